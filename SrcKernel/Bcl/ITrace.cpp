@@ -1,0 +1,3 @@
+#include "ITrace.h"
+
+ITrace* g_pTrace = nullptr;

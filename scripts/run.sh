@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the library and the host, runs the host on the samples.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --parallel
+./build/Host/brisk_host samples
