@@ -11,7 +11,8 @@ targets=$(grep -ho 'brisk_add_fuzzer([a-z_0-9]*' tests/fuzz/CMakeLists.txt | gre
 BUILD=build-fuzz
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g -fsanitize=fuzzer-no-link" \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g -fsanitize=fuzzer-no-link" \
   -DBRISK_SANITIZE=ON -DBRISK_FUZZ=ON
 for t in $targets; do
   cmake --build "$BUILD" --parallel --target "$t"
