@@ -44,6 +44,7 @@ public:
     void reset() {}
 
     const ProfilerNode& Root() const { return m_root; }
+    const ProfilerNode* Current() const { return m_current; }
 
 private:
     uint32_t Now() const;

@@ -12,7 +12,7 @@
 class XThread : boost::noncopyable {
 public:
     explicit XThread(const std::string& name);
-    ~XThread();
+    virtual ~XThread();
 
     std::string GetName() const { return m_name; }
     boost::asio::io_service& GetIOService() { return m_ioService; }
