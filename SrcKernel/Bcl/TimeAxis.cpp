@@ -128,9 +128,11 @@ void TimeAxis::OnCheck() {
 void TimeAxis::__CheckSlot(const TTick& axisTime) {
     TimerSlotList& slot = m_timerBucketList[m_curSlot];
     while (!slot.empty()) {
-        TimerData t = std::move(slot.front());
-        slot.pop_front();
-        if (!t.sink) continue;
+        TimerData& t = slot.front();
+        if (!t.sink) {
+            slot.pop_front();  // a killed timer
+            continue;
+        }
         TimerSlotList& next = m_timerBucketList[(m_curSlot + t.span) % m_slotCount];
         t.due = axisTime + static_cast<int32_t>(t.interval);
         bool fire = true;
@@ -143,11 +145,9 @@ void TimeAxis::__CheckSlot(const TTick& axisTime) {
             }
         }
         // Re-queued before the call, so the callback may kill or inspect its own timer.
-        TimerSlotList::iterator at = next.insert(next.end(), t);
-        TIMERPOS& pos = m_timerPosMap[TimerKey{t.sink, t.timerId}];
-        pos.inWheel = true;
-        pos.slotPos = at;
-        if (fire) __Fire(t, false);
+        // The entry moves whole, so its position record stays valid.
+        next.splice(next.end(), slot, slot.begin());
+        if (fire) __Fire(t.sink, t.timerId, t.interval, t.desc, false);
     }
 }
 
@@ -155,37 +155,38 @@ void TimeAxis::__CheckLongTimers(const TTick& now) {
     while (!m_longTimerList.empty()) {
         LongTimerSet::iterator first = m_longTimerList.begin();
         if (!(first->due < now)) break;
-        TimerData t = *first;
-        m_longTimerList.erase(first);
-        t.due = now + static_cast<int32_t>(t.interval);  // the next period counts from this check
+        LongTimerSet::node_type node = m_longTimerList.extract(first);
+        node.value().due = now + static_cast<int32_t>(node.value().interval);  // counts from this check
+        const TimerData t = node.value();  // the callback may kill the timer
         TIMERPOS& pos = m_timerPosMap[TimerKey{t.sink, t.timerId}];
         pos.inWheel = false;
-        pos.longPos = m_longTimerList.insert(t);
-        __Fire(t, true);
+        pos.longPos = m_longTimerList.insert(std::move(node));
+        __Fire(t.sink, t.timerId, t.interval, t.desc, true);
     }
 }
 
-void TimeAxis::__Fire(const TimerData& t, bool longTimer) {
+void TimeAxis::__Fire(ITimerSink* sink, unsigned long timerId, unsigned long interval, const std::string& desc,
+                      bool longTimer) {
     try {
         std::optional<ScopeProfile> profile;
-        if (XProfilerMgr::GetInstance().IsEnable()) profile.emplace("timer_" + t.desc, 0);
+        if (XProfilerMgr::GetInstance().IsEnable()) profile.emplace("timer_" + desc, 0);
         m_stopwatch.Reset();
-        t.sink->OnTimer(t.timerId);
+        sink->OnTimer(timerId);
         const int64_t ms = m_stopwatch.GetMilliseconds();
         if (!longTimer && ms > kSlowShortTimerMs) {
             if (g_pTrace)
                 g_pTrace->TraceErrorLn("短定时器执行时间 > 50 ms [%d], pSink=%d, TimeID=%d, Elapse=%d, Desc=%s!", ms,
-                                       static_cast<const void*>(t.sink), t.timerId, t.interval, t.desc);
+                                       static_cast<const void*>(sink), timerId, interval, desc);
         } else if (longTimer && ms > kSlowLongTimerMs) {
             if (g_pTrace)
                 g_pTrace->TraceErrorLn("长定时器执行时间>1000ms [%d], pSink=%d, TimeID=%d, Elapse=%d, Desc=%s!", ms,
-                                       static_cast<const void*>(t.sink), t.timerId, t.interval, t.desc);
+                                       static_cast<const void*>(sink), timerId, interval, desc);
         }
     } catch (...) {
         try {
             if (g_pTrace)
                 g_pTrace->TraceErrorLn("定时器回调非法, pSink=%d, TimeID=%d, Elapse=%d, Desc=%s!",
-                                       static_cast<const void*>(t.sink), t.timerId, t.interval, t.desc);
+                                       static_cast<const void*>(sink), timerId, interval, desc);
         } catch (...) {
         }
     }

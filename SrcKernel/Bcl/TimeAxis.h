@@ -71,7 +71,8 @@ public:
 private:
     void __CheckSlot(const TTick& axisTime);
     void __CheckLongTimers(const TTick& now);
-    void __Fire(const TimerData& t, bool longTimer);
+    void __Fire(ITimerSink* sink, unsigned long timerId, unsigned long interval, const std::string& desc,
+                bool longTimer);
 
     LongTimerSet m_longTimerList;
     std::vector<TimerSlotList> m_timerBucketList;
