@@ -7,6 +7,7 @@
 #include <boost/filesystem.hpp>
 
 #include "Android/AndroidLog.h"
+#include "StringUtil.h"
 #include "XDate.h"
 
 namespace {
@@ -14,17 +15,11 @@ namespace {
 const char* const kLogTag = "tessel";
 const auto kIdleWait = std::chrono::milliseconds(2000);
 
-// Text before the last separator, without it; empty when there is none.
-std::string DirPart(const std::string& path) {
-    const size_t at = path.find_last_of("/\\");
-    return at == std::string::npos ? std::string() : path.substr(0, at);
-}
-
 FILE* OpenThroughFileSystem(const std::string& path) {
     std::string p = path;
     for (char& c : p)
         if (c == '\\') c = '/';
-    const std::string dir = DirPart(p);
+    const std::string dir = StringUtil::ExtractDirName(p);
     if (!dir.empty()) {
         boost::system::error_code ec;
         boost::filesystem::create_directories(dir, ec);

@@ -1,9 +1,9 @@
 #include "XDate.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "ITrace.h"
+#include "StringUtil.h"
 
 namespace {
 
@@ -40,9 +40,7 @@ STime ToSTime(const tm& lt) {
 }
 
 std::string FormatTime(int year, int month, int day, int hour, int minute, int second) {
-    char buf[64];
-    std::snprintf(buf, sizeof(buf), "%4d.%2d.%2d %02d:%02d:%02d", year, month, day, hour, minute, second);
-    return buf;
+    return StringUtil::FormatString("%4d.%2d.%2d %02d:%02d:%02d", year, month, day, hour, minute, second);
 }
 
 }  // namespace
