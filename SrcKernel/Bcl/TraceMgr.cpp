@@ -81,6 +81,17 @@ bool TraceMgr::PutToTraceQueue(enTraceLevel level, const XStringData& text) {
 }
 
 void TraceMgr::Process() {
+    // Nothing may end the worker early: a failure in one round only starts the next.
+    for (;;) {
+        try {
+            __ProcessLoop();
+            return;
+        } catch (...) {
+        }
+    }
+}
+
+void TraceMgr::__ProcessLoop() {
     while (!m_stop) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);

@@ -33,6 +33,7 @@ public:
 
 private:
     void Process();
+    void __ProcessLoop();
     void __WriteOutList();
     void __Stop();
 
