@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Android/AndroidLog.h"
+
 namespace engine {
 
 namespace {
@@ -16,7 +18,7 @@ void LogError(const char* format, ...) {
     vsnprintf(buf, sizeof buf, format, args);
     va_end(args);
     t_lastError = buf;
-    fprintf(stderr, "engine: %s\n", buf);
+    AndroidLogWrite(ALOG_ERROR, "engine", buf);
 }
 
 const std::string& LastError() { return t_lastError; }

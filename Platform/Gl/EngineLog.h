@@ -1,6 +1,6 @@
 #pragma once
-// The engine stand-in's own log: error lines go to stderr, and the last one is kept
-// so callers and tests can read why something failed.
+// The engine stand-in's errors: written to the device log with the tag "engine", the
+// last one kept so callers and tests can read why something failed.
 #include <string>
 
 namespace engine {
