@@ -69,12 +69,20 @@ Scene& GetScene() {
     return scene;
 }
 
-void DrawSprites(benchmark::State& state, int textureCount) {
+// The scene, or null with the benchmark skipped when no EGL display can be had.
+Scene* ReadyScene(benchmark::State& state) {
     Scene& scene = GetScene();
     if (!scene.ok) {
         state.SkipWithError(("no EGL display: " + scene.reason).c_str());
-        return;
+        return nullptr;
     }
+    return &scene;
+}
+
+void DrawSprites(benchmark::State& state, int textureCount) {
+    Scene* ready = ReadyScene(state);
+    if (!ready) return;
+    Scene& scene = *ready;
     scene.MakeSprites(textureCount);
     for (auto _ : state) {
         Director::getInstance()->beginFrame();
@@ -89,11 +97,9 @@ void BM_SpritesOneTexture(benchmark::State& state) { DrawSprites(state, 1); }
 void BM_SpritesTenTextures(benchmark::State& state) { DrawSprites(state, 10); }
 
 void BM_SpriteBatchOneDraw(benchmark::State& state) {
-    Scene& scene = GetScene();
-    if (!scene.ok) {
-        state.SkipWithError(("no EGL display: " + scene.reason).c_str());
-        return;
-    }
+    Scene* ready = ReadyScene(state);
+    if (!ready) return;
+    Scene& scene = *ready;
     scene.MakeSprites(1);
     SpriteBatch* batch = SpriteBatch::create(scene.textures[0], kSprites);
     batch->retain();
@@ -117,11 +123,9 @@ GLuint Compile(GLenum type, const char* src) {
 }
 
 void BM_RawGlOneDraw(benchmark::State& state) {
-    Scene& scene = GetScene();
-    if (!scene.ok) {
-        state.SkipWithError(("no EGL display: " + scene.reason).c_str());
-        return;
-    }
+    Scene* ready = ReadyScene(state);
+    if (!ready) return;
+    Scene& scene = *ready;
     scene.MakeSprites(1);
     std::vector<Quad> quads;
     for (Sprite* s : scene.sprites) quads.push_back(s->quad());

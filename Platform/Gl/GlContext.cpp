@@ -46,11 +46,6 @@ EGLDisplay OpenDisplay(std::string* error) {
 
 GlContext::~GlContext() { Release(); }
 
-bool GlContext::Probe(std::string* reason) {
-    GlContext probe;
-    return probe.Create(reason);
-}
-
 bool GlContext::Create(std::string* error) {
     Release();
     std::string why;

@@ -24,9 +24,6 @@ public:
     // Renderer text ("llvmpipe ..."), empty without a context.
     std::string Renderer() const;
 
-    // Whether a context can be made here at all; the reason when not.
-    static bool Probe(std::string* reason);
-
 private:
     void* m_display = nullptr;
     void* m_context = nullptr;
