@@ -75,8 +75,9 @@ public:
     // Separate ETC1 alpha texture: its red channel is the sprite's alpha.
     void setAlphaTexture(Texture* texture);
     Texture* getAlphaTexture() const { return m_alphaTexture.Get(); }
-    // Screen mask: the sprite shows only where the mask (sampled at each fragment's
-    // position on the target) has alpha.
+    // Screen mask: each fragment is multiplied by the mask's alpha at the fragment's
+    // position on the target (the mask spans the target's viewport in GL's row order,
+    // so a render texture's content lines up with the picture drawn into it).
     void setMaskTexture(Texture* texture);
     Texture* getMaskTexture() const { return m_maskTexture.Get(); }
 
