@@ -14,41 +14,41 @@ std::string Format(const char* name, float a, float b) {
 
 }  // namespace
 
-EngineObjectPtr<ControlButton> ControlButton::Create() {
-    EngineObjectPtr<ControlButton> h(new ControlButton);
-    h->release();  // the holder keeps the only reference
-    return h;
+ControlButton* ControlButton::create() {
+    ControlButton* button = new ControlButton;
+    button->autorelease();
+    return button;
 }
 
-void ControlButton::SetColor(const Color3B& color) {
+void ControlButton::setColor(const Color3B& color) {
     m_color = color;
-    Record("SetColor " + std::to_string(color.r) + " " + std::to_string(color.g) + " " + std::to_string(color.b));
+    record("setColor " + std::to_string(color.r) + " " + std::to_string(color.g) + " " + std::to_string(color.b));
 }
 
-void ControlButton::SetPreferredSize(const Size& size) {
+void ControlButton::setPreferredSize(const Size& size) {
     m_preferredSize = size;
-    Record(Format("SetPreferredSize", size.width, size.height));
+    record(Format("setPreferredSize", size.width, size.height));
 }
 
-void ControlButton::SetContentSize(const Size& size) {
+void ControlButton::setContentSize(const Size& size) {
     m_contentSize = size;
-    Record(Format("SetContentSize", size.width, size.height));
+    record(Format("setContentSize", size.width, size.height));
 }
 
-void ControlButton::SetAdjustBackgroundImage(bool on) {
+void ControlButton::setAdjustBackgroundImage(bool on) {
     m_adjustBackground = on;
-    Record(std::string("SetAdjustBackgroundImage ") + (on ? "1" : "0"));
+    record(std::string("setAdjustBackgroundImage ") + (on ? "1" : "0"));
 }
 
-void ControlButton::SetPosition(const Vec2& position) {
+void ControlButton::setPosition(const Vec2& position) {
     m_position = position;
-    Record(Format("SetPosition", position.x, position.y));
+    record(Format("setPosition", position.x, position.y));
 }
 
-bool ControlButton::InitWithBackgroundSprite(Ref* background) {
+bool ControlButton::initWithBackgroundSprite(Ref* background) {
     if (!background) return false;
     m_background.Reset(background);
-    Record("InitWithBackgroundSprite");
+    record("initWithBackgroundSprite");
     return true;
 }
 

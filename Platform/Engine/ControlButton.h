@@ -13,28 +13,28 @@ namespace engine {
 
 class ControlButton : public Ref {
 public:
-    static EngineObjectPtr<ControlButton> Create();
+    static ControlButton* create();  // autoreleased
 
-    void SetColor(const Color3B& color);
-    const Color3B& GetColor() const { return m_color; }
-    void SetPreferredSize(const Size& size);
-    const Size& GetPreferredSize() const { return m_preferredSize; }
-    void SetContentSize(const Size& size);
-    const Size& GetContentSize() const { return m_contentSize; }
-    void SetAdjustBackgroundImage(bool on);
-    bool GetAdjustBackgroundImage() const { return m_adjustBackground; }
-    void SetPosition(const Vec2& position);
-    const Vec2& GetPosition() const { return m_position; }
+    void setColor(const Color3B& color);
+    const Color3B& getColor() const { return m_color; }
+    void setPreferredSize(const Size& size);
+    const Size& getPreferredSize() const { return m_preferredSize; }
+    void setContentSize(const Size& size);
+    const Size& getContentSize() const { return m_contentSize; }
+    void setAdjustBackgroundImage(bool on);
+    bool isAdjustBackgroundImage() const { return m_adjustBackground; }
+    void setPosition(const Vec2& position);
+    const Vec2& getPosition() const { return m_position; }
     // Holds the 9-slice background sprite; false for null.
-    bool InitWithBackgroundSprite(Ref* background);
-    Ref* GetBackgroundSprite() const { return m_background.Get(); }
+    bool initWithBackgroundSprite(Ref* background);
+    Ref* getBackgroundSprite() const { return m_background.Get(); }
 
-    // One line per call, such as "SetColor 251 245 211".
-    const std::vector<std::string>& GetCalls() const { return m_calls; }
+    // One line per call, such as "setColor 251 245 211".
+    const std::vector<std::string>& getCalls() const { return m_calls; }
 
 private:
     ControlButton() = default;
-    void Record(std::string line) { m_calls.push_back(std::move(line)); }
+    void record(std::string line) { m_calls.push_back(std::move(line)); }
 
     Color3B m_color;
     Size m_preferredSize;

@@ -12,8 +12,8 @@ class DelegateList {
 public:
     // Lower priority numbers are served first; equal ones in the order they were added.
     // Refuses null and a delegate that is already in the list.
-    bool Add(D* d, int priority = 0) {
-        if (!d || Contains(d)) return false;
+    bool add(D* d, int priority = 0) {
+        if (!d || contains(d)) return false;
         Entry e{d, priority, ++m_serial};
         auto at = std::upper_bound(m_entries.begin(), m_entries.end(), e,
                                    [](const Entry& a, const Entry& b) { return a.priority < b.priority; });
@@ -21,26 +21,26 @@ public:
         return true;
     }
 
-    bool Remove(D* d) {
+    bool remove(D* d) {
         auto it = std::find_if(m_entries.begin(), m_entries.end(), [d](const Entry& e) { return e.d == d; });
         if (it == m_entries.end()) return false;
         m_entries.erase(it);
         return true;
     }
 
-    void Clear() { m_entries.clear(); }
-    bool Contains(const D* d) const {
+    void clear() { m_entries.clear(); }
+    bool contains(const D* d) const {
         return std::any_of(m_entries.begin(), m_entries.end(), [d](const Entry& e) { return e.d == d; });
     }
-    size_t Size() const { return m_entries.size(); }
+    size_t size() const { return m_entries.size(); }
 
     // Calls fn(delegate) for every delegate registered when the call began, in order;
     // one removed meanwhile is skipped, one added meanwhile waits for the next call.
     template <class Fn>
-    void ForEach(Fn fn) {
+    void forEach(Fn fn) {
         const std::vector<Entry> snapshot = m_entries;
         for (const Entry& e : snapshot) {
-            if (StillThere(e)) fn(e.d);
+            if (stillThere(e)) fn(e.d);
         }
     }
 
@@ -51,7 +51,7 @@ private:
         uint64_t serial;  // tells a re-added delegate from the one that was removed
     };
 
-    bool StillThere(const Entry& e) const {
+    bool stillThere(const Entry& e) const {
         return std::any_of(m_entries.begin(), m_entries.end(),
                            [&e](const Entry& x) { return x.serial == e.serial; });
     }

@@ -28,42 +28,42 @@ EngineObjectPtr<T> HoldNew(T* p) {
 
 }  // namespace
 
-PlistValue PlistValue::String(std::string text) {
+PlistValue PlistValue::fromString(std::string text) {
     PlistValue v;
     v.m_type = kString;
     v.m_text = std::move(text);
     return v;
 }
 
-PlistValue PlistValue::Integer(int64_t i) {
+PlistValue PlistValue::fromInteger(int64_t i) {
     PlistValue v;
     v.m_type = kInteger;
     v.m_int = i;
     return v;
 }
 
-PlistValue PlistValue::Real(double r) {
+PlistValue PlistValue::fromReal(double r) {
     PlistValue v;
     v.m_type = kReal;
     v.m_real = r;
     return v;
 }
 
-PlistValue PlistValue::Boolean(bool b) {
+PlistValue PlistValue::fromBool(bool b) {
     PlistValue v;
     v.m_type = kBoolean;
     v.m_int = b ? 1 : 0;
     return v;
 }
 
-PlistValue PlistValue::Data(std::string bytes) {
+PlistValue PlistValue::fromData(std::string bytes) {
     PlistValue v;
     v.m_type = kData;
     v.m_text = std::move(bytes);
     return v;
 }
 
-PlistValue PlistValue::Of(Dictionary* d) {
+PlistValue PlistValue::of(Dictionary* d) {
     PlistValue v;
     if (d) {
         v.m_type = kDictionary;
@@ -72,7 +72,7 @@ PlistValue PlistValue::Of(Dictionary* d) {
     return v;
 }
 
-PlistValue PlistValue::Of(Array* a) {
+PlistValue PlistValue::of(Array* a) {
     PlistValue v;
     if (a) {
         v.m_type = kArray;
@@ -81,7 +81,7 @@ PlistValue PlistValue::Of(Array* a) {
     return v;
 }
 
-int64_t PlistValue::AsInt64(int64_t def) const {
+int64_t PlistValue::asInt64(int64_t def) const {
     switch (m_type) {
         case kInteger:
         case kBoolean:
@@ -101,9 +101,9 @@ int64_t PlistValue::AsInt64(int64_t def) const {
     }
 }
 
-int PlistValue::AsInt(int def) const { return ClampToInt(AsInt64(def)); }
+int PlistValue::asInt(int def) const { return ClampToInt(asInt64(def)); }
 
-double PlistValue::AsDouble(double def) const {
+double PlistValue::asDouble(double def) const {
     switch (m_type) {
         case kInteger:
         case kBoolean:
@@ -119,9 +119,9 @@ double PlistValue::AsDouble(double def) const {
     }
 }
 
-float PlistValue::AsFloat(float def) const { return ClampToFloat(AsDouble(def)); }
+float PlistValue::asFloat(float def) const { return ClampToFloat(asDouble(def)); }
 
-bool PlistValue::AsBool(bool def) const {
+bool PlistValue::asBool(bool def) const {
     switch (m_type) {
         case kInteger:
         case kBoolean:
@@ -140,7 +140,7 @@ bool PlistValue::AsBool(bool def) const {
     }
 }
 
-std::string PlistValue::AsString() const {
+std::string PlistValue::asString() const {
     switch (m_type) {
         case kString:
         case kData:
@@ -159,27 +159,27 @@ std::string PlistValue::AsString() const {
     }
 }
 
-const std::string& PlistValue::Text() const { return m_type == kString ? m_text : EmptyText(); }
+const std::string& PlistValue::text() const { return m_type == kString ? m_text : EmptyText(); }
 
-Dictionary* PlistValue::AsDictionary() const {
+Dictionary* PlistValue::asDictionary() const {
     return m_type == kDictionary ? static_cast<Dictionary*>(m_object.Get()) : nullptr;
 }
 
-Array* PlistValue::AsArray() const { return m_type == kArray ? static_cast<Array*>(m_object.Get()) : nullptr; }
+Array* PlistValue::asArray() const { return m_type == kArray ? static_cast<Array*>(m_object.Get()) : nullptr; }
 
-EngineObjectPtr<Dictionary> Dictionary::Create() { return HoldNew(new Dictionary); }
+EngineObjectPtr<Dictionary> Dictionary::create() { return HoldNew(new Dictionary); }
 
-const PlistValue* Dictionary::Find(const std::string& key) const {
+const PlistValue* Dictionary::find(const std::string& key) const {
     auto it = m_index.find(key);
     return it == m_index.end() ? nullptr : &m_entries[it->second].second;
 }
 
-const PlistValue& Dictionary::Get(const std::string& key) const {
-    const PlistValue* v = Find(key);
+const PlistValue& Dictionary::get(const std::string& key) const {
+    const PlistValue* v = find(key);
     return v ? *v : NoneValue();
 }
 
-void Dictionary::Set(const std::string& key, PlistValue value) {
+void Dictionary::set(const std::string& key, PlistValue value) {
     auto it = m_index.find(key);
     if (it != m_index.end()) {
         m_entries[it->second].second = std::move(value);
@@ -189,8 +189,8 @@ void Dictionary::Set(const std::string& key, PlistValue value) {
     m_entries.emplace_back(key, std::move(value));
 }
 
-EngineObjectPtr<Array> Array::Create() { return HoldNew(new Array); }
+EngineObjectPtr<Array> Array::create() { return HoldNew(new Array); }
 
-const PlistValue& Array::At(size_t i) const { return i < m_items.size() ? m_items[i] : NoneValue(); }
+const PlistValue& Array::at(size_t i) const { return i < m_items.size() ? m_items[i] : NoneValue(); }
 
 }  // namespace engine

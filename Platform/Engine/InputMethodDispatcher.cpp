@@ -4,22 +4,22 @@
 
 namespace engine {
 
-InputMethodDispatcher& InputMethodDispatcher::GetInstance() {
+InputMethodDispatcher* InputMethodDispatcher::getInstance() {
     static InputMethodDispatcher s_instance;
-    return s_instance;
+    return &s_instance;
 }
 
-bool InputMethodDispatcher::AddDelegate(IInputMethodDelegate* d) { return m_delegates.Add(d); }
+bool InputMethodDispatcher::addDelegate(IInputMethodDelegate* d) { return m_delegates.add(d); }
 
-void InputMethodDispatcher::RemoveDelegate(IInputMethodDelegate* d) {
+void InputMethodDispatcher::removeDelegate(IInputMethodDelegate* d) {
     if (d && d == m_attached) m_attached = nullptr;
-    m_delegates.Remove(d);
+    m_delegates.remove(d);
 }
 
-bool InputMethodDispatcher::HasDelegate(const IInputMethodDelegate* d) const { return m_delegates.Contains(d); }
+bool InputMethodDispatcher::hasDelegate(const IInputMethodDelegate* d) const { return m_delegates.contains(d); }
 
-bool InputMethodDispatcher::AttachDelegateWithIME(IInputMethodDelegate* d) {
-    if (!d || !m_delegates.Contains(d)) return false;
+bool InputMethodDispatcher::attachDelegateWithIME(IInputMethodDelegate* d) {
+    if (!d || !m_delegates.contains(d)) return false;
     if (d == m_attached) return true;
     if (m_attached && !m_attached->canDetachWithIME()) return false;
     if (!d->canAttachWithIME()) return false;
@@ -27,13 +27,13 @@ bool InputMethodDispatcher::AttachDelegateWithIME(IInputMethodDelegate* d) {
     return true;
 }
 
-bool InputMethodDispatcher::DetachDelegateWithIME(IInputMethodDelegate* d) {
+bool InputMethodDispatcher::detachDelegateWithIME(IInputMethodDelegate* d) {
     if (!d || d != m_attached || !d->canDetachWithIME()) return false;
     m_attached = nullptr;
     return true;
 }
 
-bool InputMethodDispatcher::InsertText(const char* text, size_t length) {
+bool InputMethodDispatcher::insertText(const char* text, size_t length) {
     if (!m_attached) return false;
     if ((!text && length > 0) || length > static_cast<size_t>(INT32_MAX)) return false;
     if (length == 0) return true;
@@ -41,13 +41,13 @@ bool InputMethodDispatcher::InsertText(const char* text, size_t length) {
     return true;
 }
 
-bool InputMethodDispatcher::DeleteBackward() {
+bool InputMethodDispatcher::deleteBackward() {
     if (!m_attached) return false;
     m_attached->deleteBackward();
     return true;
 }
 
-const char* InputMethodDispatcher::GetContentText() const {
+const char* InputMethodDispatcher::getContentText() const {
     const char* text = m_attached ? m_attached->getContentText() : nullptr;
     return text ? text : "";
 }

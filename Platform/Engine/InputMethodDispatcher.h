@@ -23,30 +23,30 @@ protected:
 
 class InputMethodDispatcher {
 public:
-    static InputMethodDispatcher& GetInstance();
+    static InputMethodDispatcher* getInstance();
 
     // False for null or a delegate already added; the delegate is not owned.
-    bool AddDelegate(IInputMethodDelegate* d);
+    bool addDelegate(IInputMethodDelegate* d);
     // Also detaches it when it is the attached one.
-    void RemoveDelegate(IInputMethodDelegate* d);
-    bool HasDelegate(const IInputMethodDelegate* d) const;
+    void removeDelegate(IInputMethodDelegate* d);
+    bool hasDelegate(const IInputMethodDelegate* d) const;
 
     // Makes an added delegate the receiver of text. False when it is not added, does
     // not agree to attach, or the attached one does not agree to detach.
-    bool AttachDelegateWithIME(IInputMethodDelegate* d);
+    bool attachDelegateWithIME(IInputMethodDelegate* d);
     // False when d is not the attached delegate or does not agree to detach.
-    bool DetachDelegateWithIME(IInputMethodDelegate* d);
-    IInputMethodDelegate* AttachedDelegate() const { return m_attached; }
+    bool detachDelegateWithIME(IInputMethodDelegate* d);
+    IInputMethodDelegate* attachedDelegate() const { return m_attached; }
 
     // False when nothing is attached or the text is refused: null with a length, or a
     // length beyond a 32-bit count. An empty text is dropped (true, no call).
-    bool InsertText(const char* text, size_t length);
-    bool DeleteBackward();
+    bool insertText(const char* text, size_t length);
+    bool deleteBackward();
     // The attached delegate's text; empty when none is attached or it answers null.
-    const char* GetContentText() const;
+    const char* getContentText() const;
 
-    void SetKeyboardShown(bool shown) { m_keyboardShown = shown; }
-    bool IsKeyboardShown() const { return m_keyboardShown; }
+    void setKeyboardShown(bool shown) { m_keyboardShown = shown; }
+    bool isKeyboardShown() const { return m_keyboardShown; }
 
 private:
     DelegateList<IInputMethodDelegate> m_delegates;

@@ -2,26 +2,26 @@
 
 namespace engine {
 
-KeypadDispatcher& KeypadDispatcher::GetInstance() {
+KeypadDispatcher* KeypadDispatcher::getInstance() {
     static KeypadDispatcher s_instance;
-    return s_instance;
+    return &s_instance;
 }
 
-bool KeypadDispatcher::AddDelegate(IKeypadDelegate* d) { return m_delegates.Add(d); }
-void KeypadDispatcher::RemoveDelegate(IKeypadDelegate* d) { m_delegates.Remove(d); }
-void KeypadDispatcher::RemoveAllDelegates() { m_delegates.Clear(); }
-bool KeypadDispatcher::HasDelegate(const IKeypadDelegate* d) const { return m_delegates.Contains(d); }
+bool KeypadDispatcher::addDelegate(IKeypadDelegate* d) { return m_delegates.add(d); }
+void KeypadDispatcher::removeDelegate(IKeypadDelegate* d) { m_delegates.remove(d); }
+void KeypadDispatcher::removeAllDelegates() { m_delegates.clear(); }
+bool KeypadDispatcher::hasDelegate(const IKeypadDelegate* d) const { return m_delegates.contains(d); }
 
-void KeypadDispatcher::KeyBackClicked() {
-    m_delegates.ForEach([](IKeypadDelegate* d) { d->keyBackClicked(); });
+void KeypadDispatcher::keyBackClicked() {
+    m_delegates.forEach([](IKeypadDelegate* d) { d->keyBackClicked(); });
 }
 
-void KeypadDispatcher::KeyMenuClicked() {
-    m_delegates.ForEach([](IKeypadDelegate* d) { d->keyMenuClicked(); });
+void KeypadDispatcher::keyMenuClicked() {
+    m_delegates.forEach([](IKeypadDelegate* d) { d->keyMenuClicked(); });
 }
 
-void KeypadDispatcher::WindowsKeyClicked(int type, int key, int param) {
-    m_delegates.ForEach([=](IKeypadDelegate* d) { d->windowsKeyClicked(type, key, param); });
+void KeypadDispatcher::windowsKeyClicked(int type, int key, int param) {
+    m_delegates.forEach([=](IKeypadDelegate* d) { d->windowsKeyClicked(type, key, param); });
 }
 
 }  // namespace engine

@@ -17,17 +17,17 @@ protected:
 
 class KeypadDispatcher {
 public:
-    static KeypadDispatcher& GetInstance();
+    static KeypadDispatcher* getInstance();
 
     // False for null or a delegate already added; the delegate is not owned.
-    bool AddDelegate(IKeypadDelegate* d);
-    void RemoveDelegate(IKeypadDelegate* d);
-    void RemoveAllDelegates();
-    bool HasDelegate(const IKeypadDelegate* d) const;
+    bool addDelegate(IKeypadDelegate* d);
+    void removeDelegate(IKeypadDelegate* d);
+    void removeAllDelegates();
+    bool hasDelegate(const IKeypadDelegate* d) const;
 
-    void KeyBackClicked();
-    void KeyMenuClicked();
-    void WindowsKeyClicked(int type, int key, int param);
+    void keyBackClicked();
+    void keyMenuClicked();
+    void windowsKeyClicked(int type, int key, int param);
 
 private:
     DelegateList<IKeypadDelegate> m_delegates;

@@ -346,25 +346,25 @@ bool Parser::parseValue(size_t depth, PlistValue* out) {
     std::string text;
     if (!tag.empty && !readText(name, &text)) return false;
     if (name == "string") {
-        *out = PlistValue::String(std::move(text));
+        *out = PlistValue::fromString(std::move(text));
     } else if (name == "integer" || name == "real") {
         const std::string_view t = TrimXmlSpace(text);
         int64_t i = 0;
         double r = 0;
         if (name == "integer") {
             if (!ParsePlistInteger(t, &i)) return fail("bad integer '" + Shown(t) + "'");
-            *out = PlistValue::Integer(i);
+            *out = PlistValue::fromInteger(i);
         } else {
             if (!ParsePlistReal(t, &r)) return fail("bad real '" + Shown(t) + "'");
-            *out = PlistValue::Real(r);
+            *out = PlistValue::fromReal(r);
         }
     } else if (name == "true" || name == "false") {
         if (!TrimXmlSpace(text).empty()) return fail("text inside <" + std::string(name) + ">");
-        *out = PlistValue::Boolean(name == "true");
+        *out = PlistValue::fromBool(name == "true");
     } else if (name == "data") {
         std::string bytes;
         if (!DecodeBase64(text, &bytes)) return fail("bad base64 in <data>");
-        *out = PlistValue::Data(std::move(bytes));
+        *out = PlistValue::fromData(std::move(bytes));
     } else if (name == "key") {
         return fail("<key> where a value is expected");
     } else {
@@ -375,7 +375,7 @@ bool Parser::parseValue(size_t depth, PlistValue* out) {
 
 bool Parser::parseDict(size_t depth, const Tag& tag, PlistValue* out) {
     if (depth > m_limits.maxDepth) return fail("nesting deeper than " + std::to_string(m_limits.maxDepth));
-    EngineObjectPtr<Dictionary> dict = Dictionary::Create();
+    EngineObjectPtr<Dictionary> dict = Dictionary::create();
     while (!tag.empty) {
         if (!skipMisc()) return false;
         if (m_p >= m_end) return fail("unterminated <dict>");
@@ -394,15 +394,15 @@ bool Parser::parseDict(size_t depth, const Tag& tag, PlistValue* out) {
         if (m_p >= m_end || at("</") || *m_p != '<') return fail("key '" + Shown(key) + "' without a value");
         PlistValue value;
         if (!parseValue(depth + 1, &value)) return false;
-        dict->Set(key, std::move(value));
+        dict->set(key, std::move(value));
     }
-    *out = PlistValue::Of(dict.Get());
+    *out = PlistValue::of(dict.Get());
     return true;
 }
 
 bool Parser::parseArray(size_t depth, const Tag& tag, PlistValue* out) {
     if (depth > m_limits.maxDepth) return fail("nesting deeper than " + std::to_string(m_limits.maxDepth));
-    EngineObjectPtr<Array> array = Array::Create();
+    EngineObjectPtr<Array> array = Array::create();
     while (!tag.empty) {
         if (!skipMisc()) return false;
         if (m_p >= m_end) return fail("unterminated <array>");
@@ -413,9 +413,9 @@ bool Parser::parseArray(size_t depth, const Tag& tag, PlistValue* out) {
         if (*m_p != '<') return fail("text inside <array>");
         PlistValue value;
         if (!parseValue(depth + 1, &value)) return false;
-        array->Append(std::move(value));
+        array->append(std::move(value));
     }
-    *out = PlistValue::Of(array.Get());
+    *out = PlistValue::of(array.Get());
     return true;
 }
 
@@ -442,11 +442,11 @@ EngineObjectPtr<Dictionary> ReadPlistFromBytes(const char* data, size_t size, st
         SetError(error, parser.error());
         return EngineObjectPtr<Dictionary>();
     }
-    if (!root.AsDictionary()) {
+    if (!root.asDictionary()) {
         SetError(error, "the top value is not a dictionary");
         return EngineObjectPtr<Dictionary>();
     }
-    return EngineObjectPtr<Dictionary>(root.AsDictionary());
+    return EngineObjectPtr<Dictionary>(root.asDictionary());
 }
 
 EngineObjectPtr<Dictionary> ReadPlistFromFile(const std::string& path, std::string* error,

@@ -2,24 +2,24 @@
 
 namespace engine {
 
-TouchDispatcher& TouchDispatcher::GetInstance() {
+TouchDispatcher* TouchDispatcher::getInstance() {
     static TouchDispatcher s_instance;
-    return s_instance;
+    return &s_instance;
 }
 
-bool TouchDispatcher::AddStandardDelegate(ITouchDelegate* d, int priority) { return m_delegates.Add(d, priority); }
-void TouchDispatcher::RemoveDelegate(ITouchDelegate* d) { m_delegates.Remove(d); }
-void TouchDispatcher::RemoveAllDelegates() { m_delegates.Clear(); }
-bool TouchDispatcher::HasDelegate(const ITouchDelegate* d) const { return m_delegates.Contains(d); }
+bool TouchDispatcher::addStandardDelegate(ITouchDelegate* d, int priority) { return m_delegates.add(d, priority); }
+void TouchDispatcher::removeDelegate(ITouchDelegate* d) { m_delegates.remove(d); }
+void TouchDispatcher::removeAllDelegates() { m_delegates.clear(); }
+bool TouchDispatcher::hasDelegate(const ITouchDelegate* d) const { return m_delegates.contains(d); }
 
-void TouchDispatcher::TouchesBegan(const TouchList& t) { Dispatch(t, &ITouchDelegate::touchesBegan); }
-void TouchDispatcher::TouchesMoved(const TouchList& t) { Dispatch(t, &ITouchDelegate::touchesMoved); }
-void TouchDispatcher::TouchesEnded(const TouchList& t) { Dispatch(t, &ITouchDelegate::touchesEnded); }
-void TouchDispatcher::TouchesCancelled(const TouchList& t) { Dispatch(t, &ITouchDelegate::touchesCancelled); }
+void TouchDispatcher::touchesBegan(const TouchList& t) { dispatch(t, &ITouchDelegate::touchesBegan); }
+void TouchDispatcher::touchesMoved(const TouchList& t) { dispatch(t, &ITouchDelegate::touchesMoved); }
+void TouchDispatcher::touchesEnded(const TouchList& t) { dispatch(t, &ITouchDelegate::touchesEnded); }
+void TouchDispatcher::touchesCancelled(const TouchList& t) { dispatch(t, &ITouchDelegate::touchesCancelled); }
 
-void TouchDispatcher::Dispatch(const TouchList& touches, void (ITouchDelegate::*fn)(const TouchList&)) {
+void TouchDispatcher::dispatch(const TouchList& touches, void (ITouchDelegate::*fn)(const TouchList&)) {
     if (touches.empty()) return;
-    m_delegates.ForEach([&](ITouchDelegate* d) { (d->*fn)(touches); });
+    m_delegates.forEach([&](ITouchDelegate* d) { (d->*fn)(touches); });
 }
 
 }  // namespace engine

@@ -28,23 +28,23 @@ protected:
 
 class TouchDispatcher {
 public:
-    static TouchDispatcher& GetInstance();
+    static TouchDispatcher* getInstance();
 
     // A standard (multi-touch) delegate; false for null or one already added. The delegate
     // is not owned: it removes itself before it goes.
-    bool AddStandardDelegate(ITouchDelegate* d, int priority);
-    void RemoveDelegate(ITouchDelegate* d);
-    void RemoveAllDelegates();
-    bool HasDelegate(const ITouchDelegate* d) const;
+    bool addStandardDelegate(ITouchDelegate* d, int priority);
+    void removeDelegate(ITouchDelegate* d);
+    void removeAllDelegates();
+    bool hasDelegate(const ITouchDelegate* d) const;
 
     // Each delegate gets the whole list, in the list's order; an empty list is dropped.
-    void TouchesBegan(const TouchList& touches);
-    void TouchesMoved(const TouchList& touches);
-    void TouchesEnded(const TouchList& touches);
-    void TouchesCancelled(const TouchList& touches);
+    void touchesBegan(const TouchList& touches);
+    void touchesMoved(const TouchList& touches);
+    void touchesEnded(const TouchList& touches);
+    void touchesCancelled(const TouchList& touches);
 
 private:
-    void Dispatch(const TouchList& touches, void (ITouchDelegate::*fn)(const TouchList&));
+    void dispatch(const TouchList& touches, void (ITouchDelegate::*fn)(const TouchList&));
     DelegateList<ITouchDelegate> m_delegates;
 };
 

@@ -36,17 +36,17 @@ TEST(TouchDispatcher, DeliversEveryPhaseWithAllTouchesInOrderByPriority) {
     engine::TouchDispatcher dispatcher;
     std::vector<std::string> log;
     TouchLog late("late", &log), first("first", &log), second("second", &log);
-    EXPECT_TRUE(dispatcher.AddStandardDelegate(&late, 5));
-    EXPECT_TRUE(dispatcher.AddStandardDelegate(&first, 0));
-    EXPECT_TRUE(dispatcher.AddStandardDelegate(&second, 0));
-    EXPECT_FALSE(dispatcher.AddStandardDelegate(&first, -1));  // already added
-    EXPECT_FALSE(dispatcher.AddStandardDelegate(nullptr, 0));
+    EXPECT_TRUE(dispatcher.addStandardDelegate(&late, 5));
+    EXPECT_TRUE(dispatcher.addStandardDelegate(&first, 0));
+    EXPECT_TRUE(dispatcher.addStandardDelegate(&second, 0));
+    EXPECT_FALSE(dispatcher.addStandardDelegate(&first, -1));  // already added
+    EXPECT_FALSE(dispatcher.addStandardDelegate(nullptr, 0));
 
-    dispatcher.TouchesBegan({{2, 12.9f, 40.9f}, {0, 1, 2}, {1, 3.5f, 4}});
-    dispatcher.TouchesMoved({{0, 1.5f, 2}});
-    dispatcher.TouchesEnded({{2, 13, 41}});
-    dispatcher.TouchesCancelled({{0, 1.5f, 2}, {1, 3.5f, 4}});
-    dispatcher.TouchesMoved({});  // nothing to deliver
+    dispatcher.touchesBegan({{2, 12.9f, 40.9f}, {0, 1, 2}, {1, 3.5f, 4}});
+    dispatcher.touchesMoved({{0, 1.5f, 2}});
+    dispatcher.touchesEnded({{2, 13, 41}});
+    dispatcher.touchesCancelled({{0, 1.5f, 2}, {1, 3.5f, 4}});
+    dispatcher.touchesMoved({});  // nothing to deliver
     EXPECT_EQ(log, (std::vector<std::string>{
                        "first began 2@129,409 0@10,20 1@35,40", "second began 2@129,409 0@10,20 1@35,40",
                        "late began 2@129,409 0@10,20 1@35,40",  "first moved 0@15,20",
@@ -57,9 +57,9 @@ TEST(TouchDispatcher, DeliversEveryPhaseWithAllTouchesInOrderByPriority) {
                    }));
 
     log.clear();
-    dispatcher.RemoveDelegate(&first);
-    EXPECT_FALSE(dispatcher.HasDelegate(&first));
-    dispatcher.TouchesBegan({{0, 0, 0}});
+    dispatcher.removeDelegate(&first);
+    EXPECT_FALSE(dispatcher.hasDelegate(&first));
+    dispatcher.touchesBegan({{0, 0, 0}});
     EXPECT_EQ(log, (std::vector<std::string>{"second began 0@0,0", "late began 0@0,0"}));
 }
 
@@ -67,16 +67,16 @@ TEST(TouchDispatcher, DelegatesMayChangeTheListWhileBeingServed) {
     engine::TouchDispatcher dispatcher;
     std::vector<std::string> log;
     TouchLog a("a", &log), b("b", &log), c("c", &log), added("added", &log);
-    dispatcher.AddStandardDelegate(&a, 0);
-    dispatcher.AddStandardDelegate(&b, 0);
-    dispatcher.AddStandardDelegate(&c, 0);
+    dispatcher.addStandardDelegate(&a, 0);
+    dispatcher.addStandardDelegate(&b, 0);
+    dispatcher.addStandardDelegate(&c, 0);
     // a removes itself and c, and adds another: c is skipped, the new one waits.
     a.onCall = [&] {
-        dispatcher.RemoveDelegate(&a);
-        dispatcher.RemoveDelegate(&c);
-        dispatcher.AddStandardDelegate(&added, 0);
+        dispatcher.removeDelegate(&a);
+        dispatcher.removeDelegate(&c);
+        dispatcher.addStandardDelegate(&added, 0);
     };
-    dispatcher.TouchesBegan({{0, 0, 0}});
+    dispatcher.touchesBegan({{0, 0, 0}});
     EXPECT_EQ(log, (std::vector<std::string>{"a began 0@0,0", "b began 0@0,0"}));
 
     log.clear();
@@ -85,13 +85,13 @@ TEST(TouchDispatcher, DelegatesMayChangeTheListWhileBeingServed) {
     b.onCall = [&] {
         if (!once) return;
         once = false;
-        dispatcher.RemoveAllDelegates();
-        dispatcher.AddStandardDelegate(&added, 0);
+        dispatcher.removeAllDelegates();
+        dispatcher.addStandardDelegate(&added, 0);
     };
-    dispatcher.TouchesEnded({{1, 0, 0}});
+    dispatcher.touchesEnded({{1, 0, 0}});
     EXPECT_EQ(log, (std::vector<std::string>{"b ended 1@0,0"}));
     log.clear();
-    dispatcher.TouchesEnded({{1, 0, 0}});
+    dispatcher.touchesEnded({{1, 0, 0}});
     EXPECT_EQ(log, (std::vector<std::string>{"added ended 1@0,0"}));
 }
 
@@ -109,18 +109,18 @@ TEST(KeypadDispatcher, EveryDelegateGetsBackMenuAndTheExtraKeyUnchanged) {
     engine::KeypadDispatcher dispatcher;
     std::vector<std::string> one, two;
     KeyLog a(&one), b(&two);
-    EXPECT_TRUE(dispatcher.AddDelegate(&a));
-    EXPECT_TRUE(dispatcher.AddDelegate(&b));
-    EXPECT_FALSE(dispatcher.AddDelegate(&a));
-    dispatcher.KeyBackClicked();
-    dispatcher.KeyMenuClicked();
-    dispatcher.WindowsKeyClicked(77, -3, 0x7fffffff);
+    EXPECT_TRUE(dispatcher.addDelegate(&a));
+    EXPECT_TRUE(dispatcher.addDelegate(&b));
+    EXPECT_FALSE(dispatcher.addDelegate(&a));
+    dispatcher.keyBackClicked();
+    dispatcher.keyMenuClicked();
+    dispatcher.windowsKeyClicked(77, -3, 0x7fffffff);
     const std::vector<std::string> expected{"back", "menu", "key 77 -3 2147483647"};
     EXPECT_EQ(one, expected);
     EXPECT_EQ(two, expected);
 
-    dispatcher.RemoveDelegate(&a);
-    dispatcher.KeyBackClicked();
+    dispatcher.removeDelegate(&a);
+    dispatcher.keyBackClicked();
     EXPECT_EQ(one.size(), 3u);
     EXPECT_EQ(two.back(), "back");
 }
@@ -142,24 +142,24 @@ TEST(InputMethodDispatcher, TextGoesToTheAttachedDelegateOnly) {
     engine::InputMethodDispatcher ime;
     TextLog edit, other;
     // Nothing attached: everything is dropped, the content text is empty.
-    EXPECT_FALSE(ime.InsertText("x", 1));
-    EXPECT_FALSE(ime.DeleteBackward());
-    EXPECT_STREQ(ime.GetContentText(), "");
+    EXPECT_FALSE(ime.insertText("x", 1));
+    EXPECT_FALSE(ime.deleteBackward());
+    EXPECT_STREQ(ime.getContentText(), "");
 
-    EXPECT_FALSE(ime.AttachDelegateWithIME(&edit));  // not added yet
-    ASSERT_TRUE(ime.AddDelegate(&edit));
-    ASSERT_TRUE(ime.AddDelegate(&other));
-    ASSERT_TRUE(ime.AttachDelegateWithIME(&edit));
-    EXPECT_EQ(ime.AttachedDelegate(), &edit);
+    EXPECT_FALSE(ime.attachDelegateWithIME(&edit));  // not added yet
+    ASSERT_TRUE(ime.addDelegate(&edit));
+    ASSERT_TRUE(ime.addDelegate(&other));
+    ASSERT_TRUE(ime.attachDelegateWithIME(&edit));
+    EXPECT_EQ(ime.attachedDelegate(), &edit);
 
     const char bytes[] = "a\0b\xE4\xB8\xAD tail";
-    EXPECT_TRUE(ime.InsertText(bytes, 6));  // n bytes, an inner zero byte included
-    EXPECT_TRUE(ime.InsertText("", 0));     // empty: no call
-    EXPECT_FALSE(ime.InsertText(nullptr, 3));
-    EXPECT_TRUE(ime.DeleteBackward());
-    EXPECT_STREQ(ime.GetContentText(), "being edited");
+    EXPECT_TRUE(ime.insertText(bytes, 6));  // n bytes, an inner zero byte included
+    EXPECT_TRUE(ime.insertText("", 0));     // empty: no call
+    EXPECT_FALSE(ime.insertText(nullptr, 3));
+    EXPECT_TRUE(ime.deleteBackward());
+    EXPECT_STREQ(ime.getContentText(), "being edited");
     edit.content = nullptr;
-    EXPECT_STREQ(ime.GetContentText(), "");
+    EXPECT_STREQ(ime.getContentText(), "");
     EXPECT_EQ(edit.inserted, (std::vector<std::string>{std::string("a\0b\xE4\xB8\xAD", 6)}));
     EXPECT_EQ(edit.deletes, 1);
     EXPECT_TRUE(other.inserted.empty());
@@ -169,28 +169,28 @@ TEST(InputMethodDispatcher, TextGoesToTheAttachedDelegateOnly) {
 TEST(InputMethodDispatcher, AttachAndDetachAskTheDelegates) {
     engine::InputMethodDispatcher ime;
     TextLog a, b;
-    ime.AddDelegate(&a);
-    ime.AddDelegate(&b);
+    ime.addDelegate(&a);
+    ime.addDelegate(&b);
 
     b.canAttach = false;
-    EXPECT_FALSE(ime.AttachDelegateWithIME(&b));
-    ASSERT_TRUE(ime.AttachDelegateWithIME(&a));
+    EXPECT_FALSE(ime.attachDelegateWithIME(&b));
+    ASSERT_TRUE(ime.attachDelegateWithIME(&a));
     b.canAttach = true;
     a.canDetach = false;
-    EXPECT_FALSE(ime.AttachDelegateWithIME(&b));  // a holds on
-    EXPECT_FALSE(ime.DetachDelegateWithIME(&a));
+    EXPECT_FALSE(ime.attachDelegateWithIME(&b));  // a holds on
+    EXPECT_FALSE(ime.detachDelegateWithIME(&a));
     a.canDetach = true;
-    EXPECT_FALSE(ime.DetachDelegateWithIME(&b));  // not the attached one
-    EXPECT_TRUE(ime.AttachDelegateWithIME(&b));
-    EXPECT_EQ(ime.AttachedDelegate(), &b);
-    EXPECT_TRUE(ime.DetachDelegateWithIME(&b));
-    EXPECT_EQ(ime.AttachedDelegate(), nullptr);
+    EXPECT_FALSE(ime.detachDelegateWithIME(&b));  // not the attached one
+    EXPECT_TRUE(ime.attachDelegateWithIME(&b));
+    EXPECT_EQ(ime.attachedDelegate(), &b);
+    EXPECT_TRUE(ime.detachDelegateWithIME(&b));
+    EXPECT_EQ(ime.attachedDelegate(), nullptr);
 
     // Removing the attached delegate detaches it, so nothing reaches a delegate that went.
-    ASSERT_TRUE(ime.AttachDelegateWithIME(&a));
-    ime.RemoveDelegate(&a);
-    EXPECT_EQ(ime.AttachedDelegate(), nullptr);
-    EXPECT_FALSE(ime.InsertText("x", 1));
+    ASSERT_TRUE(ime.attachDelegateWithIME(&a));
+    ime.removeDelegate(&a);
+    EXPECT_EQ(ime.attachedDelegate(), nullptr);
+    EXPECT_FALSE(ime.insertText("x", 1));
     EXPECT_TRUE(a.inserted.empty());
 }
 

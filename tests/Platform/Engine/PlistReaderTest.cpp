@@ -72,52 +72,52 @@ TEST(PlistReader, KeepsFileOrderAndEveryType) {
     EXPECT_EQ(error, "");
     EXPECT_EQ(root->retainCount(), 1u);
 
-    Dictionary* frames = root->GetDictionary("frames");
+    Dictionary* frames = root->getDictionary("frames");
     ASSERT_NE(frames, nullptr);
     std::vector<std::string> keys;
-    for (const Dictionary::Entry& e : frames->Entries()) keys.push_back(e.first);
+    for (const Dictionary::Entry& e : frames->entries()) keys.push_back(e.first);
     EXPECT_EQ(keys, (std::vector<std::string>{"run_peace/e/1", "attack/e/0", "b.png", "a.png"}));
 
-    Dictionary* f = frames->GetDictionary("run_peace/e/1");
+    Dictionary* f = frames->getDictionary("run_peace/e/1");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(engine::RectFromString(f->GetString("frame")), engine::Rect(2, 4, 30, 40));
-    EXPECT_EQ(engine::PointFromString(f->GetString("offset")), engine::Vec2(-1.5f, 2));
-    EXPECT_EQ(engine::SizeFromString(f->GetString("sourceSize")), engine::Size(32, 44));
-    EXPECT_TRUE(f->GetBool("rotated"));
-    Dictionary* g = frames->GetDictionary("attack/e/0");
-    EXPECT_FALSE(g->GetBool("rotated", true));
+    EXPECT_EQ(engine::RectFromString(f->getString("frame")), engine::Rect(2, 4, 30, 40));
+    EXPECT_EQ(engine::PointFromString(f->getString("offset")), engine::Vec2(-1.5f, 2));
+    EXPECT_EQ(engine::SizeFromString(f->getString("sourceSize")), engine::Size(32, 44));
+    EXPECT_TRUE(f->getBool("rotated"));
+    Dictionary* g = frames->getDictionary("attack/e/0");
+    EXPECT_FALSE(g->getBool("rotated", true));
     // Missing keys read as empty texts, hence zero geometry.
-    EXPECT_EQ(engine::RectFromString(g->GetString("frame")), engine::Rect());
-    EXPECT_EQ(engine::SizeFromString(g->GetString("sourceSize")), engine::Size());
+    EXPECT_EQ(engine::RectFromString(g->getString("frame")), engine::Rect());
+    EXPECT_EQ(engine::SizeFromString(g->getString("sourceSize")), engine::Size());
 
-    Dictionary* meta = root->GetDictionary("metadata");
+    Dictionary* meta = root->getDictionary("metadata");
     ASSERT_NE(meta, nullptr);
-    EXPECT_EQ(meta->Get("format").GetType(), PlistValue::kInteger);
-    EXPECT_EQ(meta->GetInt("format"), 2);
-    EXPECT_EQ(meta->Get("scale").GetType(), PlistValue::kReal);
-    EXPECT_FLOAT_EQ(meta->GetFloat("scale"), 0.5f);
-    EXPECT_EQ(meta->GetString("textureFileName"), "sheet.png");
+    EXPECT_EQ(meta->get("format").getType(), PlistValue::kInteger);
+    EXPECT_EQ(meta->getInt("format"), 2);
+    EXPECT_EQ(meta->get("scale").getType(), PlistValue::kReal);
+    EXPECT_FLOAT_EQ(meta->getFloat("scale"), 0.5f);
+    EXPECT_EQ(meta->getString("textureFileName"), "sheet.png");
 
-    Array* tags = meta->GetArray("tags");
+    Array* tags = meta->getArray("tags");
     ASSERT_NE(tags, nullptr);
-    ASSERT_EQ(tags->Count(), 3u);
-    EXPECT_EQ(tags->At(0).Text(), "x");
-    EXPECT_EQ(tags->At(1).AsInt(), -7);
-    ASSERT_NE(tags->At(2).AsArray(), nullptr);
-    EXPECT_EQ(tags->At(2).AsArray()->Count(), 0u);
-    EXPECT_TRUE(tags->At(3).IsNone());
+    ASSERT_EQ(tags->count(), 3u);
+    EXPECT_EQ(tags->at(0).text(), "x");
+    EXPECT_EQ(tags->at(1).asInt(), -7);
+    ASSERT_NE(tags->at(2).asArray(), nullptr);
+    EXPECT_EQ(tags->at(2).asArray()->count(), 0u);
+    EXPECT_TRUE(tags->at(3).isNone());
 
-    EXPECT_EQ(meta->Get("blob").GetType(), PlistValue::kData);
-    EXPECT_EQ(meta->GetString("blob"), std::string("\x00\x01\x02\xff", 4));
-    EXPECT_EQ(meta->GetString("name"), "a <b> & \"c\" 'd' A\xE4\xB8\xAD");
-    EXPECT_EQ(meta->GetString("raw"), "<not a tag> & more");
-    EXPECT_EQ(meta->GetString("lines"), "one\ntwo\nthree");
-    EXPECT_EQ(meta->GetString(""), "empty key");
-    ASSERT_NE(meta->Find("empty"), nullptr);
-    EXPECT_EQ(meta->Find("empty")->GetType(), PlistValue::kString);
-    EXPECT_EQ(meta->Find("absent"), nullptr);
-    EXPECT_TRUE(meta->Get("absent").IsNone());
-    EXPECT_EQ(meta->GetInt("absent", 9), 9);
+    EXPECT_EQ(meta->get("blob").getType(), PlistValue::kData);
+    EXPECT_EQ(meta->getString("blob"), std::string("\x00\x01\x02\xff", 4));
+    EXPECT_EQ(meta->getString("name"), "a <b> & \"c\" 'd' A\xE4\xB8\xAD");
+    EXPECT_EQ(meta->getString("raw"), "<not a tag> & more");
+    EXPECT_EQ(meta->getString("lines"), "one\ntwo\nthree");
+    EXPECT_EQ(meta->getString(""), "empty key");
+    ASSERT_NE(meta->find("empty"), nullptr);
+    EXPECT_EQ(meta->find("empty")->getType(), PlistValue::kString);
+    EXPECT_EQ(meta->find("absent"), nullptr);
+    EXPECT_TRUE(meta->get("absent").isNone());
+    EXPECT_EQ(meta->getInt("absent", 9), 9);
 }
 
 TEST(PlistReader, DuplicateKeyKeepsItsPlaceAndTakesTheLaterValue) {
@@ -125,10 +125,10 @@ TEST(PlistReader, DuplicateKeyKeepsItsPlaceAndTakesTheLaterValue) {
         Read(Doc("<dict><key>a</key><integer>1</integer><key>b</key><integer>2</integer>"
                  "<key>a</key><integer>3</integer></dict>"));
     ASSERT_FALSE(!d);
-    ASSERT_EQ(d->Count(), 2u);
-    EXPECT_EQ(d->Entries()[0].first, "a");
-    EXPECT_EQ(d->GetInt("a"), 3);
-    EXPECT_EQ(d->Entries()[1].first, "b");
+    ASSERT_EQ(d->count(), 2u);
+    EXPECT_EQ(d->entries()[0].first, "a");
+    EXPECT_EQ(d->getInt("a"), 3);
+    EXPECT_EQ(d->entries()[1].first, "b");
 }
 
 TEST(PlistValue, ConvertsLikeATextBasedReader) {
@@ -140,32 +140,32 @@ TEST(PlistValue, ConvertsLikeATextBasedReader) {
         std::string asString;
     };
     const Case cases[] = {
-        {PlistValue::Integer(-42), -42, -42, true, "-42"},
-        {PlistValue::Integer(int64_t(1) << 40), INT32_MAX, 1099511627776.0, true, "1099511627776"},
-        {PlistValue::Real(2.9), 2, 2.9, true, "2.9"},
-        {PlistValue::Real(-1e300), INT32_MIN, -1e300, true, "-1e+300"},
-        {PlistValue::Real(NAN), 0, NAN, true, "nan"},
-        {PlistValue::Boolean(true), 1, 1, true, "true"},
-        {PlistValue::Boolean(false), 0, 0, false, "false"},
-        {PlistValue::String(" 12 "), 12, 12, true, " 12 "},
-        {PlistValue::String("7.5"), 7, 7.5, true, "7.5"},
-        {PlistValue::String("0"), 0, 0, false, "0"},
-        {PlistValue::String("yes"), -1, -1, true, "yes"},
-        {PlistValue::String("12abc"), -1, -1, false, "12abc"},
+        {PlistValue::fromInteger(-42), -42, -42, true, "-42"},
+        {PlistValue::fromInteger(int64_t(1) << 40), INT32_MAX, 1099511627776.0, true, "1099511627776"},
+        {PlistValue::fromReal(2.9), 2, 2.9, true, "2.9"},
+        {PlistValue::fromReal(-1e300), INT32_MIN, -1e300, true, "-1e+300"},
+        {PlistValue::fromReal(NAN), 0, NAN, true, "nan"},
+        {PlistValue::fromBool(true), 1, 1, true, "true"},
+        {PlistValue::fromBool(false), 0, 0, false, "false"},
+        {PlistValue::fromString(" 12 "), 12, 12, true, " 12 "},
+        {PlistValue::fromString("7.5"), 7, 7.5, true, "7.5"},
+        {PlistValue::fromString("0"), 0, 0, false, "0"},
+        {PlistValue::fromString("yes"), -1, -1, true, "yes"},
+        {PlistValue::fromString("12abc"), -1, -1, false, "12abc"},
         {PlistValue(), -1, -1, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asString);
-        EXPECT_EQ(c.value.AsInt(-1), c.asInt);
+        EXPECT_EQ(c.value.asInt(-1), c.asInt);
         if (std::isnan(c.asDouble))
-            EXPECT_TRUE(std::isnan(c.value.AsDouble(-1)));
+            EXPECT_TRUE(std::isnan(c.value.asDouble(-1)));
         else
-            EXPECT_DOUBLE_EQ(c.value.AsDouble(-1), c.asDouble);
-        EXPECT_EQ(c.value.AsBool(false), c.asBool);
-        EXPECT_EQ(c.value.AsString(), c.asString);
+            EXPECT_DOUBLE_EQ(c.value.asDouble(-1), c.asDouble);
+        EXPECT_EQ(c.value.asBool(false), c.asBool);
+        EXPECT_EQ(c.value.asString(), c.asString);
     }
     // A real beyond the float range reads as an infinite float, not undefined behaviour.
-    EXPECT_TRUE(std::isinf(PlistValue::Real(1e300).AsFloat()));
+    EXPECT_TRUE(std::isinf(PlistValue::fromReal(1e300).asFloat()));
 }
 
 TEST(PlistReader, RefusesMalformedInput) {
@@ -273,7 +273,7 @@ TEST(PlistReader, ReadsFromAFileOnAnotherThreadWithoutAnAutoreleaseScope) {
     ASSERT_FALSE(!loaded);
     EXPECT_EQ(pending, 0u);
     EXPECT_EQ(loaded->retainCount(), 1u);
-    EXPECT_EQ(loaded->GetDictionary("metadata")->GetString("textureFileName"), "sheet.png");
+    EXPECT_EQ(loaded->getDictionary("metadata")->getString("textureFileName"), "sheet.png");
 
     std::string error;
     EXPECT_TRUE(!engine::ReadPlistFromFile(tmp + "/missing.plist", &error));
