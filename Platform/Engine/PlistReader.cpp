@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "Android/AndroidLog.h"
 #include "Engine/PlistText.h"
 
 namespace engine {
@@ -419,43 +420,50 @@ bool Parser::parseArray(size_t depth, const Tag& tag, PlistValue* out) {
     return true;
 }
 
-void SetError(std::string* error, const std::string& text) {
+// Every refusal is written to the device log as well, since callers may trace nothing.
+EngineObjectPtr<Dictionary> Refuse(std::string* error, const std::string& text) {
+    AndroidLogPrint(ALOG_ERROR, "engine", "property list refused: %s", text.c_str());
     if (error) *error = text;
+    return EngineObjectPtr<Dictionary>();
+}
+
+EngineObjectPtr<Dictionary> Parse(const char* data, size_t size, const PlistLimits& limits, std::string* error) {
+    if (!data && size > 0) {
+        *error = "no data";
+        return EngineObjectPtr<Dictionary>();
+    }
+    if (size > limits.maxBytes) {
+        *error = "larger than " + std::to_string(limits.maxBytes) + " bytes";
+        return EngineObjectPtr<Dictionary>();
+    }
+    Parser parser(data ? data : "", size, limits);
+    PlistValue root;
+    if (!parser.parseDocument(&root)) {
+        *error = parser.error();
+        return EngineObjectPtr<Dictionary>();
+    }
+    if (!root.asDictionary()) {
+        *error = "the top value is not a dictionary";
+        return EngineObjectPtr<Dictionary>();
+    }
+    return EngineObjectPtr<Dictionary>(root.asDictionary());
 }
 
 }  // namespace
 
 EngineObjectPtr<Dictionary> ReadPlistFromBytes(const char* data, size_t size, std::string* error,
                                                const PlistLimits& limits) {
-    SetError(error, std::string());
-    if (!data && size > 0) {
-        SetError(error, "no data");
-        return EngineObjectPtr<Dictionary>();
-    }
-    if (size > limits.maxBytes) {
-        SetError(error, "larger than " + std::to_string(limits.maxBytes) + " bytes");
-        return EngineObjectPtr<Dictionary>();
-    }
-    Parser parser(data ? data : "", size, limits);
-    PlistValue root;
-    if (!parser.parseDocument(&root)) {
-        SetError(error, parser.error());
-        return EngineObjectPtr<Dictionary>();
-    }
-    if (!root.asDictionary()) {
-        SetError(error, "the top value is not a dictionary");
-        return EngineObjectPtr<Dictionary>();
-    }
-    return EngineObjectPtr<Dictionary>(root.asDictionary());
+    std::string why;
+    EngineObjectPtr<Dictionary> dict = Parse(data, size, limits, &why);
+    if (!dict) return Refuse(error, why);
+    if (error) error->clear();
+    return dict;
 }
 
 EngineObjectPtr<Dictionary> ReadPlistFromFile(const std::string& path, std::string* error,
                                               const PlistLimits& limits) {
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        SetError(error, "cannot open " + path);
-        return EngineObjectPtr<Dictionary>();
-    }
+    if (!f) return Refuse(error, "cannot open " + path);
     std::string bytes;
     char block[65536];
     size_t n;
@@ -469,16 +477,12 @@ EngineObjectPtr<Dictionary> ReadPlistFromFile(const std::string& path, std::stri
     }
     const bool readError = std::ferror(f) != 0;
     std::fclose(f);
-    if (tooLarge) {
-        SetError(error, path + ": larger than " + std::to_string(limits.maxBytes) + " bytes");
-        return EngineObjectPtr<Dictionary>();
-    }
-    if (readError) {
-        SetError(error, "cannot read " + path);
-        return EngineObjectPtr<Dictionary>();
-    }
-    EngineObjectPtr<Dictionary> dict = ReadPlistFromBytes(bytes.data(), bytes.size(), error, limits);
-    if (!dict && error) *error = path + ": " + *error;
+    if (tooLarge) return Refuse(error, path + ": larger than " + std::to_string(limits.maxBytes) + " bytes");
+    if (readError) return Refuse(error, "cannot read " + path);
+    std::string why;
+    EngineObjectPtr<Dictionary> dict = Parse(bytes.data(), bytes.size(), limits, &why);
+    if (!dict) return Refuse(error, path + ": " + why);
+    if (error) error->clear();
     return dict;
 }
 

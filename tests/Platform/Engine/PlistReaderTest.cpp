@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "Android/AndroidLog.h"
 #include "Engine/GeometryFromString.h"
 #include "Engine/PlistReader.h"
 
@@ -220,10 +221,18 @@ TEST(PlistReader, RefusesMalformedInput) {
     }
 }
 
-TEST(PlistReader, ErrorNamesTheLine) {
+TEST(PlistReader, RefusalNamesTheLineAndIsLogged) {
+    AndroidLogSetCapture(true);
+    AndroidLogClearCapture();
     std::string error;
     EXPECT_TRUE(!Read(Doc("<dict>\n<key>a</key>\n<integer>x</integer>\n</dict>"), &error));
     EXPECT_EQ(error, "line 6: bad integer 'x'");
+    const std::vector<AndroidLogEntry> log = AndroidLogCaptured();
+    AndroidLogSetCapture(false);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].prio, ALOG_ERROR);
+    EXPECT_EQ(log[0].tag, "engine");
+    EXPECT_EQ(log[0].text, "property list refused: line 6: bad integer 'x'");
 }
 
 std::string Nested(size_t depth) {
