@@ -143,6 +143,7 @@ private:
     bool readText(std::string_view element, std::string* out);
     bool readEntity(std::string* out);
     bool countValue();
+    bool nextMember(std::string_view element, bool* more);
     bool parseValue(size_t depth, PlistValue* out);
     bool parseDict(size_t depth, const Tag& tag, PlistValue* out);
     bool parseArray(size_t depth, const Tag& tag, PlistValue* out);
@@ -341,8 +342,10 @@ bool Parser::parseValue(size_t depth, PlistValue* out) {
     Tag tag;
     if (!readStartTag(&tag) || !countValue()) return false;
     const std::string_view name = tag.name;
-    if (name == "dict") return parseDict(depth, tag, out);
-    if (name == "array") return parseArray(depth, tag, out);
+    if (name == "dict" || name == "array") {
+        if (depth > m_limits.maxDepth) return fail("nesting deeper than " + std::to_string(m_limits.maxDepth));
+        return name == "dict" ? parseDict(depth, tag, out) : parseArray(depth, tag, out);
+    }
 
     std::string text;
     if (!tag.empty && !readText(name, &text)) return false;
@@ -374,17 +377,23 @@ bool Parser::parseValue(size_t depth, PlistValue* out) {
     return true;
 }
 
+// Inside a dictionary or an array: consumes its end tag, or stops at the next start
+// tag with *more set.
+bool Parser::nextMember(std::string_view element, bool* more) {
+    *more = false;
+    if (!skipMisc()) return false;
+    if (m_p >= m_end) return fail("unterminated <" + std::string(element) + ">");
+    if (at("</")) return readEndTag(element);
+    if (*m_p != '<') return fail("text inside <" + std::string(element) + ">");
+    *more = true;
+    return true;
+}
+
 bool Parser::parseDict(size_t depth, const Tag& tag, PlistValue* out) {
-    if (depth > m_limits.maxDepth) return fail("nesting deeper than " + std::to_string(m_limits.maxDepth));
     EngineObjectPtr<Dictionary> dict = Dictionary::create();
-    while (!tag.empty) {
-        if (!skipMisc()) return false;
-        if (m_p >= m_end) return fail("unterminated <dict>");
-        if (at("</")) {
-            if (!readEndTag("dict")) return false;
-            break;
-        }
-        if (*m_p != '<') return fail("text inside <dict>");
+    for (bool more = !tag.empty; more;) {
+        if (!nextMember("dict", &more)) return false;
+        if (!more) break;
         Tag keyTag;
         if (!readStartTag(&keyTag)) return false;
         if (keyTag.name != "key") return fail("<" + std::string(keyTag.name) + "> where a <key> is expected");
@@ -402,16 +411,10 @@ bool Parser::parseDict(size_t depth, const Tag& tag, PlistValue* out) {
 }
 
 bool Parser::parseArray(size_t depth, const Tag& tag, PlistValue* out) {
-    if (depth > m_limits.maxDepth) return fail("nesting deeper than " + std::to_string(m_limits.maxDepth));
     EngineObjectPtr<Array> array = Array::create();
-    while (!tag.empty) {
-        if (!skipMisc()) return false;
-        if (m_p >= m_end) return fail("unterminated <array>");
-        if (at("</")) {
-            if (!readEndTag("array")) return false;
-            break;
-        }
-        if (*m_p != '<') return fail("text inside <array>");
+    for (bool more = !tag.empty; more;) {
+        if (!nextMember("array", &more)) return false;
+        if (!more) break;
         PlistValue value;
         if (!parseValue(depth + 1, &value)) return false;
         array->append(std::move(value));
