@@ -1,15 +1,8 @@
 #include "Helper.h"
 
+#include "Android/AndroidLog.h"
 #include "Engine/FileUtils.h"
 #include "Java/JavaStatic.h"
-
-#if __has_include("Android/AndroidLog.h")
-#include "Android/AndroidLog.h"
-#else
-#include <cstdio>
-#define ALOG_DEBUG 3
-static void AndroidLogWrite(int, const char* tag, const char* text) { std::fprintf(stderr, "%s: %s\n", tag, text); }
-#endif
 
 namespace {
 

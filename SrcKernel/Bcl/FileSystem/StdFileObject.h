@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "FileSystem/FilePool.h"
+#include "memory/PoolObject.h"
 #include "FileSystem/IFileStream.h"
 
 class StdFileObject : public IFileStream, public PoolObject<5> {

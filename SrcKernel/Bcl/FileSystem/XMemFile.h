@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FileSystem/FilePool.h"
+#include "memory/PoolObject.h"
 #include "FileSystem/IFileStream.h"
 
 class XMemFile : public IFileStream, public PoolObject<5> {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Android/AndroidLog.h"
 #include "Engine/FileUtils.h"
 #include "Helper.h"
 #include "Java/JavaStatic.h"
@@ -10,12 +11,28 @@ const char kHelper[] = "com/tessel/lib/Helper";
 
 class HelperTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        AndroidLogSetCapture(true);
+        AndroidLogClearCapture();
+    }
     void TearDown() override {
+        AndroidLogSetCapture(false);
+        AndroidLogClearCapture();
         java::ClearStaticMethods();
         java::ClearCallRecord();
         engine::FileUtils::getInstance()->setPackageName("com.example.game");
     }
 };
+
+// The Android log lines written with the tag "Helper", at debug priority.
+std::vector<std::string> Lines() {
+    std::vector<std::string> out;
+    for (const AndroidLogEntry& e : AndroidLogCaptured()) {
+        EXPECT_EQ(ALOG_DEBUG, e.prio);
+        if (e.tag == "Helper") out.push_back(e.text);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -36,6 +53,7 @@ TEST_F(HelperTest, StorageQueriesCallTheJavaHelperClass) {
     ASSERT_EQ(3u, calls.size());
     EXPECT_EQ(kHelper, calls[0].classPath);
     EXPECT_TRUE(calls[0].args.empty());
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"call GetExtStorageTotalSize", "call GetExtStorageAvailSize"}));
 }
 
 TEST_F(HelperTest, MissingJavaMethodsGiveEmptyResults) {
@@ -43,6 +61,10 @@ TEST_F(HelperTest, MissingJavaMethodsGiveEmptyResults) {
     EXPECT_EQ(0, Helper::GetExtStorageTotalSize());
     EXPECT_EQ(0, Helper::GetExtStorageAvailSize());
     for (const java::JavaCallRecord& r : java::GetCallRecord()) EXPECT_FALSE(r.found) << r.method;
+    // The miss is logged; the "call ..." line is not.
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"function GetExtStorageDir not found",
+                                                 "function GetExtStorageTotalSize not found",
+                                                 "function GetExtStorageAvailSize not found"}));
 }
 
 TEST_F(HelperTest, PackageNameComesFromTheEngine) {
