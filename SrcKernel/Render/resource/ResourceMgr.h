@@ -15,12 +15,11 @@
 
 #include "EngineObjectPtr.h"
 #include "Engine/Ref.h"
+#include "EngineTypes.h"
 #include "IResource.h"
 #include "ITimeAxis.h"
 #include "TTick.h"
 
-// The texture branch makes this the engine's texture class.
-typedef engine::Ref EngineTexture;
 
 struct StringLessIC {
     bool operator()(const std::string& a, const std::string& b) const;
