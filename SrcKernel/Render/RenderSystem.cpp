@@ -1,6 +1,7 @@
 #include "RenderSystem.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <sstream>
 
@@ -30,11 +31,15 @@ int CountCodes(const std::vector<int32_t>& formats, std::initializer_list<int32_
     }));
 }
 
+// The trace's formatter ignores a precision on integers; these lines want printf's
+// eight hex digits.
 void TraceGlError(int line) {
     const GLenum error = glGetError();
-    if (error != GL_NO_ERROR && g_pTrace)
-        g_pTrace->TraceErrorLn("glGetError() = %i (0x%.8x) at %s:%i\n", int(error), unsigned(error), kSourceFile,
-                               line);
+    if (error == GL_NO_ERROR || !g_pTrace) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "glGetError() = %i (0x%.8x) at %s:%i\n", int(error), unsigned(error),
+                  kSourceFile, line);
+    g_pTrace->TraceErrorLn(text);
 }
 
 std::string GlString(GLenum name) {
@@ -225,7 +230,11 @@ void RenderSystem::CheckDeviceCaps() {
     g_pTrace->TraceLn("GL_MAX_TEXTURE_SIZE: %d", m_caps.maxTextureSize);
     g_pTrace->TraceLn("GL_MAX_TEXTURE_UNITS: %d", m_caps.maxTextureUnits);
     g_pTrace->TraceLn("Compressed texture formats supported:");
-    for (int32_t code : m_caps.formats) g_pTrace->TraceLn("Support Texture Format:0x%.8x", unsigned(code));
+    for (int32_t code : m_caps.formats) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Support Texture Format:0x%.8x", unsigned(code));
+        g_pTrace->TraceLn(text);
+    }
     g_pTrace->TraceLn("tctype:    %s", m_caps.tctype);
 }
 
