@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "../../Render/XGeometry.h"
+#include "XGeometry.h"
 
 // Distances for offsets up to W x H cells of SX x SY units: cell (j, i) holds the integer
 // part of the Euclidean length of (j * SX, i * SY).

@@ -1,18 +1,11 @@
 #include "Crypt/Random.h"
 
-#include <chrono>
+#include "TTick.h"
 
 namespace {
 
-// Milliseconds since the library was loaded, low 32 bits.
-// Stand-in until the process clock is in the library.
-const std::chrono::system_clock::time_point g_loadTime = std::chrono::system_clock::now();
-
-uint32_t CurrentTickLow32() {
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - g_loadTime);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ms.count()));
-}
+// The low 32 bits of the milliseconds since the library was loaded.
+uint32_t CurrentTickLow32() { return static_cast<uint32_t>(static_cast<uint64_t>(XGetTickCount().ToInt64())); }
 
 }  // namespace
 
