@@ -251,6 +251,9 @@ bool XFS::IsInternalPath(const std::string& path) {
     const std::string dir = NormalizePath(WritableDir());
     const std::string p = NormalizePath(path);
     if (dir.empty() || p.empty()) return false;
+    // A path shorter than the directory is inside it only when it is the directory
+    // without its last '/'; a parent folder is not.
+    if (p.size() < dir.size() && !(p.size() + 1 == dir.size() && dir.back() == '/')) return false;
     const size_t n = std::min(dir.size(), p.size());
     return Xstrnicmp(dir.c_str(), p.c_str(), n) == 0;
 }

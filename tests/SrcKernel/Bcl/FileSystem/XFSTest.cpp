@@ -126,6 +126,16 @@ TEST_F(XFSTest, TempNamesAndInternalPaths) {
     EXPECT_TRUE(XFS::IsInternalPath(writable + "x"));
     EXPECT_FALSE(XFS::IsInternalPath("x"));
     EXPECT_FALSE(XFS::IsInternalPath(""));
+    EXPECT_TRUE(XFS::IsInternalPath(writable.substr(0, writable.size() - 1)));
+    // Parent folders of the writable directory are not inside it.
+    for (const std::string& parent : {std::string("/"), writable.substr(0, writable.size() - 2), std::string("/tmp")}) {
+        EXPECT_FALSE(XFS::IsInternalPath(parent)) << parent;
+        EXPECT_EQ(writable + parent, XFS::ToInternalPath(parent)) << parent;
+    }
+    const std::string parent = boost::filesystem::path(writable).parent_path().parent_path().string();
+    WriteFile(parent + "/marker", "m");
+    EXPECT_TRUE(XFS::DeleteDirectory(parent));  // names a folder inside the writable one: none there
+    EXPECT_EQ("m", ReadFile(parent + "/marker"));
     EXPECT_EQ(writable + "x", XFS::ToInternalPath("x"));
     EXPECT_EQ(writable + "x", XFS::ToInternalPath(writable + "x"));
 }
