@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "../Render/XGeometry.h"
+#include "XGeometry.h"
 #include "StringUtil.h"
 
 namespace {
