@@ -217,6 +217,7 @@ bool XFS::GetLastModifiedTime(const char* path, long& time) {
 
 std::string XFS::CreateTempFile(const std::string& dir, const std::string&) {
     const std::string resolved = XGetFullPath(dir, false);
+    if (resolved.empty()) return std::string();
     CreateDirectoryX(resolved, false);
     thread_local std::mt19937 engine{std::random_device{}()};
     std::uniform_int_distribution<int> letter('a', 'z');

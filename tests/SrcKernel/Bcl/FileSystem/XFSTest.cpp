@@ -120,6 +120,7 @@ TEST_F(XFSTest, TempNamesAndInternalPaths) {
     EXPECT_TRUE(std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }));
     EXPECT_TRUE(XFS::ExistDirectory("Temp"));
     EXPECT_FALSE(boost::filesystem::exists(name));
+    EXPECT_EQ("", XFS::CreateTempFile("../Temp", ""));  // outside the writable directory: no name
 
     EXPECT_EQ(writable, XFS::GetCurrentDirectoryX());
     EXPECT_EQ("a/b/c", XFS::NormalizePath("a\\b/c"));
