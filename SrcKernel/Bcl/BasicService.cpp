@@ -2,18 +2,12 @@
 
 #include <clocale>
 
+#include "Crypt/CryptService.h"
 #include "FileSystem/IoServer.h"
 #include "ITrace.h"
 #include "TimeAxis.h"
 #include "TraceMgr.h"
 #include "memory/HeapMgr.h"
-
-#if __has_include("Crypt/CryptService.h")
-#include "Crypt/CryptService.h"
-#else
-class ICryptService {};
-class CryptSerivce : public ICryptService {};
-#endif
 
 IBasicService* __g_pBasicService = nullptr;
 
