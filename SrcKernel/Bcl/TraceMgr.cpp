@@ -4,9 +4,8 @@
 #include <ctime>
 #include <exception>
 
-#include <boost/filesystem.hpp>
-
 #include "Android/AndroidLog.h"
+#include "FileSystem/XFS.h"
 #include "StringUtil.h"
 #include "XDate.h"
 
@@ -16,15 +15,9 @@ const char* const kLogTag = "tessel";
 const auto kIdleWait = std::chrono::milliseconds(2000);
 
 FILE* OpenThroughFileSystem(const std::string& path) {
-    std::string p = path;
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    const std::string dir = StringUtil::ExtractDirName(p);
-    if (!dir.empty()) {
-        boost::system::error_code ec;
-        boost::filesystem::create_directories(dir, ec);
-    }
-    return std::fopen(p.c_str(), "wt");
+    const std::string dir = StringUtil::ExtractDirName(path);
+    if (!dir.empty()) XFS::CreateDirectoryX(dir, false);
+    return XFS::OpenFileX(path, "wt", false);
 }
 
 std::atomic<TraceMgr::OpenLogFileFn> s_opener{nullptr};

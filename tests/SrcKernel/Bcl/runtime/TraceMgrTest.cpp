@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Android/AndroidLog.h"
+#include "Engine/FileUtils.h"
 #include "RuntimeTestSupport.h"
 #include "TraceMgr.h"
 
@@ -167,7 +168,7 @@ TEST_F(TraceMgrTest, CreateFailsWhenTheFileCannotBeOpened) {
 
 TEST_F(TraceMgrTest, DefaultOpenMakesTheFolderOfAGamePath) {
     TraceMgr::SetLogFileOpener(nullptr);
-    ASSERT_EQ(chdir(dir.string().c_str()), 0);
+    engine::FileUtils::getInstance()->setWritablePath(dir.string());
     TraceMgr* t = new TraceMgr;
     ASSERT_TRUE(t->Create("Log\\trace.log"));
     t->TraceLn("x");
