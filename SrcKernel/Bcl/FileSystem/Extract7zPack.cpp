@@ -1,0 +1,232 @@
+#include "FileSystem/Extract7zPack.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <boost/filesystem.hpp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "FileSystem/ArchiveEntryPath.h"
+#include "ITrace.h"
+
+namespace {
+
+// --- file system of the extraction (unpackaged game paths)
+bool MakeDirectory(const std::string& path) {
+    boost::system::error_code ec;
+    if (boost::filesystem::is_directory(path, ec)) return true;
+    boost::filesystem::create_directories(path, ec);
+    return !ec;
+}
+FILE* OpenArchiveFile(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+FILE* OpenOutput(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+
+std::string StandardiseDir(const std::string& dir) {
+    std::string d = dir;
+    for (char& c : d)
+        if (c == '\\') c = '/';
+    if (d.empty() || d.back() != '/') d += '/';
+    return d;
+}
+
+std::string DirectoryPart(const std::string& path) {
+    const size_t p = path.find_last_of('/');
+    return p == std::string::npos ? std::string() : path.substr(0, p);
+}
+
+// UTF-16 code units of a UTF-8 name.
+size_t Utf16Units(const std::string& utf8) {
+    size_t units = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) == 0x80) continue;
+        units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+constexpr size_t kMaxNameUnits = 511;
+
+// --- libarchive reads the archive through the open file
+struct SArchiveInput {
+    FILE* file;
+    char block[16384];
+};
+
+la_ssize_t ReadInput(struct archive*, void* data, const void** buffer) {
+    SArchiveInput* in = static_cast<SArchiveInput*>(data);
+    *buffer = in->block;
+    const size_t n = std::fread(in->block, 1, sizeof(in->block), in->file);
+    return static_cast<la_ssize_t>(n);
+}
+
+la_int64_t SeekInput(struct archive*, void* data, la_int64_t offset, int whence) {
+    SArchiveInput* in = static_cast<SArchiveInput*>(data);
+    if (fseeko(in->file, static_cast<off_t>(offset), whence) != 0) return ARCHIVE_FATAL;
+    return static_cast<la_int64_t>(ftello(in->file));
+}
+
+la_int64_t SkipInput(struct archive* a, void* data, la_int64_t request) {
+    SArchiveInput* in = static_cast<SArchiveInput*>(data);
+    const off_t before = ftello(in->file);
+    if (SeekInput(a, data, request, SEEK_CUR) < 0) return 0;
+    return static_cast<la_int64_t>(ftello(in->file) - before);
+}
+
+// Opens a 7z reader over the file from its start; the status of the open.
+int OpenReader(struct archive** a, SArchiveInput* in) {
+    std::rewind(in->file);
+    *a = archive_read_new();
+    archive_read_support_format_7zip(*a);
+    archive_read_set_read_callback(*a, ReadInput);
+    archive_read_set_seek_callback(*a, SeekInput);
+    archive_read_set_skip_callback(*a, SkipInput);
+    archive_read_set_callback_data(*a, in);
+    return archive_read_open1(*a);
+}
+
+const char* kFailedDir = "Extract7zPack: create dir %s failed";
+
+// Extracts every entry; false at the first failure (traced).
+bool ExtractEntries(const char* archivePath, const std::string& destination,
+                    Extract7zProgressCallback callback, void* user, SArchiveInput* in) {
+    // The total goes to the progress callback: count the entries first.
+    struct archive* a = nullptr;
+    int rc = OpenReader(&a, in);
+    int total = 0;
+    if (rc == ARCHIVE_OK) {
+        struct archive_entry* entry;
+        while ((rc = archive_read_next_header(a, &entry)) == ARCHIVE_OK) ++total;
+        if (rc == ARCHIVE_EOF) rc = ARCHIVE_OK;
+    }
+    archive_read_free(a);
+    if (rc != ARCHIVE_OK) {
+        if (g_pTrace)
+            g_pTrace->TraceErrorLn("Extract7zPack: Open archive %s failed, error code: %d",
+                                   archivePath, rc);
+        return false;
+    }
+
+    rc = OpenReader(&a, in);
+    if (rc != ARCHIVE_OK) {
+        if (g_pTrace)
+            g_pTrace->TraceErrorLn("Extract7zPack: Open archive %s failed, error code: %d",
+                                   archivePath, rc);
+        archive_read_free(a);
+        return false;
+    }
+
+    bool ok = true;
+    int done = 0;
+    struct archive_entry* entry;
+    while (ok && (rc = archive_read_next_header(a, &entry)) == ARCHIVE_OK) {
+        const char* raw = archive_entry_pathname_utf8(entry);
+        const std::string name = raw ? raw : "";
+        const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
+        std::string relative;
+        if (Utf16Units(name) > kMaxNameUnits) {
+            if (g_pTrace) g_pTrace->TraceErrorLn("Extract7zPack: entry name too long: %s", name);
+            ok = false;
+            break;
+        }
+        if (!MakeSafeEntryPath(name, relative)) {
+            if (g_pTrace)
+                g_pTrace->TraceErrorLn("Extract7zPack: entry %s leaves the folder, refused", name);
+            ok = false;
+            break;
+        }
+        const std::string outputPath = destination + relative;
+
+        if (isFolder) {
+            if (!MakeDirectory(outputPath)) {
+                if (g_pTrace) g_pTrace->TraceErrorLn(kFailedDir, outputPath);
+                ok = false;
+                break;
+            }
+        } else {
+            const std::string holder = DirectoryPart(outputPath);
+            if (!holder.empty() && !MakeDirectory(holder)) {
+                if (g_pTrace) g_pTrace->TraceErrorLn(kFailedDir, outputPath);
+                ok = false;
+                break;
+            }
+            FILE* out = OpenOutput(outputPath);
+            if (!out) {
+                if (g_pTrace)
+                    g_pTrace->TraceErrorLn("Extract7zPack: open dest file %s failed", outputPath);
+                ok = false;
+                break;
+            }
+            const void* block;
+            size_t size;
+            la_int64_t offset;
+            int dataRc;
+            while ((dataRc = archive_read_data_block(a, &block, &size, &offset)) == ARCHIVE_OK) {
+                if (size && std::fwrite(block, 1, size, out) != size) {
+                    dataRc = ARCHIVE_FATAL;
+                    if (g_pTrace)
+                        g_pTrace->TraceErrorLn("Extract7zPack: write dest file %s failed",
+                                               outputPath);
+                    ok = false;
+                    break;
+                }
+            }
+            if (std::fclose(out) != 0 && ok) {
+                if (g_pTrace)
+                    g_pTrace->TraceErrorLn("Extract7zPack: write dest file %s failed", outputPath);
+                ok = false;
+            }
+            if (ok && dataRc != ARCHIVE_EOF) {
+                if (g_pTrace)
+                    g_pTrace->TraceErrorLn("Extract7zPack: Extract %s failed, error code: %d",
+                                           outputPath, dataRc);
+                ok = false;
+            }
+            if (!ok) break;
+        }
+        ++done;
+        if (callback) callback(name.c_str(), isFolder, done, total, user);
+    }
+    if (ok && rc != ARCHIVE_EOF) {
+        if (g_pTrace)
+            g_pTrace->TraceErrorLn("Extract7zPack: Open archive %s failed, error code: %d",
+                                   archivePath, rc);
+        ok = false;
+    }
+    archive_read_free(a);
+    return ok;
+}
+
+}  // namespace
+
+extern "C" int Extract7zPack(const char* archivePath, const char* destDir,
+                             Extract7zProgressCallback callback, void* user) {
+    if (archivePath == nullptr || *archivePath == '\0') {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Extract7zPack: file path error");
+        return 0;
+    }
+    const std::string destination = destDir ? StandardiseDir(destDir) : std::string();
+
+    SArchiveInput* in = new SArchiveInput;
+    in->file = OpenArchiveFile(archivePath);
+    if (!in->file) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Extract7zPack: Open %s failed", archivePath);
+        delete in;
+        return 0;
+    }
+    const bool ok = ExtractEntries(archivePath, destination, callback, user, in);
+    std::fclose(in->file);
+    delete in;
+    return ok ? 1 : 0;
+}
+
+void XZeroMemory(void* p, unsigned long n) {
+    if (p && n) std::memset(p, 0, n);
+}
+
+int Extrac7zCallback(const char* name, int done, int total, void* context) {
+    SExtract7zContext* ctx = static_cast<SExtract7zContext*>(context);
+    if (ctx && ctx->callback) ctx->callback(ctx->user, total, done, name);
+    return 1;
+}

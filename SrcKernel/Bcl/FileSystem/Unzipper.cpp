@@ -1,0 +1,306 @@
+#include "FileSystem/Unzipper.h"
+
+#include <unzip.h>
+
+#include <boost/filesystem.hpp>
+#include <cstdio>
+#include <cstring>
+
+#include "FileSystem/ArchiveEntryPath.h"
+#include "ITrace.h"
+
+namespace {
+
+// --- file system of the extraction (game paths resolved by the packaged flag)
+bool MakeDirectory(const std::string& path, bool) {
+    boost::system::error_code ec;
+    if (boost::filesystem::is_directory(path, ec)) return true;
+    boost::filesystem::create_directories(path, ec);
+    return !ec;
+}
+bool DirectoryExists(const std::string& path, bool) {
+    boost::system::error_code ec;
+    return boost::filesystem::is_directory(path, ec);
+}
+FILE* OpenOutput(const std::string& path, bool) { return std::fopen(path.c_str(), "wb"); }
+std::string FullPath(const std::string& path, bool) { return path; }
+
+// --- text helpers
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+bool EqualIC(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool EndsWithLowered(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && Lower(s.substr(s.size() - tail.size())) == tail;
+}
+std::string Trim(const std::string& s) {
+    const char* blanks = " \t\r\n";
+    const size_t b = s.find_first_not_of(blanks);
+    if (b == std::string::npos) return std::string();
+    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
+std::string LastComponent(const std::string& path) {
+    const size_t p = path.find_last_of("/\\");
+    return p == std::string::npos ? path : path.substr(p + 1);
+}
+std::string DirectoryPart(const std::string& path) {
+    const size_t p = path.find_last_of("/\\");
+    return p == std::string::npos ? std::string() : path.substr(0, p);
+}
+// The last folder name of a filter: its last component when it ends with a separator
+// or has no '.', else the component before it.
+std::string LastDirName(const std::string& filter) {
+    std::string f = filter;
+    for (char& c : f)
+        if (c == '\\') c = '/';
+    if (!f.empty() && f.back() == '/') f.pop_back();
+    const std::string last = LastComponent(f);
+    if (filter.back() == '/' || filter.back() == '\\' || last.find('.') == std::string::npos)
+        return last;
+    return LastComponent(DirectoryPart(f));
+}
+std::string StandardiseDir(const std::string& dir) {
+    std::string d = dir;
+    for (char& c : d)
+        if (c == '\\') c = '/';
+    if (d.empty() || d.back() != '/') d += '/';
+    return d;
+}
+
+unzFile Zip(void* p) { return static_cast<unzFile>(p); }
+
+}  // namespace
+
+Unzipper::Unzipper(const char* path) : m_zip(nullptr), m_extracted(0) {
+    m_defaultFolder[0] = '\0';
+    OpenZip(path);
+}
+
+Unzipper::~Unzipper() { CloseZip(); }
+
+bool Unzipper::OpenZip(const char* path) {
+    CloseZip();
+    if (path == nullptr || *path == '\0') return false;
+    const std::string p(path);
+    const size_t dot = p.rfind('.');
+    const std::string folder = dot == std::string::npos ? p : p.substr(0, dot);
+    if (folder.size() > sizeof(m_defaultFolder) - 1) return false;
+    m_zip = unzOpen64(path);
+    m_extracted = 0;
+    if (m_zip) std::memcpy(m_defaultFolder, folder.c_str(), folder.size() + 1);
+    return m_zip != nullptr;
+}
+
+bool Unzipper::CloseZip() {
+    int rc = UNZ_OK;
+    if (m_zip) {
+        unzCloseCurrentFile(Zip(m_zip));
+        rc = unzClose(Zip(m_zip));
+        m_zip = nullptr;
+    }
+    m_defaultFolder[0] = '\0';
+    return rc == UNZ_OK;
+}
+
+int Unzipper::GetFileCount() {
+    if (!m_zip) return 0;
+    unz_global_info64 info;
+    if (unzGetGlobalInfo64(Zip(m_zip), &info) != UNZ_OK) return 0;
+    return static_cast<int>(info.number_entry);
+}
+
+bool Unzipper::MatchesExt(const char* ext) {
+    if (ext == nullptr || *ext == '\0') return true;
+    UZ_FileInfo info;
+    return GetFileInfo(info) && EndsWithLowered(info.name, ext);
+}
+
+bool Unzipper::GotoFirstFile(const char* ext) {
+    if (!m_zip || unzGoToFirstFile(Zip(m_zip)) != UNZ_OK) return false;
+    if (MatchesExt(ext)) return true;
+    return GotoNextFile(ext);
+}
+
+bool Unzipper::GotoNextFile(const char* ext) {
+    if (!m_zip) return false;
+    while (unzGoToNextFile(Zip(m_zip)) == UNZ_OK)
+        if (MatchesExt(ext)) return true;
+    return false;
+}
+
+bool Unzipper::GotoFile(int index) {
+    if (!m_zip || index < 0 || index >= GetFileCount()) return false;
+    if (unzGoToFirstFile(Zip(m_zip)) != UNZ_OK) return false;
+    for (int i = 0; i < index; ++i)
+        if (unzGoToNextFile(Zip(m_zip)) != UNZ_OK) return false;
+    return true;
+}
+
+bool Unzipper::GotoFile(const char* name, bool ignorePath) {
+    if (!m_zip || name == nullptr) return false;
+    if (unzLocateFile(Zip(m_zip), name, 2) == UNZ_OK) return true;  // 2: case-insensitive
+    if (!ignorePath) return false;
+    if (unzGoToFirstFile(Zip(m_zip)) != UNZ_OK) return false;
+    do {
+        UZ_FileInfo info;
+        if (GetFileInfo(info) && EqualIC(LastComponent(info.name), name)) return true;
+    } while (unzGoToNextFile(Zip(m_zip)) == UNZ_OK);
+    return false;
+}
+
+bool Unzipper::GetFileInfo(UZ_FileInfo& info) {
+    std::memset(&info, 0, sizeof(info));
+    if (!m_zip) return false;
+    unz_file_info raw;
+    if (unzGetCurrentFileInfo(Zip(m_zip), &raw, info.name, sizeof(info.name) - 1, nullptr, 0,
+                              info.comment, sizeof(info.comment) - 1) != UNZ_OK)
+        return false;
+    for (char* c = info.name; *c; ++c)
+        if (*c == '\\') *c = '/';
+    info.versionMadeBy = static_cast<uint32_t>(raw.version);
+    info.versionNeeded = static_cast<uint32_t>(raw.version_needed);
+    info.flags = static_cast<uint32_t>(raw.flag);
+    info.compressionMethod = static_cast<uint32_t>(raw.compression_method);
+    info.dosDate = static_cast<uint32_t>(raw.dosDate);
+    info.crc32 = static_cast<uint32_t>(raw.crc);
+    info.compressedSize = static_cast<uint32_t>(raw.compressed_size);
+    info.uncompressedSize = static_cast<uint32_t>(raw.uncompressed_size);
+    info.internalAttributes = static_cast<uint32_t>(raw.internal_fa);
+    info.externalAttributes = static_cast<uint32_t>(raw.external_fa);
+    const size_t len = std::strlen(info.name);
+    info.isFolder = len > 0 && info.name[len - 1] == '/';
+    return true;
+}
+
+bool Unzipper::GetFileInfo(int index, UZ_FileInfo& info) {
+    if (!GotoFile(index)) {
+        std::memset(&info, 0, sizeof(info));
+        return false;
+    }
+    return GetFileInfo(info);
+}
+
+bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char* folder,
+                         bool ignorePath, const std::vector<std::string>* filter, bool packaged) {
+    if (!m_zip) return false;
+    const std::string dir = folder ? folder : m_defaultFolder;
+    if (!MakeDirectory(dir, packaged)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn(" Create folder fail 1, folder name: %s", dir);
+        return false;
+    }
+
+    UZ_FileInfo info;
+    if (!GetFileInfo(info)) return false;
+    std::string name = info.name;
+
+    if (filter) {
+        const std::string* match = nullptr;
+        for (const std::string& f : *filter) {
+            if (name.compare(0, f.size(), f) == 0) {
+                match = &f;
+                break;
+            }
+        }
+        if (!match) return true;  // not selected: skipped, not counted
+        const std::string last = match->empty() ? std::string() : LastDirName(*match);
+        const size_t at = last.empty() ? std::string::npos : name.find(last);
+        if (at != std::string::npos) name = name.substr(at);
+    }
+    if (!info.isFolder && ignorePath) name = LastComponent(name);
+
+    // The entry must stay inside the folder.
+    std::string relative;
+    if (!MakeSafeEntryPath(name, relative)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s leaves the folder, refused", name);
+        return false;
+    }
+
+    std::string destination = Trim(dir);
+    if (!destination.empty() && destination.back() != '/') destination += '/';
+    destination += relative;
+
+    if (info.isFolder) {
+        if (!MakeDirectory(destination, packaged) && g_pTrace)
+            g_pTrace->TraceErrorLn("Create folder fail 2, folder name: %s", destination);
+        return DirectoryExists(destination, packaged);
+    }
+
+    for (char& c : destination)
+        if (c == '\\') c = '/';
+    const std::string holder = DirectoryPart(FullPath(destination, packaged));
+    if (!holder.empty() && !MakeDirectory(holder, packaged)) return false;
+    FILE* out = OpenOutput(destination, packaged);
+    if (!out) return false;
+    if (unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) {
+        std::fclose(out);
+        return false;
+    }
+
+    ++m_extracted;
+    if (callback) callback(user, GetFileCount(), m_extracted, destination.c_str());
+
+    char block[2048];  // this call's own copy buffer
+    bool ok = false;
+    for (;;) {
+        const int n = unzReadCurrentFile(Zip(m_zip), block, sizeof(block));
+        if (n == 0) {
+            ok = true;
+            break;
+        }
+        if (n < 0) break;
+        if (std::fwrite(block, 1, static_cast<size_t>(n), out) < static_cast<size_t>(n)) break;
+    }
+    if (std::fclose(out) != 0) ok = false;
+    if (unzCloseCurrentFile(Zip(m_zip)) != UNZ_OK) ok = false;
+    return ok;
+}
+
+bool Unzipper::UnzipFile(int index, const char* folder, bool ignorePath) {
+    if (!GotoFile(index)) return false;
+    return UnzipFile(nullptr, nullptr, folder, ignorePath, nullptr, false);
+}
+
+bool Unzipper::UnzipTo(const char* folder, UnzipProgressCallback callback, void* user,
+                       bool ignorePath, const std::vector<std::string>* filter, bool packaged) {
+    if (!m_zip || folder == nullptr) return false;
+    if (!MakeDirectory(folder, packaged)) return false;
+    if (GetFileCount() == 0 || unzGoToFirstFile(Zip(m_zip)) != UNZ_OK) return false;
+    do {
+        if (!UnzipFile(callback, user, folder, ignorePath, filter, packaged)) return false;
+    } while (unzGoToNextFile(Zip(m_zip)) == UNZ_OK);
+    return true;
+}
+
+bool Unzipper::Unzip(bool ignorePath) {
+    const std::string folder = m_defaultFolder;
+    return UnzipTo(folder.c_str(), nullptr, nullptr, ignorePath, nullptr, false);
+}
+
+bool Unzipper::Unzip(const char* zipPath, UnzipProgressCallback callback, void* user,
+                     const char* folder, bool ignorePath, const std::vector<std::string>* filter,
+                     bool packaged) {
+    Unzipper reader(zipPath);
+    if (!reader.m_zip) return false;
+    return reader.UnzipTo(folder, callback, user, ignorePath, filter, packaged);
+}
+
+bool XZip::Unzip(const char* zipPath, const std::vector<std::string>* filter, bool packaged,
+                 const char* folder, UnzipProgressCallback callback, void* user) {
+    if (zipPath == nullptr) return false;
+    std::string destination;
+    if (folder) {
+        destination = StandardiseDir(folder);
+    } else {
+        std::string path(zipPath);
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        const std::string dir = DirectoryPart(path);
+        std::string base = LastComponent(path);
+        const size_t dot = base.rfind('.');
+        if (dot != std::string::npos) base.erase(dot);
+        destination = StandardiseDir(dir.empty() ? base : dir + "/" + base);
+    }
+    return Unzipper::Unzip(zipPath, callback, user, destination.c_str(), false, filter, packaged);
+}
