@@ -10,6 +10,7 @@
 
 #include "FileSystem/ArchiveEntryPath.h"
 #include "ITrace.h"
+#include "StringUtil.h"
 
 namespace {
 
@@ -22,29 +23,6 @@ bool MakeDirectory(const std::string& path) {
 }
 FILE* OpenArchiveFile(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
 FILE* OpenOutput(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
-
-std::string StandardiseDir(const std::string& dir) {
-    std::string d = dir;
-    for (char& c : d)
-        if (c == '\\') c = '/';
-    if (d.empty() || d.back() != '/') d += '/';
-    return d;
-}
-
-std::string DirectoryPart(const std::string& path) {
-    const size_t p = path.find_last_of('/');
-    return p == std::string::npos ? std::string() : path.substr(0, p);
-}
-
-// UTF-16 code units of a UTF-8 name.
-size_t Utf16Units(const std::string& utf8) {
-    size_t units = 0;
-    for (unsigned char c : utf8) {
-        if ((c & 0xC0) == 0x80) continue;
-        units += c >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
 
 constexpr size_t kMaxNameUnits = 511;
 
@@ -125,7 +103,7 @@ bool ExtractEntries(const char* archivePath, const std::string& destination,
         const std::string name = raw ? raw : "";
         const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
         std::string relative;
-        if (Utf16Units(name) > kMaxNameUnits) {
+        if (StringUtil::Utf8ToUtf16(name).GetSize() > kMaxNameUnits) {
             if (g_pTrace) g_pTrace->TraceErrorLn("Extract7zPack: entry name too long: %s", name);
             ok = false;
             break;
@@ -145,7 +123,7 @@ bool ExtractEntries(const char* archivePath, const std::string& destination,
                 break;
             }
         } else {
-            const std::string holder = DirectoryPart(outputPath);
+            const std::string holder = StringUtil::ExtractDirName(outputPath);
             if (!holder.empty() && !MakeDirectory(holder)) {
                 if (g_pTrace) g_pTrace->TraceErrorLn(kFailedDir, outputPath);
                 ok = false;
@@ -206,7 +184,7 @@ extern "C" int Extract7zPack(const char* archivePath, const char* destDir,
         if (g_pTrace) g_pTrace->TraceErrorLn("Extract7zPack: file path error");
         return 0;
     }
-    const std::string destination = destDir ? StandardiseDir(destDir) : std::string();
+    const std::string destination = destDir ? StringUtil::standardiseDir(destDir) : std::string();
 
     SArchiveInput* in = new SArchiveInput;
     in->file = OpenArchiveFile(archivePath);

@@ -8,6 +8,7 @@
 
 #include "FileSystem/ArchiveEntryPath.h"
 #include "ITrace.h"
+#include "StringUtil.h"
 
 namespace {
 
@@ -24,50 +25,6 @@ bool DirectoryExists(const std::string& path, bool) {
 }
 FILE* OpenOutput(const std::string& path, bool) { return std::fopen(path.c_str(), "wb"); }
 std::string FullPath(const std::string& path, bool) { return path; }
-
-// --- text helpers
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-bool EqualIC(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
-bool EndsWithLowered(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && Lower(s.substr(s.size() - tail.size())) == tail;
-}
-std::string Trim(const std::string& s) {
-    const char* blanks = " \t\r\n";
-    const size_t b = s.find_first_not_of(blanks);
-    if (b == std::string::npos) return std::string();
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
-}
-std::string LastComponent(const std::string& path) {
-    const size_t p = path.find_last_of("/\\");
-    return p == std::string::npos ? path : path.substr(p + 1);
-}
-std::string DirectoryPart(const std::string& path) {
-    const size_t p = path.find_last_of("/\\");
-    return p == std::string::npos ? std::string() : path.substr(0, p);
-}
-// The last folder name of a filter: its last component when it ends with a separator
-// or has no '.', else the component before it.
-std::string LastDirName(const std::string& filter) {
-    std::string f = filter;
-    for (char& c : f)
-        if (c == '\\') c = '/';
-    if (!f.empty() && f.back() == '/') f.pop_back();
-    const std::string last = LastComponent(f);
-    if (filter.back() == '/' || filter.back() == '\\' || last.find('.') == std::string::npos)
-        return last;
-    return LastComponent(DirectoryPart(f));
-}
-std::string StandardiseDir(const std::string& dir) {
-    std::string d = dir;
-    for (char& c : d)
-        if (c == '\\') c = '/';
-    if (d.empty() || d.back() != '/') d += '/';
-    return d;
-}
 
 unzFile Zip(void* p) { return static_cast<unzFile>(p); }
 
@@ -114,7 +71,7 @@ int Unzipper::GetFileCount() {
 bool Unzipper::MatchesExt(const char* ext) {
     if (ext == nullptr || *ext == '\0') return true;
     UZ_FileInfo info;
-    return GetFileInfo(info) && EndsWithLowered(info.name, ext);
+    return GetFileInfo(info) && StringUtil::endsWith(info.name, ext);
 }
 
 bool Unzipper::GotoFirstFile(const char* ext) {
@@ -145,7 +102,7 @@ bool Unzipper::GotoFile(const char* name, bool ignorePath) {
     if (unzGoToFirstFile(Zip(m_zip)) != UNZ_OK) return false;
     do {
         UZ_FileInfo info;
-        if (GetFileInfo(info) && EqualIC(LastComponent(info.name), name)) return true;
+        if (GetFileInfo(info) && StringUtil::EqualIC(StringUtil::ExtractPathLastName(info.name), name)) return true;
     } while (unzGoToNextFile(Zip(m_zip)) == UNZ_OK);
     return false;
 }
@@ -204,11 +161,11 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
             }
         }
         if (!match) return true;  // not selected: skipped, not counted
-        const std::string last = match->empty() ? std::string() : LastDirName(*match);
+        const std::string last = StringUtil::ExtractLastDirName(*match);
         const size_t at = last.empty() ? std::string::npos : name.find(last);
         if (at != std::string::npos) name = name.substr(at);
     }
-    if (!info.isFolder && ignorePath) name = LastComponent(name);
+    if (!info.isFolder && ignorePath) name = StringUtil::ExtractPathLastName(name);
 
     // The entry must stay inside the folder.
     std::string relative;
@@ -217,7 +174,8 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
         return false;
     }
 
-    std::string destination = Trim(dir);
+    std::string destination = dir;
+    StringUtil::trim(destination);
     if (!destination.empty() && destination.back() != '/') destination += '/';
     destination += relative;
 
@@ -227,9 +185,8 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
         return DirectoryExists(destination, packaged);
     }
 
-    for (char& c : destination)
-        if (c == '\\') c = '/';
-    const std::string holder = DirectoryPart(FullPath(destination, packaged));
+    StringUtil::Replace(destination, '\\', '/');
+    const std::string holder = StringUtil::ExtractDirName(FullPath(destination, packaged));
     if (!holder.empty() && !MakeDirectory(holder, packaged)) return false;
     FILE* out = OpenOutput(destination, packaged);
     if (!out) return false;
@@ -291,16 +248,11 @@ bool XZip::Unzip(const char* zipPath, const std::vector<std::string>* filter, bo
     if (zipPath == nullptr) return false;
     std::string destination;
     if (folder) {
-        destination = StandardiseDir(folder);
+        destination = StringUtil::standardiseDir(folder);
     } else {
-        std::string path(zipPath);
-        for (char& c : path)
-            if (c == '\\') c = '/';
-        const std::string dir = DirectoryPart(path);
-        std::string base = LastComponent(path);
-        const size_t dot = base.rfind('.');
-        if (dot != std::string::npos) base.erase(dot);
-        destination = StandardiseDir(dir.empty() ? base : dir + "/" + base);
+        std::string base, ext, dir;
+        StringUtil::splitFullFilename(zipPath, base, ext, dir);
+        destination = StringUtil::standardiseDir(dir + base);
     }
     return Unzipper::Unzip(zipPath, callback, user, destination.c_str(), false, filter, packaged);
 }

@@ -55,6 +55,14 @@ TEST(SevenZipExtract, FailuresAnswerZeroWithTheirTrace) {
     std::fclose(f);
     EXPECT_EQ(Extract7zPack(junk.c_str(), dir.c_str(), nullptr, nullptr), 0);
     EXPECT_TRUE(trace.Has(TL_ERROR, "Extract7zPack: Open archive " + junk + " failed, error code: -30"));
+
+    // Names are held to 511 UTF-16 units.
+    std::string deep;
+    for (int i = 0; i < 5; ++i) deep += std::string(99, 'd') + "/";
+    Make7z(dir + "/long.7z", {{deep + std::string(11, 'n'), "fits"}, {deep + std::string(12, 'm'), "too long"}});
+    EXPECT_EQ(Extract7zPack((dir + "/long.7z").c_str(), (dir + "/long").c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(ReadWhole(dir + "/long/" + deep + std::string(11, 'n')), "fits");
+    EXPECT_TRUE(trace.Has(TL_ERROR, "entry name too long"));
 }
 
 TEST(SevenZipExtract, EntriesThatWouldLeaveTheFolderAreRefused) {
