@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <boost/format.hpp>
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
 
 #include "WString.h"
 #include "XStringData.h"
