@@ -17,8 +17,8 @@
 template <int pool>
 class XNetBuffer {
 public:
-    static const int32_t kInlineSize = 16;
-    static const int32_t kMaxSize = INT32_MAX;
+    static constexpr int32_t kInlineSize = 16;
+    static constexpr int32_t kMaxSize = INT32_MAX;
 
     XNetBuffer() : m_datalen(0), m_capacity(kInlineSize), m_heap(nullptr) {}
     XNetBuffer(const XNetBuffer&) = delete;

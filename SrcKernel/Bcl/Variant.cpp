@@ -1,31 +1,12 @@
 #include "Variant.h"
 
 #include <cassert>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 
-#include "../Render/XGeometry.h"
+#include "XGeometry.h"
+#include "StringUtil.h"
 
 namespace {
-
-// Local forms of the string helpers' float text and trim.
-std::string FloatText(float value) {
-    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
-    if (std::isinf(value)) return std::signbit(value) ? "-inf" : "inf";
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*g", 9, static_cast<double>(value));
-    return text;
-}
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string Trimmed(const std::string& text) {
-    size_t begin = 0, end = text.size();
-    while (end > begin && IsSpace(text[end - 1])) --end;
-    while (begin < end && IsSpace(text[begin])) ++begin;
-    return text.substr(begin, end - begin);
-}
 
 const char* const kTypeNames[] = {"NULL", "int32", "float", "string", "int64", "int32_array"};
 
@@ -172,7 +153,7 @@ std::string Variant::ToString() const {
         case enType_INT32:
             return std::to_string(m_Value.i32);
         case enType_FLOAT:
-            return FloatText(m_Value.f);
+            return StringUtil::ToStringFloat(m_Value.f);
         case enType_StringPointer:
             return m_Value.text ? m_Value.text : std::string();
         case enType_INT64:
@@ -201,7 +182,8 @@ const char* Variant::GetTypeName(VARTYPE type) {
 }
 
 Variant::VARTYPE Variant::GetTypeByName(const std::string& name) {
-    const std::string trimmed = Trimmed(name);
+    std::string trimmed = name;
+    StringUtil::trim(trimmed, true, true);
     for (int32_t t = enType_EMPTY; t <= enType_INT32Array; ++t)
         if (trimmed == kTypeNames[t]) return static_cast<VARTYPE>(t);
     return enType_EMPTY;

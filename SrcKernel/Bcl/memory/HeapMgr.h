@@ -16,7 +16,7 @@
 
 class HeapMgr : private boost::noncopyable {
 public:
-    static const std::size_t kBucketSize = 128;
+    static constexpr std::size_t kBucketSize = 128;
 
     static HeapMgr* GetInstance();
 

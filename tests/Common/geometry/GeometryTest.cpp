@@ -118,21 +118,21 @@ TEST(Points, NextPointAndDistance) {
 }
 
 TEST(Colour, PacksAsAARRGGBBAndIgnoresAlphaWhenComparing) {
-    const WPixel fromWord(0x80FF1020ul);
+    const WPixel fromWord(0x80FF1020u);
     EXPECT_EQ(fromWord.alpha, 0x80);
     EXPECT_EQ(fromWord.red, 0xFF);
     EXPECT_EQ(fromWord.green, 0x10);
     EXPECT_EQ(fromWord.blue, 0x20);
-    EXPECT_EQ((unsigned long)fromWord, 0x80FF1020ul);
+    EXPECT_EQ((uint32_t)fromWord, 0x80FF1020u);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&fromWord);
     EXPECT_EQ(bytes[0], 0x20) << "memory order blue, green, red, alpha";
     EXPECT_EQ(bytes[3], 0x80);
 
     const WPixel red(255, 0, 0);
-    EXPECT_EQ((unsigned long)red, 0xFFFF0000ul);
+    EXPECT_EQ((uint32_t)red, 0xFFFF0000u);
     EXPECT_FALSE(red != WPixel(255, 0, 0, 0));
     EXPECT_TRUE(red != WPixel(255, 1, 0));
-    EXPECT_EQ((unsigned long)WPixel(0x1FF, -1, 0x100, 0x17F), 0x7FFFFF00ul) << "each value cut to 8 bits";
+    EXPECT_EQ((uint32_t)WPixel(0x1FF, -1, 0x100, 0x17F), 0x7FFFFF00u) << "each value cut to 8 bits";
     int r = 0, g = 0, b = 0;
     fromWord.GetRgb(r, g, b);
     EXPECT_EQ(r * 65536 + g * 256 + b, 0xFF1020);

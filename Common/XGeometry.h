@@ -141,11 +141,9 @@ struct WPixel {
     WPixel() {}
     WPixel(int r, int g, int b) : blue(uint8_t(b)), green(uint8_t(g)), red(uint8_t(r)), alpha(255) {}
     WPixel(int r, int g, int b, int a) : blue(uint8_t(b)), green(uint8_t(g)), red(uint8_t(r)), alpha(uint8_t(a)) {}
-    WPixel(unsigned long word)
+    WPixel(uint32_t word)
         : blue(uint8_t(word)), green(uint8_t(word >> 8)), red(uint8_t(word >> 16)), alpha(uint8_t(word >> 24)) {}
-    operator unsigned long() const {
-        return (unsigned long)(uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue);
-    }
+    operator uint32_t() const { return uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue; }
     void GetRgb(int& r, int& g, int& b) const {
         r = red;
         g = green;
