@@ -12,7 +12,10 @@ extern "C" {
 #include "LzmaDec.h"
 }
 
+#include "Engine/FileUtils.h"
+#include "FileSystem/StdFileObject.h"
 #include "FileSystem/Unzipper.h"
+#include "FileSystem/XCEFile.h"
 #include "FileSystem/XZip.h"
 
 namespace {
@@ -80,9 +83,65 @@ void BM_LzmaDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_LzmaDirect)->Unit(benchmark::kMillisecond);
 
+std::string BenchDir();
+
+// A 10 MB LZMA container on disk.
+const std::string& XcePath() {
+    static std::string path = [] {
+        const std::string in = Payload();
+        XBufferPtr data(new XNetBuffer<7>());
+        data->SetData(in.data(), static_cast<int32_t>(in.size()));
+        const std::string p = BenchDir() + "/payload.xce";
+        IFileStreamPtr out(new StdFileObject());
+        if (!static_cast<StdFileObject*>(out.get())->Open(p, FILE_FLAG_WRITE, false) ||
+            !XCEFileWriter::GenerateXCEFile(out, data, "7z"))
+            std::abort();
+        return p;
+    }();
+    return path;
+}
+
+void BM_XceReader(benchmark::State& state) {
+    const std::string path = XcePath();
+    for (auto _ : state) {
+        IFileStreamPtr in(new StdFileObject());
+        static_cast<StdFileObject*>(in.get())->Open(path, FILE_FLAG_READ, false);
+        XBufferPtr out = XCEFileReader::Open(in, false);
+        if (!out || out->GetDataSize() != static_cast<int32_t>(kSize)) state.SkipWithError("read failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+BENCHMARK(BM_XceReader)->Unit(benchmark::kMillisecond);
+
+void BM_XceDirect(benchmark::State& state) {
+    const std::string path = XcePath();
+    ISzAlloc alloc = {Alloc, Free};
+    for (auto _ : state) {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        unsigned char header[16];
+        if (std::fread(header, 1, 16, f) != 16) std::abort();
+        const uint32_t dataSize = header[4] | header[5] << 8 | header[6] << 16 | uint32_t(header[7]) << 24;
+        std::vector<Byte> packed(dataSize);
+        if (std::fread(packed.data(), 1, dataSize, f) != dataSize) std::abort();
+        std::fclose(f);
+        std::vector<Byte> out(kSize);
+        SizeT outLen = kSize;
+        SizeT inLen = dataSize - 5;
+        ELzmaStatus status;
+        if (LzmaDecode(out.data(), &outLen, packed.data() + 5, &inLen, packed.data(), 5, LZMA_FINISH_ANY,
+                       &status, &alloc) != SZ_OK)
+            state.SkipWithError("decompress failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+BENCHMARK(BM_XceDirect)->Unit(benchmark::kMillisecond);
+
 std::string BenchDir() {
     const std::string dir = (boost::filesystem::temp_directory_path() / "brisk-container-bench").string();
     boost::filesystem::create_directories(dir);
+    // Unpackaged game paths resolve below the writable directory: the bench folder is it.
+    engine::FileUtils::getInstance()->setWritablePath(dir + "/");
     return dir;
 }
 

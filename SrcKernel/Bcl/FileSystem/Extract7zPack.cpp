@@ -3,58 +3,51 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <boost/filesystem.hpp>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "FileSystem/ArchiveEntryPath.h"
+#include "FileSystem/StdFileObject.h"
+#include "FileSystem/XFS.h"
 #include "ITrace.h"
 #include "StringUtil.h"
 
 namespace {
 
-// --- file system of the extraction (unpackaged game paths)
-bool MakeDirectory(const std::string& path) {
-    boost::system::error_code ec;
-    if (boost::filesystem::is_directory(path, ec)) return true;
-    boost::filesystem::create_directories(path, ec);
-    return !ec;
-}
-FILE* OpenArchiveFile(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
-FILE* OpenOutput(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
-
 constexpr size_t kMaxNameUnits = 511;
 
-// --- libarchive reads the archive through the open file
+// --- libarchive reads the archive through the open stream
 struct SArchiveInput {
-    FILE* file;
+    StdFileObject file;
     char block[16384];
 };
 
 la_ssize_t ReadInput(struct archive*, void* data, const void** buffer) {
     SArchiveInput* in = static_cast<SArchiveInput*>(data);
     *buffer = in->block;
-    const size_t n = std::fread(in->block, 1, sizeof(in->block), in->file);
-    return static_cast<la_ssize_t>(n);
+    return static_cast<la_ssize_t>(in->file.Read(in->block, sizeof(in->block)));
 }
 
 la_int64_t SeekInput(struct archive*, void* data, la_int64_t offset, int whence) {
     SArchiveInput* in = static_cast<SArchiveInput*>(data);
-    if (fseeko(in->file, static_cast<off_t>(offset), whence) != 0) return ARCHIVE_FATAL;
-    return static_cast<la_int64_t>(ftello(in->file));
+    bool ok = false;
+    if (whence == SEEK_SET) ok = in->file.SeekTo(offset);
+    else if (whence == SEEK_CUR) ok = in->file.Seek(offset);
+    else if (whence == SEEK_END) ok = in->file.SeekToEnd() && in->file.Seek(offset);
+    return ok ? static_cast<la_int64_t>(in->file.GetPosition()) : ARCHIVE_FATAL;
 }
 
-la_int64_t SkipInput(struct archive* a, void* data, la_int64_t request) {
+la_int64_t SkipInput(struct archive*, void* data, la_int64_t request) {
     SArchiveInput* in = static_cast<SArchiveInput*>(data);
-    const off_t before = ftello(in->file);
-    if (SeekInput(a, data, request, SEEK_CUR) < 0) return 0;
-    return static_cast<la_int64_t>(ftello(in->file) - before);
+    const int64_t before = in->file.GetPosition();
+    if (!in->file.Seek(request)) return 0;
+    return static_cast<la_int64_t>(in->file.GetPosition() - before);
 }
 
 // Opens a 7z reader over the file from its start; the status of the open.
 int OpenReader(struct archive** a, SArchiveInput* in) {
-    std::rewind(in->file);
+    in->file.SeekToBegin();
     *a = archive_read_new();
     archive_read_support_format_7zip(*a);
     archive_read_set_read_callback(*a, ReadInput);
@@ -117,20 +110,20 @@ bool ExtractEntries(const char* archivePath, const std::string& destination,
         const std::string outputPath = destination + relative;
 
         if (isFolder) {
-            if (!MakeDirectory(outputPath)) {
+            if (!XFS::CreateDirectoryX(outputPath, false)) {
                 if (g_pTrace) g_pTrace->TraceErrorLn(kFailedDir, outputPath);
                 ok = false;
                 break;
             }
         } else {
             const std::string holder = StringUtil::ExtractDirName(outputPath);
-            if (!holder.empty() && !MakeDirectory(holder)) {
+            if (!holder.empty() && !XFS::CreateDirectoryX(holder, false)) {
                 if (g_pTrace) g_pTrace->TraceErrorLn(kFailedDir, outputPath);
                 ok = false;
                 break;
             }
-            FILE* out = OpenOutput(outputPath);
-            if (!out) {
+            StdFileObject out;
+            if (!out.Open(outputPath, FILE_FLAG_WRITE, false)) {
                 if (g_pTrace)
                     g_pTrace->TraceErrorLn("Extract7zPack: open dest file %s failed", outputPath);
                 ok = false;
@@ -141,7 +134,7 @@ bool ExtractEntries(const char* archivePath, const std::string& destination,
             la_int64_t offset;
             int dataRc;
             while ((dataRc = archive_read_data_block(a, &block, &size, &offset)) == ARCHIVE_OK) {
-                if (size && std::fwrite(block, 1, size, out) != size) {
+                if (size && !out.Write(block, static_cast<unsigned long>(size))) {
                     dataRc = ARCHIVE_FATAL;
                     if (g_pTrace)
                         g_pTrace->TraceErrorLn("Extract7zPack: write dest file %s failed",
@@ -150,11 +143,7 @@ bool ExtractEntries(const char* archivePath, const std::string& destination,
                     break;
                 }
             }
-            if (std::fclose(out) != 0 && ok) {
-                if (g_pTrace)
-                    g_pTrace->TraceErrorLn("Extract7zPack: write dest file %s failed", outputPath);
-                ok = false;
-            }
+            out.Close();
             if (ok && dataRc != ARCHIVE_EOF) {
                 if (g_pTrace)
                     g_pTrace->TraceErrorLn("Extract7zPack: Extract %s failed, error code: %d",
@@ -187,14 +176,13 @@ extern "C" int Extract7zPack(const char* archivePath, const char* destDir,
     const std::string destination = destDir ? StringUtil::standardiseDir(destDir) : std::string();
 
     SArchiveInput* in = new SArchiveInput;
-    in->file = OpenArchiveFile(archivePath);
-    if (!in->file) {
+    if (!in->file.Open(archivePath, FILE_FLAG_READ, false)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("Extract7zPack: Open %s failed", archivePath);
         delete in;
         return 0;
     }
     const bool ok = ExtractEntries(archivePath, destination, callback, user, in);
-    std::fclose(in->file);
+    in->file.Close();
     delete in;
     return ok ? 1 : 0;
 }

@@ -2,29 +2,15 @@
 
 #include <unzip.h>
 
-#include <boost/filesystem.hpp>
 #include <cstdio>
 #include <cstring>
 
 #include "FileSystem/ArchiveEntryPath.h"
+#include "FileSystem/XFS.h"
 #include "ITrace.h"
 #include "StringUtil.h"
 
 namespace {
-
-// --- file system of the extraction (game paths resolved by the packaged flag)
-bool MakeDirectory(const std::string& path, bool) {
-    boost::system::error_code ec;
-    if (boost::filesystem::is_directory(path, ec)) return true;
-    boost::filesystem::create_directories(path, ec);
-    return !ec;
-}
-bool DirectoryExists(const std::string& path, bool) {
-    boost::system::error_code ec;
-    return boost::filesystem::is_directory(path, ec);
-}
-FILE* OpenOutput(const std::string& path, bool) { return std::fopen(path.c_str(), "wb"); }
-std::string FullPath(const std::string& path, bool) { return path; }
 
 unzFile Zip(void* p) { return static_cast<unzFile>(p); }
 
@@ -143,7 +129,7 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
                          bool ignorePath, const std::vector<std::string>* filter, bool packaged) {
     if (!m_zip) return false;
     const std::string dir = folder ? folder : m_defaultFolder;
-    if (!MakeDirectory(dir, packaged)) {
+    if (!XFS::CreateDirectoryX(dir, packaged)) {
         if (g_pTrace) g_pTrace->TraceErrorLn(" Create folder fail 1, folder name: %s", dir);
         return false;
     }
@@ -180,15 +166,15 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
     destination += relative;
 
     if (info.isFolder) {
-        if (!MakeDirectory(destination, packaged) && g_pTrace)
+        if (!XFS::CreateDirectoryX(destination, packaged) && g_pTrace)
             g_pTrace->TraceErrorLn("Create folder fail 2, folder name: %s", destination);
-        return DirectoryExists(destination, packaged);
+        return XFS::ExistDirectory(destination, packaged);
     }
 
     StringUtil::Replace(destination, '\\', '/');
-    const std::string holder = StringUtil::ExtractDirName(FullPath(destination, packaged));
-    if (!holder.empty() && !MakeDirectory(holder, packaged)) return false;
-    FILE* out = OpenOutput(destination, packaged);
+    const std::string holder = StringUtil::ExtractDirName(XFS::GetFullPath(destination, packaged));
+    if (!holder.empty() && !XFS::CreateDirectoryX(holder, packaged)) return false;
+    FILE* out = XFS::OpenFileX(destination, "wb", packaged);
     if (!out) return false;
     if (unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) {
         std::fclose(out);
@@ -222,7 +208,7 @@ bool Unzipper::UnzipFile(int index, const char* folder, bool ignorePath) {
 bool Unzipper::UnzipTo(const char* folder, UnzipProgressCallback callback, void* user,
                        bool ignorePath, const std::vector<std::string>* filter, bool packaged) {
     if (!m_zip || folder == nullptr) return false;
-    if (!MakeDirectory(folder, packaged)) return false;
+    if (!XFS::CreateDirectoryX(folder, packaged)) return false;
     if (GetFileCount() == 0 || unzGoToFirstFile(Zip(m_zip)) != UNZ_OK) return false;
     do {
         if (!UnzipFile(callback, user, folder, ignorePath, filter, packaged)) return false;

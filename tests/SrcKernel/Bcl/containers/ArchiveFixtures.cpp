@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+
+#include "Engine/FileUtils.h"
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,7 +28,10 @@ std::string Hex(const std::string& s) {
 
 std::string FreshTempDir(const std::string& name) {
     const char* root = std::getenv("BRISK_TEST_TMP");
-    const std::string dir = std::string(root ? root : "/tmp/brisk-test") + "/" + name;
+    const std::string base = root ? root : "/tmp/brisk-test";
+    // Unpackaged game paths resolve below the writable directory: the test folder is it.
+    engine::FileUtils::getInstance()->setWritablePath(base + "/");
+    const std::string dir = base + "/" + name;
     boost::system::error_code ec;
     boost::filesystem::remove_all(dir, ec);
     boost::filesystem::create_directories(dir, ec);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ArchiveFixtures.h"
+#include "Engine/FileUtils.h"
 #include "FileSystem/Extract7zPack.h"
 #include "RecordingTrace.h"
 
@@ -37,6 +38,14 @@ TEST(SevenZipExtract, ExtractsFoldersFilesAndEmptyFiles) {
     EXPECT_EQ(seen.done, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(seen.total, 4);
     EXPECT_EQ(seen.folders, 1);
+}
+
+TEST(SevenZipExtract, WithoutADestinationNamesAreGamePaths) {
+    const std::string dir = FreshTempDir("7z_game_paths");
+    engine::FileUtils::getInstance()->setWritablePath(dir + "/");
+    Make7z(dir + "/g.7z", {{"Data/n.txt", "n"}});
+    ASSERT_EQ(Extract7zPack((dir + "/g.7z").c_str(), nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(ReadWhole(dir + "/Data/n.txt"), "n");
 }
 
 TEST(SevenZipExtract, FailuresAnswerZeroWithTheirTrace) {
