@@ -59,6 +59,14 @@ int OpenReader(struct archive** a, SArchiveInput* in) {
 
 const char* kFailedDir = "Extract7zPack: create dir %s failed";
 
+// A header read that gave an entry (a warning, such as a name conversion, still does).
+bool GotEntry(int rc) { return rc == ARCHIVE_OK || rc == ARCHIVE_WARN; }
+
+void OpenFailed(const char* archivePath, int rc) {
+    if (g_pTrace)
+        g_pTrace->TraceErrorLn("Extract7zPack: Open archive %s failed, error code: %d", archivePath, rc);
+}
+
 // Extracts every entry; false at the first failure (traced).
 bool ExtractEntries(const char* archivePath, const std::string& destination,
                     Extract7zProgressCallback callback, void* user, SArchiveInput* in) {
@@ -68,22 +76,18 @@ bool ExtractEntries(const char* archivePath, const std::string& destination,
     int total = 0;
     if (rc == ARCHIVE_OK) {
         struct archive_entry* entry;
-        while ((rc = archive_read_next_header(a, &entry)) == ARCHIVE_OK) ++total;
+        while (GotEntry(rc = archive_read_next_header(a, &entry))) ++total;
         if (rc == ARCHIVE_EOF) rc = ARCHIVE_OK;
     }
     archive_read_free(a);
     if (rc != ARCHIVE_OK) {
-        if (g_pTrace)
-            g_pTrace->TraceErrorLn("Extract7zPack: Open archive %s failed, error code: %d",
-                                   archivePath, rc);
+        OpenFailed(archivePath, rc);
         return false;
     }
 
     rc = OpenReader(&a, in);
     if (rc != ARCHIVE_OK) {
-        if (g_pTrace)
-            g_pTrace->TraceErrorLn("Extract7zPack: Open archive %s failed, error code: %d",
-                                   archivePath, rc);
+        OpenFailed(archivePath, rc);
         archive_read_free(a);
         return false;
     }
@@ -91,7 +95,7 @@ bool ExtractEntries(const char* archivePath, const std::string& destination,
     bool ok = true;
     int done = 0;
     struct archive_entry* entry;
-    while (ok && (rc = archive_read_next_header(a, &entry)) == ARCHIVE_OK) {
+    while (ok && GotEntry(rc = archive_read_next_header(a, &entry))) {
         const char* raw = archive_entry_pathname_utf8(entry);
         const std::string name = raw ? raw : "";
         const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
@@ -156,9 +160,7 @@ bool ExtractEntries(const char* archivePath, const std::string& destination,
         if (callback) callback(name.c_str(), isFolder, done, total, user);
     }
     if (ok && rc != ARCHIVE_EOF) {
-        if (g_pTrace)
-            g_pTrace->TraceErrorLn("Extract7zPack: Open archive %s failed, error code: %d",
-                                   archivePath, rc);
+        OpenFailed(archivePath, rc);
         ok = false;
     }
     archive_read_free(a);
