@@ -2,18 +2,12 @@
 
 #include <clocale>
 
+#include "Crypt/CryptService.h"
 #include "FileSystem/IoServer.h"
 #include "ITrace.h"
 #include "TimeAxis.h"
 #include "TraceMgr.h"
 #include "memory/HeapMgr.h"
-
-#if __has_include("Crypt/CryptService.h")
-#include "Crypt/CryptService.h"
-#else
-class ICryptService {};
-class CryptSerivce : public ICryptService {};
-#endif
 
 IBasicService* __g_pBasicService = nullptr;
 
@@ -66,7 +60,7 @@ ITimeAxis* BasicService::CreateTimeAxis(unsigned long slotCount, unsigned long t
 // The event server, the script-file update manager and the keyword filter are served
 // here once they are part of the library; until then the hub has none to hand out.
 IEventServer* BasicService::CreateEventServer(IScriptUpdateManager*, const char*) { return nullptr; }
-IEventServer* BasicService::GetEventServer() { return nullptr; }
+IEventServer* BasicService::GetEventServer() { return m_eventServer; }
 IScriptUpdateManager* BasicService::CreateScriptManager() { return nullptr; }
 IScriptUpdateManager* BasicService::GetScriptManager() { return nullptr; }
 IKeywordFilter* BasicService::CreateKeywordFilter(const std::string&, const std::string&, IScriptUpdateManager*) {

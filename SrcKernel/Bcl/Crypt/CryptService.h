@@ -23,7 +23,7 @@ protected:
 };
 
 // Safe from several threads: each digest uses its own context, the cipher is locked.
-class CryptSerivce : public ICryptService {
+class CryptSerivce final : public ICryptService {
 public:
     TMD5 CalculateMD5(const unsigned char* data, int length) override;
     TMD5 CalculateMD5FromFile(const char* path) override;
