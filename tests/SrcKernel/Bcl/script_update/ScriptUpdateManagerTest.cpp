@@ -58,7 +58,11 @@ protected:
         sinks.push_back(owned.back().get());
         return *owned.back();
     }
-    bool HasError(const std::string& text) const { return trace.Has(TL_ERROR, text); }
+    bool HasError(const std::string& text) {
+        for (auto& l : trace.Lines())
+            if (l.first == TL_ERROR && l.second == text) return true;
+        return false;
+    }
 
     ResourceMgr resources;
     ScriptUpdateManager mgr;
