@@ -6,8 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include <boost/make_shared.hpp>
-
+#include "SrcKernel/Bcl/resource/QueueLoad.h"
 #include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
 #include "resource/ResourceLoadThread.h"
 #include "resource/ResourceMgr.h"
@@ -20,12 +19,7 @@ public:
     FakePic(const std::string& id, const std::string& path) : ResourceObject<IResource>(id, path) {}
     bool Open(bool packaged) override {
         if (GetName().find("refused") != std::string::npos) return false;
-        ResourceLoadReq req;
-        req.resource = LockResource();
-        req.context = boost::make_shared<ResourceAsyncContext>(packaged, GetName());
-        SetResourceState(RS_QUEUED);
-        ResourceLoadThread::GetInstance()->AddLoadRequest(req);
-        return true;
+        return QueueLoad(this, packaged);
     }
     bool __AsyncLoadIntoMemory(boost::shared_ptr<ResourceAsyncContext> c) override {
         if (c->path.find("missing") != std::string::npos) return false;
