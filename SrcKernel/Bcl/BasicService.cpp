@@ -2,6 +2,7 @@
 
 #include <clocale>
 
+#include "Crypt/CryptService.h"
 #include "Event/EventServer.h"
 #include "FileSystem/IoServer.h"
 #include "ITrace.h"
@@ -9,13 +10,6 @@
 #include "TraceMgr.h"
 #include "memory/HeapMgr.h"
 #include "script/IScriptUpdateManager.h"
-
-#if __has_include("Crypt/CryptService.h")
-#include "Crypt/CryptService.h"
-#else
-class ICryptService {};
-class CryptSerivce : public ICryptService {};
-#endif
 
 IBasicService* __g_pBasicService = nullptr;
 
