@@ -75,6 +75,7 @@ public:
     ICsvRow* GetData(int row) override;
     ICsvRow* operator[](int row) override { return GetData(row); }
 
+    using ResourceObject<ICsvScript>::Open;
     bool Open(bool packaged) override;
     bool __AsyncLoadIntoMemory(boost::shared_ptr<ResourceAsyncContext> context) override;
     bool __AsyncLoadFromMemory(boost::shared_ptr<ResourceAsyncContext> context) override;
