@@ -16,7 +16,8 @@ char* Xstrcpyn(char* dest, const char* src, size_t n);
 // Value in base 2..36, lower-case digits, '-' for negatives; any other base gives "".
 char* Xitoa(int32_t value, char* dest, int base);
 
-void XSleep(uint32_t milliseconds);
+// A negative count returns at once.
+void XSleep(long milliseconds);
 // Texts that identify a thread in trace lines.
 std::string XGetThreadID(const boost::thread::id& id);
 std::string XGetCurrentThreadID();

@@ -33,6 +33,54 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 std::atomic<StringUtil::LanguageTextLookup> g_languageTextLookup{nullptr};
 
+// Formats that boost::format mishandles instead of raising its error:
+// - its quick scan reads the fill of a "%T" directive as the start of the next '%' mark, so a
+//   '%' fill makes the parser write past its directive table;
+// - a number inside a directive beyond the int range overflows while it is read;
+// - the flags '0', '-' and '_' together fail one of its internal checks, and so do flags left
+//   behind by a "%n" directive (which it ignores) for the directive after it.
+bool BreaksBoostFormat(const std::string& format) {
+    static const char kDirectiveChars[] = "|0123456789$'-=_ +#*.hljzLwI";
+    size_t i = 0;
+    while ((i = format.find('%', i)) != std::string::npos) {
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            i += 2;
+            continue;
+        }
+        const size_t j = format.find_first_not_of(kDirectiveChars, i + 1);
+        const size_t end = j == std::string::npos ? format.size() : j;
+        // The flags follow an optional '|' and an optional "N$".
+        std::string spec = format.substr(i + 1, end - i - 1);
+        if (!spec.empty() && spec[0] == '|')
+            spec.erase(0, 1);
+        const size_t dollar = spec.find_first_not_of("0123456789");
+        if (dollar != std::string::npos && dollar > 0 && spec[dollar] == '$')
+            spec.erase(0, dollar + 1);
+        const std::string flags = spec.substr(0, spec.find_first_not_of("'-=_ +#0"));
+        if (flags.find('0') != std::string::npos && flags.find('-') != std::string::npos &&
+            flags.find('_') != std::string::npos)
+            return true;
+        int64_t number = 0;
+        for (size_t k = i + 1; k < end; ++k) {
+            if (format[k] >= '0' && format[k] <= '9') {
+                number = number * 10 + (format[k] - '0');
+                if (number > INT32_MAX)
+                    return true;
+            } else {
+                number = 0;
+            }
+        }
+        if (j == std::string::npos)
+            return false;
+        if (format[j] == 'n' || (format[j] == 'T' && j + 1 < format.size() && format[j + 1] == '%'))
+            return true;
+        const bool argumentMark = format[j] == '%' && j > i + 1 &&
+                                  format.find_first_not_of("0123456789", i + 1) == j;  // "%N%"
+        i = argumentMark ? j + 1 : j;
+    }
+    return false;
+}
+
 }  // namespace
 
 void StringUtil::trim(std::string& str, bool left, bool right) {
@@ -478,14 +526,17 @@ bool StringUtil::PrepareFormat(const char* format, std::string& text) {
     if (format[0] == '`') {
         const LanguageTextLookup lookup = g_languageTextLookup.load();
         text = lookup ? lookup(std::string(format + 1)) : BLANK;
-        return true;
-    }
-    if (!IsValidUtf8String(XStringData(format))) {
+    } else if (!IsValidUtf8String(XStringData(format))) {
         if (g_pTrace)
             g_pTrace->TraceErrorLn("not utf8 string,skip!!!!%s", format);
         return false;
+    } else {
+        text = format;
     }
-    text = format;
+    if (BreaksBoostFormat(text)) {
+        TraceFormatError(text);
+        return false;
+    }
     return true;
 }
 

@@ -2,6 +2,8 @@
 // Text helpers. All text is UTF-8 in byte strings; case mapping touches ASCII letters only.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -103,7 +105,10 @@ public:
             boost::format f(text);
             (add_p(f, args), ...);
             return f.str();
-        } catch (const boost::io::format_error&) {
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            // boost::format's own errors, and the length errors some odd directives provoke in it
             TraceFormatError(text);
             return std::string();
         }

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "PerfTimer.h"
+#include "memory/PoolObject.h"
 
 class XProfilerMgr {
 public:
-    struct ProfilerNode {
+    // Allocated from memory pool 0.
+    struct ProfilerNode : PoolObject<0> {
         ProfilerNode(const std::string& n, ProfilerNode* p) : name(n), parent(p) {}
         ~ProfilerNode();
         ProfilerNode(const ProfilerNode&) = delete;

@@ -73,7 +73,7 @@ char* Xitoa(int32_t value, char* dest, int base) {
     return dest;
 }
 
-void XSleep(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void XSleep(long milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::string XGetThreadID(const boost::thread::id& id) {
     std::ostringstream out;

@@ -217,6 +217,7 @@ bool XFS::GetLastModifiedTime(const char* path, long& time) {
 
 std::string XFS::CreateTempFile(const std::string& dir, const std::string&) {
     const std::string resolved = XGetFullPath(dir, false);
+    if (resolved.empty()) return std::string();
     CreateDirectoryX(resolved, false);
     thread_local std::mt19937 engine{std::random_device{}()};
     std::uniform_int_distribution<int> letter('a', 'z');
@@ -251,6 +252,9 @@ bool XFS::IsInternalPath(const std::string& path) {
     const std::string dir = NormalizePath(WritableDir());
     const std::string p = NormalizePath(path);
     if (dir.empty() || p.empty()) return false;
+    // A path shorter than the directory is inside it only when it is the directory
+    // without its last '/'; a parent folder is not.
+    if (p.size() < dir.size() && !(p.size() + 1 == dir.size() && dir.back() == '/')) return false;
     const size_t n = std::min(dir.size(), p.size());
     return Xstrnicmp(dir.c_str(), p.c_str(), n) == 0;
 }

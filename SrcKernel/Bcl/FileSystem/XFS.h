@@ -51,6 +51,7 @@ public:
     static std::string NormalizePath(const std::string& path);
     // Inside the writable directory as given, else the writable directory put in front.
     static std::string ToInternalPath(const std::string& path);
+    // Begins with the writable directory ('\\' and '/' alike, any letter case), or is it.
     static bool IsInternalPath(const std::string& path);
     static bool IsOpenSimulateDirectory() { return true; }
 };

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include <boost/filesystem.hpp>
 
@@ -16,31 +14,7 @@
 #include "FileSystem/IoServer.h"
 #include "ITrace.h"
 #include "Java/JavaStatic.h"
-
-class RecordingTrace : public ITrace {
-public:
-    RecordingTrace() : m_previous(g_pTrace) { g_pTrace = this; }
-    ~RecordingTrace() { g_pTrace = m_previous; }
-
-    void Release() override {}
-    void SetTraceSink(ITraceSink*) override {}
-    void SetShowTraceLevel(long) override {}
-    long GetShowTraceLevel() override { return TL_NORMAL; }
-    bool PutToTraceQueue(enTraceLevel level, const XStringData& text) override {
-        lines.emplace_back(level, std::string(text.data(), text.size()));
-        return true;
-    }
-    bool Has(int level, const std::string& text) const {
-        for (const auto& l : lines)
-            if (l.first == level && l.second == text) return true;
-        return false;
-    }
-
-    std::vector<std::pair<int, std::string>> lines;
-
-private:
-    ITrace* m_previous;
-};
+#include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
 
 class FileTest : public ::testing::Test {
 protected:
@@ -74,6 +48,13 @@ protected:
     static std::string ReadFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // True when a line of this level and text was traced.
+    bool Traced(int level, const std::string& text) {
+        for (const auto& l : trace.Lines())
+            if (l.first == level && l.second == text) return true;
+        return false;
     }
 
     std::string writable;

@@ -50,7 +50,7 @@ TEST_F(FullPathTest, MapsGamePathsToDevicePaths) {
     EXPECT_EQ(writable + "Log/a.txt", XGetFullPath(writable + "Log/a.txt", false));
     EXPECT_EQ(upperWritable + "Log/a.txt", XGetFullPath(upperWritable + "Log\\a.txt", false));
     EXPECT_EQ("", XGetFullPath(writable + "x/../../up", false));
-    EXPECT_TRUE(trace.Has(TL_ERROR, "path leaves its folder: ../secret"));
+    EXPECT_TRUE(Traced(TL_ERROR, "path leaves its folder: ../secret"));
 }
 
 TEST_F(FullPathTest, ResolvingTwiceGivesTheSamePath) {

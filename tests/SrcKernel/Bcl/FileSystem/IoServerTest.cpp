@@ -32,7 +32,7 @@ TEST_F(IoServerTest, StorageRootFromTheJavaSide) {
         EXPECT_EQ("com.example.game", GetIOServer()->GetAppName());
         EXPECT_EQ(c.dir ? c.dir : "", GetIOServer()->GetResStorageDir());
     }
-    EXPECT_TRUE(trace.Has(TL_NORMAL, "init io server"));
+    EXPECT_TRUE(Traced(TL_NORMAL, "init io server"));
 }
 
 TEST_F(IoServerTest, StorageSizesFromTheJavaSide) {
@@ -62,10 +62,10 @@ TEST_F(IoServerTest, PackagedFilesOpenAsMemoryCopies) {
     EXPECT_EQ("0123456789", ReadFile(assets + "Data/a.txt"));
 
     for (enFileFlag flag : {FILE_FLAG_APPEND, FILE_FLAG_READAPPEND}) {
-        trace.lines.clear();
+        trace.Clear();
         IFileStreamPtr a = GetIOServer()->OpenFile("Data/a.txt", flag, true);
         ASSERT_TRUE(a);
-        EXPECT_TRUE(trace.Has(TL_NORMAL, "XMemFile flag has APPEND tag, ignore it!"));
+        EXPECT_TRUE(Traced(TL_NORMAL, "XMemFile flag has APPEND tag, ignore it!"));
         EXPECT_FALSE(a->Write("x", 1));
     }
 

@@ -64,10 +64,10 @@ TEST_F(StreamTest, MemFileWithoutDataAnswersEmpty) {
     EXPECT_FALSE(f.SeekToEnd());
     EXPECT_FALSE(f.Flush());
     EXPECT_EQ("", f.GetFileName());
-    EXPECT_TRUE(trace.Has(TL_NORMAL, "XMemFile pData is null!"));
+    EXPECT_TRUE(Traced(TL_NORMAL, "XMemFile pData is null!"));
     XMemFile empty(new unsigned char[1], 0, "empty", FILE_FLAG_APPEND);
-    EXPECT_TRUE(trace.Has(TL_NORMAL, "XMemFile len <= 0!"));
-    EXPECT_TRUE(trace.Has(TL_NORMAL, "XMemFile flag has APPEND tag, ignore it!"));
+    EXPECT_TRUE(Traced(TL_NORMAL, "XMemFile len <= 0!"));
+    EXPECT_TRUE(Traced(TL_NORMAL, "XMemFile flag has APPEND tag, ignore it!"));
 }
 
 TEST_F(StreamTest, StdFileReadWriteSeekAndLength) {

@@ -120,12 +120,23 @@ TEST_F(XFSTest, TempNamesAndInternalPaths) {
     EXPECT_TRUE(std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }));
     EXPECT_TRUE(XFS::ExistDirectory("Temp"));
     EXPECT_FALSE(boost::filesystem::exists(name));
+    EXPECT_EQ("", XFS::CreateTempFile("../Temp", ""));  // outside the writable directory: no name
 
     EXPECT_EQ(writable, XFS::GetCurrentDirectoryX());
     EXPECT_EQ("a/b/c", XFS::NormalizePath("a\\b/c"));
     EXPECT_TRUE(XFS::IsInternalPath(writable + "x"));
     EXPECT_FALSE(XFS::IsInternalPath("x"));
     EXPECT_FALSE(XFS::IsInternalPath(""));
+    EXPECT_TRUE(XFS::IsInternalPath(writable.substr(0, writable.size() - 1)));
+    // Parent folders of the writable directory are not inside it.
+    for (const std::string& parent : {std::string("/"), writable.substr(0, writable.size() - 2), std::string("/tmp")}) {
+        EXPECT_FALSE(XFS::IsInternalPath(parent)) << parent;
+        EXPECT_EQ(writable + parent, XFS::ToInternalPath(parent)) << parent;
+    }
+    const std::string parent = boost::filesystem::path(writable).parent_path().parent_path().string();
+    WriteFile(parent + "/marker", "m");
+    EXPECT_TRUE(XFS::DeleteDirectory(parent));  // names a folder inside the writable one: none there
+    EXPECT_EQ("m", ReadFile(parent + "/marker"));
     EXPECT_EQ(writable + "x", XFS::ToInternalPath("x"));
     EXPECT_EQ(writable + "x", XFS::ToInternalPath(writable + "x"));
 }

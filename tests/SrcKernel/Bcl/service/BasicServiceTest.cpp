@@ -13,23 +13,10 @@
 #include "FileSystem/IoServer.h"
 #include "ITimeAxis.h"
 #include "ITrace.h"
+#include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
 #include "memory/HeapMgr.h"
 
 namespace {
-
-// Keeps the lines traced while no trace writer is published.
-class LineTrace : public ITrace {
-public:
-    void Release() override {}
-    void SetTraceSink(ITraceSink*) override {}
-    void SetShowTraceLevel(long) override {}
-    long GetShowTraceLevel() override { return TL_NORMAL; }
-    bool PutToTraceQueue(enTraceLevel level, const XStringData& text) override {
-        lines.emplace_back(level, std::string(text.data(), text.size()));
-        return true;
-    }
-    std::vector<std::pair<int, std::string>> lines;
-};
 
 class BasicServiceTest : public ::testing::Test {
 protected:
@@ -112,13 +99,11 @@ TEST_F(BasicServiceTest, FailedCreationsPublishNothing) {
     EXPECT_EQ(nullptr, g_pTrace);
     EXPECT_EQ(nullptr, hub->GetTrace());
 
-    LineTrace lines;
-    g_pTrace = &lines;
+    RecordingTrace lines;
     EXPECT_EQ(nullptr, hub->CreateTimeAxis(7500, 9, true));
     EXPECT_EQ(nullptr, g_pTimeAxis);
     EXPECT_EQ(nullptr, hub->GetTimeAxis());
-    ASSERT_FALSE(lines.lines.empty());
-    EXPECT_EQ(TL_NORMAL, lines.lines.back().first);
-    EXPECT_EQ("时间轴创建失败!", lines.lines.back().second);
-    g_pTrace = nullptr;
+    ASSERT_FALSE(lines.Lines().empty());
+    EXPECT_EQ(TL_NORMAL, lines.Lines().back().first);
+    EXPECT_EQ("时间轴创建失败!", lines.Lines().back().second);
 }

@@ -63,6 +63,11 @@ TEST_F(FormatStringTest, AppliesArgumentsByType) {
     EXPECT_EQ(StringUtil::FormatString("%s=%s", std::string("k"), "v"), "k=v");
     EXPECT_EQ(StringUtil::FormatString("%lu", 4000000000UL), "4000000000");
     EXPECT_EQ(StringUtil::FormatString("\xE4\xB8\xAD%d", 7), "\xE4\xB8\xAD" "7");
+    EXPECT_EQ(StringUtil::FormatString("HIT%d 100%%T%s", 5, "x"), "HIT5 100%Tx");
+    EXPECT_NE(StringUtil::FormatString("%d%T-|", 5), "");  // a tab fill other than '%' is fine
+    EXPECT_EQ(StringUtil::FormatString("%2%-%1%", 1, 2), "2-1");
+    EXPECT_EQ(StringUtil::FormatString("[%-_10d]", 7).size(), 12u);  // the '0' of a width is no flag
+    EXPECT_EQ(StringUtil::FormatString("%05d|%.3s", 42, "abcdef"), "00042|abc");
     EXPECT_TRUE(trace.lines.empty());
 }
 
@@ -76,6 +81,15 @@ TEST_F(FormatStringTest, BadFormatsGiveEmptyTextAndOneErrorLine) {
         {"%d", StringUtil::FormatString("%d", 1, 2)},            // more arguments
         {"%", StringUtil::FormatString("%", 1)},                 // malformed directive
         {"plain", StringUtil::FormatString("plain", "x")},       // no directive at all
+        {"%T%%mcaM", StringUtil::FormatString("%T%%mcaM", 1, "x")},  // '%' as a tab fill
+        {"%|T%|%d", StringUtil::FormatString("%|T%|%d", 1)},
+        {"%1%%T%%x", StringUtil::FormatString("%1%%T%%x", 1)},
+        {"%99999999999d", StringUtil::FormatString("%99999999999d", 1)},  // width beyond int
+        {"%.99999999999f", StringUtil::FormatString("%.99999999999f", 1)},
+        {"%-_05d", StringUtil::FormatString("%-_05d", 1)},  // conflicting flags
+        {"%1$-_05d", StringUtil::FormatString("%1$-_05d", 1)},
+        {"%0n%-5d", StringUtil::FormatString("%0n%-5d", 1)},
+        {"%_ 6.0S", StringUtil::FormatString("%_ 6.0S", 1)},  // a length error inside boost::format
     };
     ASSERT_EQ(trace.lines.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
