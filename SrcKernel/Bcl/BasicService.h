@@ -4,7 +4,6 @@
 
 class TraceMgr;
 class TimeAxis;
-class EventServer;
 class IoServer;
 class CryptSerivce;
 
@@ -36,7 +35,7 @@ public:
 private:
     TraceMgr* m_trace = nullptr;
     TimeAxis* m_timeAxis = nullptr;
-    EventServer* m_eventServer = nullptr;
+    IEventServer* m_eventServer = nullptr;
     IoServer* m_ioServer = nullptr;
     CryptSerivce* m_cryptService = nullptr;
 };

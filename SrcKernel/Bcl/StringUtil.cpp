@@ -50,13 +50,13 @@ bool BreaksBoostFormat(const std::string& format) {
         const size_t j = format.find_first_not_of(kDirectiveChars, i + 1);
         const size_t end = j == std::string::npos ? format.size() : j;
         // The flags follow an optional '|' and an optional "N$".
-        std::string spec = format.substr(i + 1, end - i - 1);
-        if (!spec.empty() && spec[0] == '|')
-            spec.erase(0, 1);
-        const size_t dollar = spec.find_first_not_of("0123456789");
-        if (dollar != std::string::npos && dollar > 0 && spec[dollar] == '$')
-            spec.erase(0, dollar + 1);
-        const std::string flags = spec.substr(0, spec.find_first_not_of("'-=_ +#0"));
+        std::string directive = format.substr(i + 1, end - i - 1);
+        if (!directive.empty() && directive[0] == '|')
+            directive.erase(0, 1);
+        const size_t dollar = directive.find_first_not_of("0123456789");
+        if (dollar != std::string::npos && dollar > 0 && directive[dollar] == '$')
+            directive.erase(0, dollar + 1);
+        const std::string flags = directive.substr(0, directive.find_first_not_of("'-=_ +#0"));
         if (flags.find('0') != std::string::npos && flags.find('-') != std::string::npos &&
             flags.find('_') != std::string::npos)
             return true;
@@ -330,13 +330,13 @@ std::string StringUtil::ExtractFileExtName(const std::string& path) {
 }
 
 std::string StringUtil::ExtractLastDirName(const std::string& path) {
-    const std::vector<std::string> pieces = split(path, kSeparators);
-    if (pieces.size() < 2)
+    const std::vector<std::string> parts = split(path, kSeparators);
+    if (parts.size() < 2)
         return std::string();
-    const std::string& last = pieces.back();
+    const std::string& last = parts.back();
     if ((!path.empty() && IsSeparator(path.back())) || last.find('.') == std::string::npos)
         return last;
-    return pieces[pieces.size() - 2];
+    return parts[parts.size() - 2];
 }
 
 std::string StringUtil::ChangeFileExtension(const std::string& path, std::string ext) {

@@ -2,12 +2,7 @@
 
 #include <cstdio>
 
-namespace {
-
-// Stand-in until the file-system utilities are in the library: a plain read-only open.
-FILE* OpenForDigest(const char* path) { return path ? std::fopen(path, "rb") : nullptr; }
-
-}  // namespace
+#include "FileSystem/XFS.h"
 
 TMD5 CryptSerivce::CalculateMD5(const unsigned char* data, int length) {
     MD5 md5;
@@ -21,7 +16,7 @@ TMD5 CryptSerivce::CalculateMD5(const unsigned char* data, int length) {
 
 TMD5 CryptSerivce::CalculateMD5FromFile(const char* path) {
     TMD5 result;
-    FILE* file = OpenForDigest(path);
+    FILE* file = path ? XFS::OpenFileX(path, "rb", false) : nullptr;
     if (!file)
         return result;
     MD5 md5;

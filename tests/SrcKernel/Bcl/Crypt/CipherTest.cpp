@@ -6,23 +6,10 @@
 
 #include "Crypt/CryptService.h"
 #include "Crypt/SimpleCryptor.h"
-#include "ITrace.h"
+#include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
 #include "ReferenceTaus88.h"
 
 namespace {
-
-class RecordingTrace : public ITrace {
-public:
-    void Release() override {}
-    void SetTraceSink(ITraceSink*) override {}
-    void SetShowTraceLevel(long) override {}
-    long GetShowTraceLevel() override { return TL_NORMAL; }
-    bool PutToTraceQueue(enTraceLevel level, const XStringData& text) override {
-        lines.emplace_back(level, std::string(text.data()));
-        return true;
-    }
-    std::vector<std::pair<int, std::string>> lines;
-};
 
 const std::string kBuiltInKey("\x5c\x13\x97\xd0\x42\x8e", 6);
 
@@ -124,7 +111,6 @@ TEST(Cipher, KeyBytesAreMixedIntoEveryByte) {
 
 TEST(Cipher, BadKeyLengthsKeepThePreviousKey) {
     RecordingTrace trace;
-    g_pTrace = &trace;
     SimpleCryptor c;
     ASSERT_TRUE(c.SetKey("good"));
     const std::vector<unsigned char> before = Table(c.GetEncipherTable());
@@ -135,9 +121,8 @@ TEST(Cipher, BadKeyLengthsKeepThePreviousKey) {
     EXPECT_FALSE(c.SetKey(std::string(129, 'x')));
     EXPECT_FALSE(c.SetKey(nullptr, 4));
     EXPECT_FALSE(c.SetKey(reinterpret_cast<const unsigned char*>("abc"), -1));
-    EXPECT_EQ(trace.lines.size(), 4u);
-    g_pTrace = nullptr;
-    for (const auto& line : trace.lines)
+    EXPECT_EQ(trace.Lines().size(), 4u);
+    for (const auto& line : trace.Lines())
         EXPECT_EQ(line.first, TL_ERROR);
 
     EXPECT_EQ(Table(c.GetEncipherTable()), before);

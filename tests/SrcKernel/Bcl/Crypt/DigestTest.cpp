@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Crypt/CryptService.h"
 #include "Crypt/MD5.h"
 #include "Crypt/SHA1.h"
+#include "Engine/FileUtils.h"
 #include "StringUtil.h"
 
 namespace {
@@ -127,23 +130,20 @@ TEST(Digest, ContextStates) {
 
 TEST(Digest, Md5OfFiles) {
     const char* tmp = std::getenv("BRISK_TEST_TMP");
-    const std::string dir = tmp ? tmp : ".";
-    std::filesystem::create_directories(dir);
-    const std::string path = dir + "/md5_input.bin";
+    const std::string writable = std::string(tmp ? tmp : "/tmp") + "/crypt-" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(writable + "Patch");
+    engine::FileUtils::getInstance()->setWritablePath(writable);
 
     std::string content;
     for (int i = 0; i < 2600; ++i)  // several 1024-byte chunks and a partial one
         content += static_cast<char>(i * 7);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), f), content.size());
-    std::fclose(f);
+    std::ofstream(writable + "Patch/input.bin", std::ios::binary) << content;
 
     CryptSerivce service;
-    EXPECT_EQ(service.CalculateMD5FromFile(path.c_str()),
+    EXPECT_EQ(service.CalculateMD5FromFile("Patch/input.bin"),
               service.CalculateMD5(Bytes(content), static_cast<int>(content.size())));
-    EXPECT_EQ(service.CalculateMD5FromFile((dir + "/no_such_file").c_str()).toString(), std::string(32, '0'));
-    std::remove(path.c_str());
+    EXPECT_EQ(service.CalculateMD5FromFile("Patch/missing.bin").toString(), std::string(32, '0'));
+    std::filesystem::remove_all(writable);
 }
 
 }  // namespace

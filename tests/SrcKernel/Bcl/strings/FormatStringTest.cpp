@@ -4,23 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "ITrace.h"
+#include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
 #include "StringUtil.h"
 
 namespace {
-
-class RecordingTrace : public ITrace {
-public:
-    void Release() override {}
-    void SetTraceSink(ITraceSink*) override {}
-    void SetShowTraceLevel(long) override {}
-    long GetShowTraceLevel() override { return TL_NORMAL; }
-    bool PutToTraceQueue(enTraceLevel level, const XStringData& text) override {
-        lines.emplace_back(level, std::string(text.data()));
-        return true;
-    }
-    std::vector<std::pair<int, std::string>> lines;
-};
 
 const std::map<std::string, std::string>& Texts() {
     static const std::map<std::string, std::string> texts = {
@@ -41,12 +28,8 @@ const std::string& LookupForTest(const std::string& key) {
 
 class FormatStringTest : public testing::Test {
 protected:
-    void SetUp() override { g_pTrace = &trace; }
-    void TearDown() override {
-        g_pTrace = nullptr;
-        StringUtil::SetLanguageTextLookup(nullptr);
-    }
-    RecordingTrace trace;
+    void TearDown() override { StringUtil::SetLanguageTextLookup(nullptr); }
+    RecordingTrace trace;  // published as g_pTrace while it lives
 };
 
 TEST_F(FormatStringTest, AppliesArgumentsByType) {
@@ -68,7 +51,7 @@ TEST_F(FormatStringTest, AppliesArgumentsByType) {
     EXPECT_EQ(StringUtil::FormatString("%2%-%1%", 1, 2), "2-1");
     EXPECT_EQ(StringUtil::FormatString("[%-_10d]", 7).size(), 12u);  // the '0' of a width is no flag
     EXPECT_EQ(StringUtil::FormatString("%05d|%.3s", 42, "abcdef"), "00042|abc");
-    EXPECT_TRUE(trace.lines.empty());
+    EXPECT_TRUE(trace.Lines().empty());
 }
 
 TEST_F(FormatStringTest, BadFormatsGiveEmptyTextAndOneErrorLine) {
@@ -91,20 +74,20 @@ TEST_F(FormatStringTest, BadFormatsGiveEmptyTextAndOneErrorLine) {
         {"%0n%-5d", StringUtil::FormatString("%0n%-5d", 1)},
         {"%_ 6.0S", StringUtil::FormatString("%_ 6.0S", 1)},  // a length error inside boost::format
     };
-    ASSERT_EQ(trace.lines.size(), std::size(cases));
+    ASSERT_EQ(trace.Lines().size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(cases[i].result, "");
-        EXPECT_EQ(trace.lines[i], std::make_pair(30, " " + std::string(cases[i].format) + " format fatal error!!"));
+        EXPECT_EQ(trace.Lines()[i], std::make_pair(30, " " + std::string(cases[i].format) + " format fatal error!!"));
     }
 }
 
 TEST_F(FormatStringTest, NullAndNonUtf8Formats) {
     EXPECT_EQ(StringUtil::FormatString(nullptr, 1), "");
-    EXPECT_TRUE(trace.lines.empty());
+    EXPECT_TRUE(trace.Lines().empty());
 
     EXPECT_EQ(StringUtil::FormatString("bad\xC0\x80%d", 1), "");
-    ASSERT_EQ(trace.lines.size(), 1u);
-    EXPECT_EQ(trace.lines[0], std::make_pair(30, std::string("not utf8 string,skip!!!!bad\xC0\x80%d")));
+    ASSERT_EQ(trace.Lines().size(), 1u);
+    EXPECT_EQ(trace.Lines()[0], std::make_pair(30, std::string("not utf8 string,skip!!!!bad\xC0\x80%d")));
 
     g_pTrace = nullptr;  // nothing traced, nothing raised
     EXPECT_EQ(StringUtil::FormatString("%d %d", 1), "");
@@ -113,15 +96,15 @@ TEST_F(FormatStringTest, NullAndNonUtf8Formats) {
 TEST_F(FormatStringTest, BackQuoteFormatsAreLanguageKeys) {
     // No language table yet: every key is missing, so the empty format fails.
     EXPECT_EQ(StringUtil::FormatString("`greet", "x"), "");
-    ASSERT_EQ(trace.lines.size(), 1u);
-    EXPECT_EQ(trace.lines[0].second, "  format fatal error!!");
+    ASSERT_EQ(trace.Lines().size(), 1u);
+    EXPECT_EQ(trace.Lines()[0].second, "  format fatal error!!");
 
     StringUtil::SetLanguageTextLookup(LookupForTest);
     EXPECT_EQ(StringUtil::FormatString("`greet", "ann"), "hello ann");
     EXPECT_EQ(StringUtil::FormatString("`greet`", "ann"), "hello ann");
     EXPECT_EQ(StringUtil::FormatString("`count", 1), "");
-    ASSERT_EQ(trace.lines.size(), 2u);
-    EXPECT_EQ(trace.lines[1].second, " %d of %d format fatal error!!");  // the looked-up text
+    ASSERT_EQ(trace.Lines().size(), 2u);
+    EXPECT_EQ(trace.Lines()[1].second, " %d of %d format fatal error!!");  // the looked-up text
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Pieces = std::vector<std::string>;
+using Parts = std::vector<std::string>;
 
 TEST(StringUtil, TrimRemovesOnlyItsWhitespaceSet) {
     struct Case {
@@ -69,7 +69,7 @@ TEST(StringUtil, CaseInsensitiveComparisons) {
     EXPECT_TRUE(StringUtil::IsStringMatch("a::Bc::d", "x::bC::y", "::", 1));
     EXPECT_FALSE(StringUtil::IsStringMatch("a::Bc::d", "x::bC::y", "::", 0));
     EXPECT_FALSE(StringUtil::IsStringMatch("a::b", "a::b", "::", 2));
-    EXPECT_FALSE(StringUtil::IsStringMatch("a", "a", "::", 0));  // no separator: no pieces
+    EXPECT_FALSE(StringUtil::IsStringMatch("a", "a", "::", 0));  // no separator: no parts
     EXPECT_FALSE(StringUtil::IsStringMatch("a::b", "a::b", "::", -1));
 }
 
@@ -104,7 +104,7 @@ TEST(StringUtil, SplitAtDelimiterRuns) {
         const char* text;
         const char* delims;
         unsigned maxSplits;
-        Pieces expected;
+        Parts expected;
     };
     const Case cases[] = {
         {"a,,b,", ",", 0, {"a", "b"}},
@@ -120,10 +120,10 @@ TEST(StringUtil, SplitAtDelimiterRuns) {
 }
 
 TEST(StringUtil, SplitWithWholeSeparator) {
-    EXPECT_EQ(StringUtil::split_with_string("a--b--", "--"), (Pieces{"a", "b", ""}));
-    EXPECT_EQ(StringUtil::split_with_string("--a", "--"), (Pieces{"", "a"}));
-    EXPECT_EQ(StringUtil::split_with_string("a---b", "--"), (Pieces{"a", "-b"}));
-    EXPECT_EQ(StringUtil::split_with_string("ab", "--"), Pieces{});
+    EXPECT_EQ(StringUtil::split_with_string("a--b--", "--"), (Parts{"a", "b", ""}));
+    EXPECT_EQ(StringUtil::split_with_string("--a", "--"), (Parts{"", "a"}));
+    EXPECT_EQ(StringUtil::split_with_string("a---b", "--"), (Parts{"a", "-b"}));
+    EXPECT_EQ(StringUtil::split_with_string("ab", "--"), Parts{});
 }
 
 TEST(StringUtil, ReplaceForms) {
