@@ -16,9 +16,12 @@ public:
         loaded.push_back(path);
         if (fail.count(path)) return false;
         const std::string p(path);
-        boost::shared_ptr<Csv> table(p.size() > 3 && (p.substr(p.size() - 3) == "txt" || p.substr(p.size() - 3) == "TXT")
-                                         ? new Txt(p)
-                                         : new Csv(p));
+        const bool txt = p.size() > 3 && (p.substr(p.size() - 3) == "txt" || p.substr(p.size() - 3) == "TXT");
+        boost::shared_ptr<Csv> table;
+        if (txt)
+            table.reset(new Txt(p));
+        else
+            table.reset(new Csv(p));
         if (!table->LoadScript(table->LoadScript(path))) return false;
         return sink->OnScriptLoad(table.get(), nullptr, path);
     }

@@ -2,6 +2,7 @@
 
 #include "LanguageMsg.h"
 #include "SrcKernel/Bcl/FileSystem/FileTestFixture.h"
+#include "SrcKernel/Bcl/script/TraceLines.h"
 #include "SrcKernel/Bcl/language/FakeScriptManager.h"
 #include "StringUtil.h"
 
@@ -43,7 +44,7 @@ TEST_F(LanguageMsgTest, ToolHostKeepsFirstTextOfAClashingKey) {
     WriteFile(writable + folder + "a.txt", "key\ttext\nk\tfirst\nk\tsecond\n");
     ASSERT_TRUE(msgs->LoadLanguage(&manager, HOST_APPLICATION_TOOL, LANGUAGE_ZH_CN));
     EXPECT_EQ("first", msgs->GetMsg("k"));
-    EXPECT_TRUE(trace.Has(TL_ERROR, "Language Msg Key Clashed key=k"));
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "Language Msg Key Clashed key=k"));
 
     ASSERT_TRUE(msgs->LoadLanguage(&manager, HOST_APPLICATION_TOOL, LANGUAGE_ZH_CN));
     msgs->OnScriptUpdate(nullptr, nullptr, "none");
@@ -55,5 +56,5 @@ TEST_F(LanguageMsgTest, FailedTableStopsTheLoad) {
     EXPECT_FALSE(msgs->LoadLanguage(nullptr, HOST_APPLICATION_CLIENT, LANGUAGE_ZH_CN));
     manager.fail.insert(writable + kFolder + "a.txt");
     EXPECT_FALSE(msgs->LoadLanguage(&manager, HOST_APPLICATION_CLIENT, LANGUAGE_ZH_CN));
-    EXPECT_TRUE(trace.Has(TL_ERROR, "LoadLanguage error file=Data/Configs/Common/Language/zh_cn,lan=0"));
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "LoadLanguage error file=Data/Configs/Common/Language/zh_cn,lan=0"));
 }

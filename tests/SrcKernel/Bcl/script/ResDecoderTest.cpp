@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SrcKernel/Bcl/FileSystem/FileTestFixture.h"
+#include "SrcKernel/Bcl/script/TraceLines.h"
 #include "SrcKernel/Bcl/script/MemStream.h"
 #include "script/ResDecoder.h"
 #include "script/ResScript.h"
@@ -102,7 +103,7 @@ TEST_P(ResDecoderParse, BuildsTreeOrNamesTheLine) {
         EXPECT_EQ(0, script.GetObjectCount());
         bool named = false;
         const std::string head = "t.scp 第 " + std::to_string(c.errorLine) + " 行";
-        for (const auto& l : trace.lines)
+        for (const auto& l : trace.Lines())
             if (l.first == TL_ERROR && l.second.compare(0, head.size(), head) == 0) named = true;
         EXPECT_TRUE(named) << "no error trace naming line " << c.errorLine;
     }
@@ -118,7 +119,7 @@ TEST(ResDecoder, RepeatedIdIsTracedAndObjectCountMatchesTable) {
     ASSERT_TRUE(script.LoadScript(MemStream("Object A = 3\n{\n}\nObject B = 3\n{\n}\n"), false));
     EXPECT_EQ(3, script.GetObjectCount());
     EXPECT_EQ(std::string("A"), script.GetResObject(3)->GetObjectName());
-    EXPECT_TRUE(trace.Has(TL_NORMAL, "dup.scp line 5: ID(3) of object B is taken, an automatic id is used"));
+    EXPECT_TRUE(HasTrace(trace, TL_NORMAL, "dup.scp line 5: ID(3) of object B is taken, an automatic id is used"));
 }
 
 TEST(ResDecoder, LineKindsAndStringHelpers) {

@@ -7,6 +7,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "SrcKernel/Bcl/FileSystem/FileTestFixture.h"
+#include "SrcKernel/Bcl/script/TraceLines.h"
 #include "script/ResObject.h"
 #include "script/ResScript.h"
 
@@ -78,11 +79,11 @@ TEST_F(ResObjectTest, FindCreateEraseAndReorderChildren) {
     EXPECT_EQ(a, root->GetSubObjectByIndex(1, false));
 
     EXPECT_FALSE(root->AddSubObject(a));
-    EXPECT_TRUE(trace.Has(TL_NORMAL, "ID(" + std::to_string(a->GetID()) + ") same, name=Root!"));
-    trace.lines.clear();
+    EXPECT_TRUE(HasTrace(trace, TL_NORMAL, "ID(" + std::to_string(a->GetID()) + ") same, name=Root!"));
+    trace.Clear();
     ResObject loose;
     EXPECT_FALSE(root->AddSubObject(&loose));  // id 0: refused without a trace
-    EXPECT_TRUE(trace.lines.empty());
+    EXPECT_TRUE(trace.Lines().empty());
 }
 
 TEST_F(ResObjectTest, ReleaseRemovesTheSubtreeFromTableAndParent) {
@@ -173,10 +174,10 @@ TEST_F(ResObjectTest, ArrayReadersAndWriters) {
     EXPECT_THROW(root->GetArrayInt64("List", wide, 4), boost::bad_lexical_cast);
 
     EXPECT_EQ(0, root->GetArrayLong("List", out, 0));
-    EXPECT_TRUE(trace.Has(TL_NORMAL, "欲读取长度为非正的数组：List，类型为的对象Root"));
+    EXPECT_TRUE(HasTrace(trace, TL_NORMAL, "欲读取长度为非正的数组：List，类型为的对象Root"));
     unsigned char bytes[2];
     EXPECT_EQ(0, root->GetArrayByte("List", bytes, -1));
-    EXPECT_TRUE(trace.Has(TL_NORMAL, "欲读取长度为非正的字节数组：List，类型为的对象Root"));
+    EXPECT_TRUE(HasTrace(trace, TL_NORMAL, "欲读取长度为非正的字节数组：List，类型为的对象Root"));
 
     long none[1];
     EXPECT_TRUE(root->SetArrayLong("Empty", none, 0));

@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "SrcKernel/Bcl/FileSystem/FileTestFixture.h"
+#include "SrcKernel/Bcl/script/TraceLines.h"
 #include "resource/ResourceLoadThread.h"
 #include "script/ResObject.h"
 #include "script/ResScript.h"
@@ -96,7 +97,7 @@ TEST_F(ResScriptFileTest, MissingChildStopsOnlyItsListing) {
     root->CreateSubObject(-1, 0)->SetObjectInfo("B", nullptr);
     script.EraseFromHashMap(gone->GetID());  // the list still names it
     EXPECT_TRUE(script.SaveScript("broken.scp"));
-    EXPECT_TRUE(trace.Has(TL_ERROR,
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR,
                           "ERROR: ResScript::WriteResObject() catch error: the NO.1 subobject of "
                           "object[\"A\",ID=1] do not exist!"));
     EXPECT_EQ(kBom + "MaxID = 3\n\nObject A = 1\n{\n}\n\nObject B = 3\n{\n}\n", ReadFile(writable + "broken.scp"));
@@ -110,7 +111,7 @@ TEST_F(ResScriptFileTest, SaveFailureAndEmptyScript) {
     EXPECT_EQ(kBom, ReadFile(writable + "none.scp"));
     WriteFile(writable + "dir/file", "x");
     EXPECT_FALSE(empty.SaveScript("dir/file/under.scp"));
-    EXPECT_TRUE(trace.Has(TL_ERROR, " can not open file: dir/file/under.scp"));
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, " can not open file: dir/file/under.scp"));
 }
 
 TEST_F(ResScriptFileTest, LoadsAsResource) {
@@ -128,7 +129,7 @@ TEST_F(ResScriptFileTest, LoadsAsResource) {
 
     boost::shared_ptr<ResScript> missing = Load("cfg/none.res", false, false);
     EXPECT_EQ(RS_QUEUED, missing->GetResourceState());
-    EXPECT_TRUE(trace.Has(TL_ERROR, "scp read error cfg/none.res"));
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "scp read error cfg/none.res"));
 
     boost::shared_ptr<ResScript> created = Load("cfg/new.res", false, true);
     EXPECT_EQ(RS_READY, created->GetResourceState());
@@ -139,5 +140,5 @@ TEST_F(ResScriptFileTest, LoadsAsResource) {
     boost::shared_ptr<ResScript> bad = Load("cfg/bad.res", false, false);
     EXPECT_EQ(RS_READY, bad->GetResourceState());
     EXPECT_EQ(nullptr, bad->GetResObjectRoot());
-    EXPECT_TRUE(trace.Has(TL_ERROR, "cfg/bad.res 第 3 行出现不可解析的语句或语法错误：\n\nbroken\n"));
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "cfg/bad.res 第 3 行出现不可解析的语句或语法错误：\n\nbroken\n"));
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SrcKernel/Bcl/FileSystem/FileTestFixture.h"
+#include "SrcKernel/Bcl/script/TraceLines.h"
 #include "SrcKernel/Bcl/script/MemStream.h"
 #include "resource/ResourceLoadThread.h"
 #include "tables/CsvScript.h"
@@ -104,7 +105,7 @@ TEST(CsvTable, WideFormatRowAndWideDataRowStayBounded) {
     Csv table("wide.csv");
     ASSERT_TRUE(table.LoadScript(MemStream(format + "\n" + wide + "\n")));
     EXPECT_EQ(CsvRow::kMaxFormatFields, table.GetColCount());
-    EXPECT_TRUE(trace.Has(TL_ERROR, "wide.csv line 1: the format row has 300 fields, the first 256 are kept"));
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "wide.csv line 1: the format row has 300 fields, the first 256 are kept"));
     ICsvRow* row = table.GetData(0);
     ASSERT_NE(nullptr, row);
     EXPECT_EQ(255, static_cast<int>((*row)[255]));
@@ -166,7 +167,7 @@ TEST_F(CsvResourceTest, LoadsThroughTheTwoSteps) {
     boost::shared_ptr<Csv> missing = Load<Csv>("cfg/none.csv");
     EXPECT_EQ(RS_QUEUED, missing->GetResourceState());
     EXPECT_EQ(RT_CSV, missing->GetResourceType());
-    EXPECT_TRUE(trace.Has(TL_ERROR, "csv read error cfg/none.csv"));
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "csv read error cfg/none.csv"));
 
     WriteFile(writable + "cfg/empty.csv", "\n1,2\n");
     boost::shared_ptr<Csv> empty = Load<Csv>("cfg/empty.csv");
