@@ -142,3 +142,18 @@ TEST_F(ResScriptFileTest, LoadsAsResource) {
     EXPECT_EQ(nullptr, bad->GetResObjectRoot());
     EXPECT_TRUE(HasTrace(trace, TL_ERROR, "cfg/bad.res 第 3 行出现不可解析的语句或语法错误：\n\nbroken\n"));
 }
+
+TEST_F(ResScriptFileTest, SampleDataParses) {
+    const char* source = std::getenv("BRISK_SOURCE_DIR");
+    ASSERT_NE(nullptr, source);
+    engine::FileUtils::getInstance()->setAssetsRoot(std::string(source) + "/samples");
+    ResScript form("Data/Configs/Sample.scp", false, false);
+    ASSERT_TRUE(form.LoadScript(form.LoadScript("Data/Configs/Sample.scp", false, false, true), false));
+    IResObject* ok = form.GetResObject(2);
+    ASSERT_NE(nullptr, ok);
+    EXPECT_STREQ("Button", ok->GetTypeName());
+    long rect[4] = {};
+    EXPECT_EQ(4, ok->GetArrayLong("Rect", rect, 4));
+    EXPECT_EQ(290, rect[3]);
+    EXPECT_EQ(1u, ok->GetParentID());
+}

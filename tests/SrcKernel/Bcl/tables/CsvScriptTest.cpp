@@ -175,3 +175,14 @@ TEST_F(CsvResourceTest, LoadsThroughTheTwoSteps) {
     EXPECT_EQ(0, empty->GetColCount());
     EXPECT_EQ(0, empty->Bound());
 }
+
+TEST_F(CsvResourceTest, SampleTableParses) {
+    const char* source = std::getenv("BRISK_SOURCE_DIR");
+    ASSERT_NE(nullptr, source);
+    Txt table("Sample.txt");
+    ASSERT_TRUE(table.LoadScript(MemStream(ReadFile(std::string(source) + "/samples/Data/Configs/Sample.txt"))));
+    EXPECT_EQ(4, table.GetColCount());
+    ASSERT_EQ(4, table.Bound());
+    EXPECT_EQ("Old \"Grey\" Bear", static_cast<std::string>((*table[3])[1]));
+    EXPECT_EQ((std::vector<long>{0, -8, 4, -6}), static_cast<std::vector<long>>((*table[1])[3]));
+}
