@@ -124,6 +124,20 @@ TEST(CsvTable, LongLinesSplitAtTheBufferLimit) {
     EXPECT_STREQ("b", buffer);
     EXPECT_EQ(nullptr, GetCSVLine(buffer, sizeof buffer, in));
 
+    RecordingTrace trace;
+    Csv table("long.csv");
+    ASSERT_TRUE(table.LoadScript(MemStream("a\nx,\"two\nlines\"\n" + longLine + "\n\"open\n")));
+    EXPECT_EQ(4, table.Bound());
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "long.csv line 4: longer than 16383 bytes, the rest is read as the next row"));
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "long.csv line 5: a quote is not closed before the line ends"));
+
+    // A line that fills the buffer exactly keeps its line break: the table goes on.
+    trace.Clear();
+    Csv exact("exact.csv");
+    ASSERT_TRUE(exact.LoadScript(MemStream("a\n" + std::string(16383, 'e') + "\r\nb\n")));
+    EXPECT_EQ(2, exact.Bound());
+    EXPECT_TRUE(trace.Lines().empty());
+
     // A doubled quote that would take the last free byte moves whole to the next line.
     char small[8];
     in = MemStream("abcdef\"\"x\n");
