@@ -1,10 +1,8 @@
 #include <string>
 
-#include <boost/make_shared.hpp>
-
 #include "SrcKernel/Bcl/FileSystem/FileTestFixture.h"
+#include "SrcKernel/Bcl/script/OpenNow.h"
 #include "SrcKernel/Bcl/script/TraceLines.h"
-#include "resource/ResourceLoadThread.h"
 #include "script/ResObject.h"
 #include "script/ResScript.h"
 
@@ -14,16 +12,8 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 class ResScriptFileTest : public FileTest {
 protected:
-    // Loads path as a resource, both steps on this thread.
-    boost::shared_ptr<ResScript> Load(const std::string& path, bool autoId, bool createIfMissing) {
-        boost::shared_ptr<ResScript> s(new ResScript(path, autoId, createIfMissing));
-        s->SetSelf(s);
-        ResourceLoadThread* loader = ResourceLoadThread::GetInstance();
-        const bool sync = loader->GetLoadMode();
-        loader->SetSyncLoadMode(true);
-        s->Open(false);
-        loader->SetSyncLoadMode(sync);
-        return s;
+    static boost::shared_ptr<ResScript> Load(const std::string& path, bool autoId, bool createIfMissing) {
+        return OpenNow(new ResScript(path, autoId, createIfMissing));
     }
 };
 

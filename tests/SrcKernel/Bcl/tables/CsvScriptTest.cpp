@@ -6,7 +6,7 @@
 #include "SrcKernel/Bcl/FileSystem/FileTestFixture.h"
 #include "SrcKernel/Bcl/script/TraceLines.h"
 #include "SrcKernel/Bcl/script/MemStream.h"
-#include "resource/ResourceLoadThread.h"
+#include "SrcKernel/Bcl/script/OpenNow.h"
 #include "tables/CsvScript.h"
 
 namespace {
@@ -155,15 +155,8 @@ namespace {
 class CsvResourceTest : public FileTest {
 protected:
     template <class T>
-    boost::shared_ptr<T> Load(const std::string& path) {
-        boost::shared_ptr<T> t(new T(path));
-        t->SetSelf(t);
-        ResourceLoadThread* loader = ResourceLoadThread::GetInstance();
-        const bool sync = loader->GetLoadMode();
-        loader->SetSyncLoadMode(true);
-        t->Open(false);
-        loader->SetSyncLoadMode(sync);
-        return t;
+    static boost::shared_ptr<T> Load(const std::string& path) {
+        return OpenNow(new T(path));
     }
 };
 
