@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "BasicService.h"
 #include "Event/EventServer.h"
 #include "FileSystem/XMemFile.h"
 #include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
@@ -99,6 +100,28 @@ TEST(EventScriptTest, TopLevelFaultsFailTheCreation) {
     EXPECT_FALSE(server.Create(nullptr, "Data/Event.scp", false));
     scripts.text = "no equals sign here\n";  // does not parse
     EXPECT_FALSE(server.Create(&scripts, "Data/Event.scp", false));
+}
+
+TEST(EventScriptTest, TheHubCreatesTheServerAndTracesTheOutcome) {
+    RecordingTrace trace;
+    TextScripts scripts;
+    {
+        BasicService hub;
+        scripts.text = "Object A\n{\n Name = x\n}\n";
+        EXPECT_EQ(hub.CreateEventServer(&scripts, "Data/Event.scp"), nullptr);
+        EXPECT_TRUE(Traced(trace, "[Event Server] init..."));
+        EXPECT_TRUE(Traced(trace, "[Event Server] init error"));
+        EXPECT_EQ(hub.GetEventServer(), nullptr);
+
+        scripts.text = "Object A\n{\n TypeID = 30\n}\n";
+        IEventServer* server = hub.CreateEventServer(&scripts, "Data/Event.scp");
+        ASSERT_NE(server, nullptr);
+        EXPECT_TRUE(Traced(trace, "[Event Server] init ok"));
+        EXPECT_EQ(hub.GetEventServer(), server);
+        EXPECT_EQ(GetEventServer(), server);
+        EXPECT_EQ(hub.CreateScriptManager(), GetScriptManager());
+    }
+    EXPECT_EQ(GetEventServer(), nullptr);
 }
 
 }  // namespace
