@@ -176,8 +176,16 @@ TEST_F(ResourceMgrTest, AutomaticFlagBlocksEveryCollectionAndSwitchingItOnCollec
 }
 
 TEST_F(ResourceMgrTest, TexturesGoWhenOnlyTheCacheRetainsThemAndAreOldForcedOrNot) {
-    engine::Ref* held = new engine::Ref();  // the test keeps its creator reference
-    engine::Ref* lone = new engine::Ref();
+    // The test keeps one reference of each (no GL texture is made).
+    EngineTexture* held = nullptr;
+    EngineTexture* lone = nullptr;
+    {
+        engine::AutoreleaseScope scope;
+        held = EngineTexture::create();
+        held->retain();
+        lone = EngineTexture::create();
+        lone->retain();
+    }
     mgr.AddTexture("t/held.png", held);
     mgr.AddTexture("t/lone.png", lone);
     lone->release();
