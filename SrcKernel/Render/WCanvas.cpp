@@ -124,6 +124,19 @@ void PlaceAndVisit(EngineSprite* sprite, int x, int y, float w, float h, float c
 // wired in here no texture is found.
 EngineObjectPtr<EngineTexture> MaskTextureOf(const std::string&) { return EngineObjectPtr<EngineTexture>(); }
 
+// Cuts the span [*pos, *pos + *len) to [low, high) on one side only, the low side first;
+// false when nothing of it is left.
+bool CutToClip(int low, int high, int* pos, int* len) {
+    if (low > *pos) {
+        const int d = low - *pos;
+        *pos = low;
+        *len -= d;
+    } else if (high < *pos + *len) {
+        *len = high - *pos;
+    }
+    return *len > 0;
+}
+
 }  // namespace
 
 WCanvas::WCanvas() : m_lightningDetail(5.0f) {}
@@ -256,28 +269,7 @@ void WCanvas::Draw(int x, int y, const XRect& clip, IScale9Bitmap* bitmap, XDraw
 
     // The visible part of the box, cut on at most one side per axis.
     int vx = x, vy = y, vw = w, vh = h;
-    bool visible = true;
-    if (clip.top > y) {
-        const int d = clip.top - y;
-        if (d >= h) visible = false;
-        vy = clip.top;
-        vh = h - d;
-    } else if (clip.bottom < y + h) {
-        const int d = y + h - clip.bottom;
-        if (d >= h) visible = false;
-        vh = h - d;
-    }
-    if (clip.left > x) {
-        const int d = clip.left - x;
-        if (d >= w) visible = false;
-        vx = clip.left;
-        vw = w - d;
-    } else if (clip.right < x + w) {
-        const int d = x + w - clip.right;
-        if (d >= w) visible = false;
-        vw = w - d;
-    }
-
+    const bool visible = CutToClip(clip.top, clip.bottom, &vy, &vh) && CutToClip(clip.left, clip.right, &vx, &vw);
     if (visible) {
         const float H = float(GetHeight());
         sprite->setScissorRect(Rect(float(vx), H - float(vy) - float(vh), float(vw), float(vh)));
