@@ -176,14 +176,13 @@ TEST_F(ResourceMgrTest, AutomaticFlagBlocksEveryCollectionAndSwitchingItOnCollec
 }
 
 TEST_F(ResourceMgrTest, TexturesGoWhenOnlyTheCacheRetainsThemAndAreOldForcedOrNot) {
-    // The test keeps one reference of each (no GL texture is made).
-    EngineTexture* held = nullptr;
-    EngineTexture* lone = nullptr;
+    EngineTexture* held;  // the test keeps one reference of its own
+    EngineTexture* lone;
     {
-        engine::AutoreleaseScope scope;
+        engine::AutoreleaseScope scope;  // empty textures: no GL needed
         held = EngineTexture::create();
-        held->retain();
         lone = EngineTexture::create();
+        held->retain();
         lone->retain();
     }
     mgr.AddTexture("t/held.png", held);
