@@ -11,6 +11,7 @@
 #include "ITrace.h"
 #include "Scale9Bitmap.h"
 #include "SpriteBitmap.h"
+#include "resource/ResourceMgr.h"
 
 using engine::Color3B;
 using engine::Rect;
@@ -119,10 +120,6 @@ void PlaceAndVisit(EngineSprite* sprite, int x, int y, float w, float h, float c
     sprite->setPosition(float(x) + w * ax, (canvasHeight - float(y)) - h * (1.0f - ay));
     sprite->visit();
 }
-
-// The resource manager's synchronous texture cache answers mask textures; until it is
-// wired in here no texture is found.
-EngineObjectPtr<EngineTexture> MaskTextureOf(const std::string&) { return EngineObjectPtr<EngineTexture>(); }
 
 // Cuts the span [*pos, *pos + *len) to [low, high) on one side only, the low side first;
 // false when nothing of it is left.
@@ -393,7 +390,7 @@ boost::shared_ptr<IBitmap> WCanvas::GetBitmap() {
 bool WCanvas::BindMask(const std::string& path) {
     if (!m_renderTexture) return false;
     const std::string normalized = XFS::NormalizePath(path);
-    EngineObjectPtr<EngineTexture> texture = MaskTextureOf(normalized);
+    EngineObjectPtr<EngineTexture> texture = ResourceMgr::GetInstance()->GetTexture(normalized);
     if (!texture && g_pTrace) g_pTrace->TraceErrorLn("fail to find texture %1%", normalized);
     return m_renderTexture->bindMaskTexture(texture.Get());
 }

@@ -2,8 +2,12 @@
 // sub-rectangles, clips, 9-slice boxes, full-screen draws, boxes and lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "Scale9Bitmap.h"
 #include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
+#include "SrcKernel/Render/WritableHub.h"
 #include "SrcKernel/Render/canvas/RenderTestSupport.h"
 
 using namespace gltest;
@@ -232,7 +236,8 @@ TEST_F(CanvasDrawTest, FullScreenDrawCoversTheCanvas) {
 
     // Relatively wider and scaled down: fit the height, centred, nothing left uncovered.
     UseFrame(200, 100, 200, 100);
-    auto wide = BitmapOf(PaintedTexture(400, 200, [](int x, int) { return x < 100 ? kRed : x < 300 ? kGreen : kBlue; }));
+    auto wide =
+        BitmapOf(PaintedTexture(400, 200, [](int x, int) { return x < 100 ? kRed : x < 300 ? kGreen : kBlue; }));
     ASSERT_TRUE(m_screen.DrawFullScreen(wide.get(), false, 0));
     EXPECT_CANVAS("left edge", 0, 0, kRed);
     EXPECT_CANVAS("left quarter", 49, 99, kRed);
@@ -273,15 +278,25 @@ TEST_F(CanvasDrawTest, BoxesAndLines) {
     EXPECT_TRUE(topEdge);
 }
 
-TEST_F(CanvasDrawTest, BindMaskTracesAMissingTexture) {
+TEST_F(CanvasDrawTest, BindMaskTakesTheTextureFromTheResourceManager) {
+    WritableHub files("bind_mask");
+    ASSERT_TRUE(files.ok);
+    ASSERT_TRUE(files.WritePng("Data/mask/m.png", 4, 4));
     RecordingTrace trace;
-    EXPECT_FALSE(m_screen.BindMask("Data\\mask\\a.png"));
+
+    EXPECT_FALSE(m_screen.BindMask("Data\\mask\\m.png"));
     WCanvas canvas;
     ASSERT_TRUE(canvas.Create(8, 8));
-    EXPECT_TRUE(canvas.BindMask("Data\\mask\\a.png"));
+    EXPECT_TRUE(canvas.BindMask("Data\\mask\\m.png"));
+    engine::Texture* mask = canvas.GetRenderTexture()->getSprite()->getMaskTexture();
+    ASSERT_NE(nullptr, mask);
+    EXPECT_EQ(4, mask->pixelsWide());
+
+    // A missing texture is traced with the normalised path and unbinds the mask.
+    EXPECT_TRUE(canvas.BindMask("Data\\mask\\none.png"));
     EXPECT_EQ(nullptr, canvas.GetRenderTexture()->getSprite()->getMaskTexture());
-    ASSERT_FALSE(trace.Texts().empty());
-    EXPECT_EQ("fail to find texture Data/mask/a.png", trace.Texts().back());
+    const std::vector<std::string> lines = trace.Texts();
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "fail to find texture Data/mask/none.png"));
 }
 
 TEST_F(CanvasDrawTest, CanvasThatCannotBeMadeFails) {
