@@ -9,7 +9,7 @@
 
 #include "ITTFont.h"
 #include "Scale9Bitmap.h"
-#include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
+#include "support/RecordingTrace.h"
 #include "SrcKernel/Render/WritableHub.h"
 #include "SrcKernel/Render/canvas/RenderTestSupport.h"
 
