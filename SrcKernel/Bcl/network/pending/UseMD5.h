@@ -9,12 +9,16 @@ inline std::string PendingMD5Hex(const std::string& text) {
     md5.process_bytes(text.data(), text.size());
     boost::uuids::detail::md5::digest_type digest;
     md5.get_digest(digest);
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&digest[0]);
+    // This boost version hands the digest out as four words, each holding its four
+    // bytes most significant first.
     static const char* hex = "0123456789ABCDEF";
     std::string out;
-    for (int i = 0; i < 16; ++i) {
-        out += hex[bytes[i] >> 4];
-        out += hex[bytes[i] & 15];
+    for (int w = 0; w < 4; ++w) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            const unsigned b = (digest[w] >> shift) & 0xFF;
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
     }
     return out;
 }
