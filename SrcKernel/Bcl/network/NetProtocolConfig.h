@@ -22,6 +22,8 @@ struct NetProtocolConfig {
     std::string serverCipherKey;
     std::array<uint32_t, 4> answerTable;
     uint32_t serverMaxBlockLength;
+    // The local address acceptors listen on ("0.0.0.0": every interface).
+    std::string serverBindAddress;
 
     // libcurl's verbose output (to stderr); off unless asked for.
     bool curlVerbose;
