@@ -1,13 +1,90 @@
 // Host program: stands in for the app that loads libBrisk.so and drives it.
+#include <sys/statvfs.h>
+
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
+#include "BasicService.h"
+#include "Engine/FileUtils.h"
+#include "FileSystem/IIoServer.h"
+#include "ITimeAxis.h"
 #include "ITrace.h"
+#include "Java/JavaStatic.h"
 
+namespace {
+
+const char kHelperClass[] = "com/tessel/lib/Helper";
+
+// The Java side's storage queries, answered for the writable folder's file system.
+void AnswerStorageQueries(const std::string& storageDir) {
+    java::RegisterStaticMethod(kHelperClass, "GetExtStorageDir", "()Ljava/lang/String;",
+                               [storageDir](const java::JavaArgs&) { return java::JavaValue(storageDir); });
+    auto bytes = [storageDir](bool freeOnly) {
+        struct statvfs st;
+        if (statvfs(storageDir.c_str(), &st) != 0) return int64_t(0);
+        return static_cast<int64_t>(freeOnly ? st.f_bavail : st.f_blocks) * static_cast<int64_t>(st.f_frsize);
+    };
+    java::RegisterStaticMethod(kHelperClass, "GetExtStorageTotalSize", "()J",
+                               [bytes](const java::JavaArgs&) { return java::JavaValue(bytes(false)); });
+    java::RegisterStaticMethod(kHelperClass, "GetExtStorageAvailSize", "()J",
+                               [bytes](const java::JavaArgs&) { return java::JavaValue(bytes(true)); });
+}
+
+class FrameCounter : public ITimerSink {
+public:
+    void OnTimer(unsigned long timerId) override {
+        ++fired;
+        if (g_pTrace) g_pTrace->TraceLn("host timer %d fired (%d)", timerId, fired);
+    }
+    int fired = 0;
+};
+
+}  // namespace
+
+// brisk_host [samples folder] [writable folder]
 int main(int argc, char** argv) {
     const std::string samples = argc > 1 ? argv[1] : "samples";
-    std::printf("brisk_host: sample data folder '%s'\n", samples.c_str());
-    std::printf("brisk_host: trace %s\n", g_pTrace ? "published" : "not created yet");
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setAssetsRoot(samples);
+    if (argc > 2) files->setWritablePath(argv[2]);
+    const std::string writable = files->getWritablePath();
+    AnswerStorageQueries(writable);
+    std::printf("brisk_host: assets from '%s', writable folder '%s'\n", samples.c_str(), writable.c_str());
+
+    IBasicService* hub = CreateBasicService(10, false, false);
+    if (!hub) {
+        std::fprintf(stderr, "brisk_host: the service hub could not be created\n");
+        return 1;
+    }
+    IIoServer* io = hub->CreateIOServer();
+    if (!io) {
+        std::fprintf(stderr, "brisk_host: the IO server could not be created\n");
+        return 1;
+    }
+    if (!hub->CreateTrace("Log\\trace.log")) std::fprintf(stderr, "brisk_host: no trace log\n");
+    ITimeAxis* axis = hub->CreateTimeAxis(7500, 10, true);
+    if (!axis) {
+        std::fprintf(stderr, "brisk_host: the timer axis could not be created\n");
+        hub->Release();
+        return 1;
+    }
+    if (g_pTrace) g_pTrace->TraceLn("brisk_host: storage root %s", io->GetResStorageFullPath());
+
+    // A few frames of the main loop: the timer axis fires due timers.
+    {
+        FrameCounter counter;
+        axis->SetTimer(1, &counter, 20, "host frame timer", false);
+        for (int frame = 0; frame < 10; ++frame) {
+            axis->OnCheck();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        std::printf("brisk_host: timer fired %d times in 10 frames\n", counter.fired);
+    }
+
+    hub->Release();
+    std::printf("brisk_host: trace written to %sLog/trace.log\n", writable.c_str());
     std::printf("brisk_host: done\n");
     return 0;
 }

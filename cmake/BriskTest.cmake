@@ -9,7 +9,8 @@ function(brisk_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "BRISK_SOURCE_DIR=${PROJECT_SOURCE_DIR};BRISK_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+    PROPERTIES ENVIRONMENT "BRISK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               ENVIRONMENT_MODIFICATION "BRISK_TEST_TMP=set:${CMAKE_CURRENT_BINARY_DIR}/tmp")
 endfunction()
 
 # Adds every child folder of the current test folder that has a CMakeLists.txt.

@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
 
 #include <curl/curl.h>
 
@@ -10,9 +10,9 @@
 #include "ITrace.h"
 #include "network/CurlGlobal.h"
 #include "network/NetProtocolConfig.h"
-#include "network/pending/UseMD5.h"
+#include "Crypt/MD5.h"
+#include "FileSystem/XFS.h"
 
-using namespace pendingfs;
 
 namespace {
 
@@ -104,21 +104,36 @@ std::string FormatUrl(std::string url) {
 
 // The validator a partial file was started with, kept next to it.
 std::string ReadText(const std::string& path) {
-    std::ifstream in(FullPath(path), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (FILE* f = XFS::OpenFileX(path, "rb")) {
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
     return text;
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(FullPath(path), std::ios::binary | std::ios::trunc);
-    out << text;
-    return bool(out);
+    FILE* f = XFS::OpenFileX(path, "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::string MD5Text(const std::string& text) {
+    MD5 md5;
+    md5.update(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size()));
+    md5.finalize();
+    TMD5 digest;
+    digest.FromData(md5.raw_digest());
+    return digest.toString();
 }
 
 }  // namespace
 
-bool DownFileWriter::Begin(const std::string& path, int mode) {
-    if (m_file.Open(path, mode)) return true;
+bool DownFileWriter::Begin(const std::string& path, enFileFlag mode) {
+    if (m_file.Open(path, mode, false)) return true;
     if (g_pTrace) g_pTrace->TraceErrorLn("create file %s failed!", path);
     return false;
 }
@@ -156,7 +171,7 @@ void HttpDownloader::SetDownloadStatus(enDownloadStatus status) {
 void HttpDownloader::ResetLastNetKind(int kind) { s_lastNetKind.store(kind); }
 
 std::string HttpDownloader::PartialName(const std::string& name, int64_t contentLength) {
-    return PendingMD5Hex(name + std::to_string(contentLength)) + ".partial";
+    return MD5Text(name + std::to_string(contentLength)) + ".partial";
 }
 
 void HttpDownloader::OnProgress(long long now, long long total) {
@@ -200,7 +215,7 @@ size_t HttpDownloader::BodyCallback(char* data, size_t size, size_t count, void*
         curl_easy_getinfo(d->m_curl, CURLINFO_RESPONSE_CODE, &code);
         if (d->m_resumeOffset > 0 && code == 200) {
             // The server sent the whole file (it changed, or ignores ranges): start over.
-            if (!d->m_writer->Begin(d->m_tempPath, DOWNLOAD_FILE_WRITE)) return 0;
+            if (!d->m_writer->Begin(d->m_tempPath, FILE_FLAG_WRITE)) return 0;
             d->m_resumeOffset = 0;
         }
     }
@@ -331,7 +346,7 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
             return -1;
         }
     }
-    if (!dir.empty() && !CreateDirectoryX(dir)) {
+    if (!dir.empty() && !XFS::CreateDirectoryX(dir)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("create directory %s failed", dir);
         return -1;
     }
@@ -347,12 +362,12 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
 
     // Continue a partial file only when it belongs to the same version of the file and
     // is not longer than it; an unknown length never counts as complete.
-    const int64_t partial = FileLength(temp);
+    const int64_t partial = XFS::GetFileSize(temp);
     const bool resume = resumable && info.contentLength > 0 && partial >= 0 && partial <= info.contentLength &&
                         ReadText(validatorPath) == validator;
 
     DownFileWriter writer;
-    if (!writer.Begin(temp, resume ? DOWNLOAD_FILE_APPEND : DOWNLOAD_FILE_WRITE)) {
+    if (!writer.Begin(temp, resume ? FILE_FLAG_APPEND : FILE_FLAG_WRITE)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("can not open file %s", temp);
         return -1;
     }
@@ -385,17 +400,17 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
 
     if (rc != 0) {
         if (written == 0) {
-            if (!DeleteFileX(temp) && g_pTrace) g_pTrace->TraceErrorLn("delete file %s failed", temp);
-            DeleteFileX(validatorPath);
+            if (!XFS::DeleteFileX(temp) && g_pTrace) g_pTrace->TraceErrorLn("delete file %s failed", temp);
+            XFS::DeleteFileX(validatorPath);
         }
         TraceCurlError(rc);
         return rc;
     }
-    if (ExistFileX(target) && !DeleteFileX(target) && g_pTrace) g_pTrace->TraceErrorLn("delete file %s failed", target);
-    if (!MoveFileX(temp, target)) {
+    if (XFS::ExistFileX(target) && !XFS::DeleteFileX(target) && g_pTrace) g_pTrace->TraceErrorLn("delete file %s failed", target);
+    if (!XFS::MoveFileX(temp, target)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("move file %s to %s failed", temp, target);
         return -1;
     }
-    DeleteFileX(validatorPath);
+    XFS::DeleteFileX(validatorPath);
     return 0;
 }

@@ -6,8 +6,9 @@
 #include <set>
 #include <string>
 
-#include "network/pending/UseFileSystem.h"
-#include "network/pending/UseTTick.h"
+#include "FileSystem/IFileStream.h"
+#include "FileSystem/StdFileObject.h"
+#include "TTick.h"
 
 typedef void CURL;
 
@@ -20,9 +21,6 @@ enum enDownloadStatus {
     DOWNLOAD_FAILED = 5,
     DOWNLOAD_NET_CHANGED = 6,
 };
-
-// Open modes of the writer (the file-system flag values).
-enum enDownloadFileMode { DOWNLOAD_FILE_WRITE = 4, DOWNLOAD_FILE_APPEND = 8 };
 
 struct HttpDownCxt {
     int status = 2;  // 0 begin, 1 progress, 2 end
@@ -48,7 +46,7 @@ struct HTTP_RES_INFO {
 
 class IDownloadWriter {
 public:
-    virtual bool Begin(const std::string& path, int mode) = 0;
+    virtual bool Begin(const std::string& path, enFileFlag mode) = 0;
     virtual void End() = 0;
     virtual bool Write(const char* data, int length) = 0;
     virtual std::string GetFileName() = 0;
@@ -61,14 +59,14 @@ protected:
 class DownFileWriter : public IDownloadWriter {
 public:
     virtual ~DownFileWriter() { m_file.Close(); }
-    bool Begin(const std::string& path, int mode) override;
+    bool Begin(const std::string& path, enFileFlag mode) override;
     void End() override { m_file.Close(); }
     bool Write(const char* data, int length) override;
     std::string GetFileName() override { return m_file.GetFileName(); }
     int64_t GetFileLen() override { return m_file.GetLength(); }
 
 private:
-    pendingfs::StdFileObject m_file;
+    StdFileObject m_file;
 };
 
 class HttpDownloader;

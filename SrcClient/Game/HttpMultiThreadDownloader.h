@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "HttpDownloader.h"
-#include "network/pending/UseTimeAxis.h"
-#include "network/pending/UseXThread.h"
+#include "ITimeAxis.h"
+#include "XThread.h"
 
 struct tagDownloadingInfo {
     enDownloadStatus status = DOWNLOAD_WAITING;

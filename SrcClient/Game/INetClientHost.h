@@ -4,7 +4,7 @@
 // none installed the network kind is 0, there is no timer axis and no script host.
 #include <string>
 
-#include "network/pending/UseTimeAxis.h"
+#include "ITimeAxis.h"
 
 class INetClientHost {
 public:

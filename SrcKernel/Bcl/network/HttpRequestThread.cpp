@@ -4,7 +4,7 @@
 #include "ITrace.h"
 #include "network/CurlGlobal.h"
 #include "network/HttpClient.h"
-#include "network/pending/UseTTick.h"
+#include "TTick.h"
 
 namespace {
 HttpRequestThread* g_instance = nullptr;

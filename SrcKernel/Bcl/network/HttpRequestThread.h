@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TSwitchList.h"
-#include "network/pending/UseXThread.h"
+#include "XThread.h"
 
 struct HttpPostSentReq {
     std::string url;

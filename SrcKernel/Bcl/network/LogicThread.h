@@ -9,8 +9,8 @@
 #include <boost/function.hpp>
 
 #include "network/NetConnection.h"
-#include "network/pending/UseTimeAxis.h"
-#include "network/pending/UseXThread.h"
+#include "ITimeAxis.h"
+#include "XThread.h"
 
 class ISocketAcceptor;
 

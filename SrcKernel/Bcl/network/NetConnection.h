@@ -12,8 +12,8 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "network/IClientSocket.h"
-#include "network/pending/UseSimpleCryptor.h"
-#include "network/pending/UseXNetBuffer.h"
+#include "Crypt/SimpleCryptor.h"
+#include "XNetBuffer.h"
 
 class INetConnection;
 

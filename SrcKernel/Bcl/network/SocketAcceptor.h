@@ -6,7 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "network/NetConnection.h"
-#include "network/pending/UseXThread.h"
+#include "XThread.h"
 
 class ISocketAcceptor {
 public:

@@ -7,7 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "network/IClientSocket.h"
-#include "network/pending/UseXNetBuffer.h"
+#include "XNetBuffer.h"
 
 class XClientSocket : public IClientSocket, public std::enable_shared_from_this<XClientSocket> {
 public:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HttpMultiThreadDownloader.h"
+#include "Engine/FileUtils.h"
 #include "INetClientHost.h"
 #include "SrcKernel/Bcl/network/NetTestUtil.h"
 
@@ -65,7 +66,7 @@ protected:
         const std::string root = TestTmp() + "/mgr_" +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "'").c_str());
-        pendingfs::SetWritableDir(root);
+        engine::FileUtils::getInstance()->setWritablePath(root);
         HttpDownloader::ResetLastNetKind(0);
         SetNetClientHost(&host);
         mgr = HttpMultiThreadDownloader::GetInstance();

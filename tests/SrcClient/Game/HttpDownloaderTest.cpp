@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HttpDownloader.h"
+#include "Engine/FileUtils.h"
 #include "INetClientHost.h"
 #include "SrcKernel/Bcl/network/NetTestUtil.h"
 
@@ -59,7 +60,7 @@ protected:
         base = "http://127.0.0.1:" + std::to_string(fixture->Port());
         root = TestTmp() + "/dl_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "'").c_str());
-        pendingfs::SetWritableDir(root);
+        engine::FileUtils::getInstance()->setWritablePath(root);
         HttpDownloader::ResetLastNetKind(0);
         dl.AddForbiddenContentType("text/html");
         dl.AddForbiddenContentType("text/vnd.wap.wml");

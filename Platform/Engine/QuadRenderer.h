@@ -1,0 +1,43 @@
+#pragma once
+// The engine's one drawing path: textured quads and untextured shapes, drawn at once
+// into the current render target with premultiplied-alpha blending.
+#include <cstdint>
+
+#include "Engine/Geometry.h"
+#include "Gl/GlHeaders.h"
+
+namespace engine {
+
+class Texture;
+
+struct QuadVertex {
+    float x, y;  // engine units
+    float u, v;  // texture coordinates
+    uint8_t r, g, b, a;  // premultiplied tint and opacity
+};
+
+// Corners: bottom-left, bottom-right, top-left, top-right.
+struct Quad {
+    QuadVertex bl, br, tl, tr;
+};
+
+struct QuadState {
+    Texture* texture = nullptr;
+    // Separate ETC1 alpha texture: its red channel is the alpha of the colour texture.
+    Texture* alphaTexture = nullptr;
+    // Screen mask: multiplies each fragment by the mask's alpha at that fragment's
+    // position on the target.
+    Texture* maskTexture = nullptr;
+    bool gray = false;
+    Rect clip;  // engine units; empty means none
+};
+
+void DrawQuads(const QuadState& state, const Quad* quads, int count);
+
+// Untextured points, lines or triangles in one colour (not premultiplied).
+void DrawShape(GLenum mode, const Vec2* points, int count, const Color4F& color, const Rect& clip = Rect());
+
+// Frees the GL programs (the GL context must still be current).
+void ReleaseQuadRenderer();
+
+}  // namespace engine

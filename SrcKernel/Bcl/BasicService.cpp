@@ -1,0 +1,91 @@
+#include "BasicService.h"
+
+#include <clocale>
+
+#include "Crypt/CryptService.h"
+#include "FileSystem/IoServer.h"
+#include "ITrace.h"
+#include "TimeAxis.h"
+#include "TraceMgr.h"
+#include "memory/HeapMgr.h"
+
+IBasicService* __g_pBasicService = nullptr;
+
+extern "C" IBasicService* CreateBasicService(int heapArg, bool heapFlag, bool chineseLocale) {
+    BasicService* hub = new BasicService();
+    __g_pBasicService = hub;
+    if (!hub->Create(heapArg, heapFlag, chineseLocale)) return nullptr;
+    return hub;
+}
+
+BasicService::BasicService() { __g_pBasicService = this; }
+
+bool BasicService::Create(int heapArg, bool heapFlag, bool chineseLocale) {
+    if (chineseLocale) std::setlocale(LC_ALL, "zh_CN");
+    HeapMgr::GetInstance()->Create(heapArg, heapFlag);
+    m_cryptService = new CryptSerivce();
+    return true;
+}
+
+BasicService::~BasicService() {
+    if (__g_pBasicService == this) __g_pBasicService = nullptr;
+    delete m_cryptService;
+}
+
+void BasicService::Release() {
+    if (!m_trace) return;
+    // Unpublished first, so no caller reaches the trace while it shuts down.
+    TraceMgr* trace = m_trace;
+    if (g_pTrace == trace) g_pTrace = nullptr;
+    m_trace = nullptr;
+    trace->Release();
+}
+
+IIoServer* BasicService::CreateIOServer() {
+    m_ioServer = IoServer::GetInstance();
+    return m_ioServer->Create() ? m_ioServer : nullptr;
+}
+
+ITimeAxis* BasicService::CreateTimeAxis(unsigned long slotCount, unsigned long tickMs, bool flag) {
+    m_timeAxis = new TimeAxis();
+    g_pTimeAxis = m_timeAxis;
+    if (m_timeAxis->Create(slotCount, tickMs, flag)) return m_timeAxis;
+    delete m_timeAxis;
+    m_timeAxis = nullptr;
+    g_pTimeAxis = nullptr;
+    if (g_pTrace) g_pTrace->TraceLn("时间轴创建失败!");
+    return nullptr;
+}
+
+// The event server, the script-file update manager and the keyword filter are served
+// here once they are part of the library; until then the hub has none to hand out.
+IEventServer* BasicService::CreateEventServer(IScriptUpdateManager*, const char*) { return nullptr; }
+IEventServer* BasicService::GetEventServer() { return m_eventServer; }
+IScriptUpdateManager* BasicService::CreateScriptManager() { return nullptr; }
+IScriptUpdateManager* BasicService::GetScriptManager() { return nullptr; }
+IKeywordFilter* BasicService::CreateKeywordFilter(const std::string&, const std::string&, IScriptUpdateManager*) {
+    return nullptr;
+}
+IKeywordFilter* BasicService::GetKeywordFilter() { return nullptr; }
+
+ITrace* BasicService::CreateTrace(const char* path) {
+    TraceMgr* trace = new TraceMgr();
+    if (!trace->Create(path)) {
+        trace->Release();
+        return nullptr;
+    }
+    m_trace = trace;
+    g_pTrace = trace;
+    return trace;
+}
+
+ITimeAxis* BasicService::GetTimeAxis() { return m_timeAxis; }
+ITrace* BasicService::GetTrace() { return m_trace; }
+IIoServer* BasicService::GetIOServer() { return m_ioServer; }
+HeapMgr* BasicService::GetMemoryManager() { return HeapMgr::GetInstance(); }
+ICryptService* BasicService::GetCryptService() { return m_cryptService; }
+
+void BasicService::Dump() {
+    if (m_timeAxis) m_timeAxis->Dump();
+    if (g_pTrace) g_pTrace->TraceLn("%s", HeapMgr::GetInstance()->GetMemoryInfo());
+}

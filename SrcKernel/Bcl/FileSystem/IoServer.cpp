@@ -1,0 +1,121 @@
+#include "FileSystem/IoServer.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Engine/FileUtils.h"
+#include "FileSystem/XFS.h"
+#include "FileSystem/XMemFile.h"
+#include "Helper.h"
+#include "ITrace.h"
+#include "StringUtil.h"
+
+bool g_useSimulateDirectory = true;
+
+namespace {
+
+const char kAssets[] = "assets/";
+
+bool IsAssetsPath(const std::string& path) { return StringUtil::startsWith(path, kAssets, true); }
+
+// True when the ".." parts of a relative path never climb above its start.
+bool StaysInside(const std::string& relative) {
+    long depth = 0;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find_first_of("/\\", start);
+        if (end == std::string::npos) end = relative.size();
+        const size_t len = end - start;
+        if (len == 2 && relative.compare(start, 2, "..") == 0) {
+            if (--depth < 0) return false;
+        } else if (len != 0 && !(len == 1 && relative[start] == '.')) {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string Refuse(const std::string& path) {
+    if (g_pTrace) g_pTrace->TraceErrorLn("path leaves its folder: %s", path);
+    return std::string();
+}
+
+}  // namespace
+
+std::string XGetFullPath(const std::string& path, bool packaged) {
+    std::string result;
+    if (packaged) {
+        if (StringUtil::startsWith(path, "/data/data", true)) {
+            result = path;
+        } else {
+            result = (!path.empty() && path[0] == '/') ? path.substr(1) : path;
+            if (!IsAssetsPath(result)) result = kAssets + result;
+            if (!StaysInside(result.substr(sizeof(kAssets) - 1))) return Refuse(path);
+        }
+    } else if (!g_useSimulateDirectory) {
+        return XGetFullPath(path, true);
+    } else {
+        result = XFS::ToInternalPath(path);
+        const size_t rootLen = std::min(engine::FileUtils::getInstance()->getWritablePath().size(), result.size());
+        if (!StaysInside(result.substr(rootLen))) return Refuse(path);
+    }
+    result = engine::FileUtils::getInstance()->fullPathForFilename(result);
+    std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
+std::string XFullPathFromRelativeFile(const std::string& name, const std::string& referenceFile) {
+    const size_t pos = referenceFile.find_last_of("/\\");
+    const std::string dir = pos == std::string::npos ? std::string() : referenceFile.substr(0, pos);
+    return dir + "/" + name;
+}
+
+IoServer* IoServer::GetInstance() {
+    static IoServer instance;
+    return &instance;
+}
+
+IIoServer* GetIOServer() { return IoServer::GetInstance(); }
+
+bool IoServer::Create() {
+    std::string dir = Helper::GetExtStorageDir();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    m_appName = Helper::GetPackageName();
+    m_resStorageFullPath = dir + m_appName + "/";
+    if (g_pTrace) g_pTrace->TraceLn("init io server");
+    return true;
+}
+
+IFileStreamPtr IoServer::OpenFile(const std::string& path, enFileFlag flag, bool packaged) {
+    const std::string resolved = XFS::NormalizePath(XGetFullPath(path, packaged));
+    if (resolved.empty()) return IFileStreamPtr();
+    if (IsAssetsPath(resolved)) {
+        unsigned long size = 0;
+        unsigned char* data = engine::FileUtils::getInstance()->getFileData(resolved.c_str(), "r", &size);
+        if (!data) return IFileStreamPtr();
+        if (size > 0xFFFFFFFFul) {
+            delete[] data;
+            if (g_pTrace) g_pTrace->TraceErrorLn("packaged file too large: %s", resolved);
+            return IFileStreamPtr();
+        }
+        return IFileStreamPtr(new XMemFile(data, static_cast<uint32_t>(size), resolved, flag));
+    }
+    return m_archive.OpenFile(resolved, flag, packaged);
+}
+
+bool IoServer::ExistFileX(const std::string& path, bool packaged) {
+    const std::string normalised = XFS::NormalizePath(path);
+    const std::string resolved = XGetFullPath(normalised, packaged);
+    if (resolved.empty()) return false;
+    if (IsAssetsPath(resolved)) return engine::FileUtils::getInstance()->isFileExist(resolved);
+    return XFS::ExistFileX(normalised, packaged);
+}
+
+bool IoServer::ExistDirectory(const std::string& path, bool packaged) { return XFS::ExistDirectory(path, packaged); }
+
+std::string IoServer::GetResStorageDir() { return Helper::GetExtStorageDir(); }
+
+int64_t IoServer::GetResStorageTotalSize() { return Helper::GetExtStorageTotalSize(); }
+
+int64_t IoServer::GetResStorageAvailSize() { return Helper::GetExtStorageAvailSize(); }

@@ -1,0 +1,125 @@
+#include "TraceMgr.h"
+
+#include <chrono>
+#include <ctime>
+#include <exception>
+
+#include "Android/AndroidLog.h"
+#include "FileSystem/XFS.h"
+#include "StringUtil.h"
+#include "XDate.h"
+
+namespace {
+
+const char* const kLogTag = "tessel";
+const auto kIdleWait = std::chrono::milliseconds(2000);
+
+FILE* OpenThroughFileSystem(const std::string& path) {
+    const std::string dir = StringUtil::ExtractDirName(path);
+    if (!dir.empty()) XFS::CreateDirectoryX(dir, false);
+    return XFS::OpenFileX(path, "wt", false);
+}
+
+std::atomic<TraceMgr::OpenLogFileFn> s_opener{nullptr};
+
+}  // namespace
+
+void TraceMgr::SetLogFileOpener(OpenLogFileFn fn) { s_opener.store(fn); }
+
+TraceMgr::TraceMgr() {}
+
+TraceMgr::~TraceMgr() {
+    __Stop();
+    if (m_file) std::fclose(m_file);
+}
+
+bool TraceMgr::Create(const char* path) {
+    if (path && *path) {
+        m_path = path;
+        OpenLogFileFn open = s_opener.load();
+        m_file = open ? open(m_path) : OpenThroughFileSystem(m_path);
+        if (!m_file) return false;
+    }
+    m_thread = std::thread([this] { Process(); });
+    return true;
+}
+
+void TraceMgr::Release() { delete this; }
+
+void TraceMgr::__Stop() {
+    if (!m_thread.joinable()) return;
+    {
+        // Under the mutex, so the worker cannot miss the wake-up between check and wait.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_cond.notify_all();
+    m_thread.join();
+}
+
+bool TraceMgr::PutToTraceQueue(enTraceLevel level, const XStringData& text) {
+    if (level < m_showLevel) return false;
+    const tm now = XDate::GetInstance().GetTrueDate();
+    char prefix[512];
+    const size_t n = std::strftime(prefix, sizeof(prefix),
+                                   level <= TL_NORMAL ? "[%Y-%m-%d %H:%M:%S]: " : "[%Y-%m-%d %H:%M:%S]<error>: ", &now);
+    STraceInfo info;
+    info.text.assign(prefix, n);
+    info.text += text.data();
+    info.text += '\n';
+    info.color = level <= TL_NORMAL ? 0xff0000 : 255;
+    m_queue.Push(info);
+    m_cond.notify_one();
+    return true;
+}
+
+void TraceMgr::Process() {
+    // Nothing may end the worker early: a failure in one round only starts the next.
+    for (;;) {
+        try {
+            __ProcessLoop();
+            return;
+        } catch (...) {
+        }
+    }
+}
+
+void TraceMgr::__ProcessLoop() {
+    while (!m_stop) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            while (!m_stop) {
+                m_queue.Switch();
+                if (m_queue.GetOutListCount() > 0) break;
+                m_cond.wait_for(lock, kIdleWait);
+            }
+        }
+        __WriteOutList();
+    }
+    // Stopping: write what is still queued, so the last lines are not lost.
+    for (;;) {
+        m_queue.Switch();
+        if (m_queue.GetOutListCount() == 0) break;
+        __WriteOutList();
+    }
+}
+
+void TraceMgr::__WriteOutList() {
+    TSwitchList<STraceInfo>::ListType& out = m_queue.OutList();
+    for (const STraceInfo& info : out) {
+        // Nothing a sink throws may end the worker or lose the line's other outputs.
+        try {
+            if (ITraceSink* sink = m_sink.load()) sink->OnTraceLine(info);
+        } catch (...) {
+        }
+        try {
+            if (m_file) {
+                std::fputs(info.text.c_str(), m_file);
+                std::fflush(m_file);
+            }
+            AndroidLogWrite(ALOG_DEBUG, kLogTag, info.text.c_str());
+        } catch (...) {
+        }
+    }
+    out.clear();
+}
