@@ -4,31 +4,39 @@
 
 namespace {
 
-inline unsigned char KeyByte(const char* key, int keyLength, int i) {
-    // An empty key scrambles with zero key bytes instead of dividing by zero.
-    return keyLength > 0 ? static_cast<unsigned char>(key[i % keyLength]) : 0;
-}
+// An empty key scrambles with zero key bytes instead of dividing by zero.
+const char kNoKey[1] = {0};
 
 }  // namespace
 
 void BaseXorAdd(unsigned char* data, int length, const char* key, int keyLength) {
+    if (keyLength <= 0) {
+        key = kNoKey;
+        keyLength = 1;
+    }
     const unsigned char mask = GetNetProtocolConfig().scrambleMask;
     unsigned char sum = 0;
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0, k = 0; i < length; ++i) {
         const unsigned char plain = data[i];
-        data[i] = static_cast<unsigned char>(plain ^ KeyByte(key, keyLength, i) ^ sum ^ (i & 0xFF) ^ mask);
+        data[i] = static_cast<unsigned char>(plain ^ static_cast<unsigned char>(key[k]) ^ sum ^ (i & 0xFF) ^ mask);
         sum = static_cast<unsigned char>(sum + plain);
+        if (++k == keyLength) k = 0;
     }
 }
 
 void BaseXorSub(unsigned char* data, int length, const char* key, int keyLength) {
+    if (keyLength <= 0) {
+        key = kNoKey;
+        keyLength = 1;
+    }
     const unsigned char mask = GetNetProtocolConfig().scrambleMask;
     unsigned char sum = 0;
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0, k = 0; i < length; ++i) {
         const unsigned char plain =
-            static_cast<unsigned char>(data[i] ^ mask ^ (i & 0xFF) ^ sum ^ KeyByte(key, keyLength, i));
+            static_cast<unsigned char>(data[i] ^ mask ^ (i & 0xFF) ^ sum ^ static_cast<unsigned char>(key[k]));
         data[i] = plain;
         sum = static_cast<unsigned char>(sum + plain);
+        if (++k == keyLength) k = 0;
     }
 }
 
