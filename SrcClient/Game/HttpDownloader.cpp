@@ -8,6 +8,7 @@
 
 #include "INetClientHost.h"
 #include "ITrace.h"
+#include "StringUtil.h"
 #include "network/CurlGlobal.h"
 #include "network/NetProtocolConfig.h"
 #include "Crypt/MD5.h"
@@ -24,17 +25,11 @@ struct CURL_Initializer {
 // The network kind last seen by any download: 0 at start, 1 Wi-Fi, 2 mobile.
 std::atomic<int> s_lastNetKind{0};
 
-bool StartsWithIC(const std::string& s, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
+// Case-insensitive prefix test; the prefix is given in lower case.
+bool StartsWithIC(const std::string& s, const char* lowerPrefix) { return StringUtil::startsWith(s, lowerPrefix); }
 
 std::string ToLower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    StringUtil::toLowerCase(s);
     return s;
 }
 
@@ -48,25 +43,25 @@ std::string ValueAfter(const std::string& line, size_t prefixLength) {
 }
 
 void ParseHeaderLine(const std::string& line, HTTP_RES_INFO& info) {
-    static const char* kAttachment = "Content-Disposition: attachment; filename=";
-    static const char* kInline = "Content-Disposition: inline; filename=";
-    if (StartsWithIC(line, "ETag:")) {
+    static const char* kAttachment = "content-disposition: attachment; filename=";
+    static const char* kInline = "content-disposition: inline; filename=";
+    if (StartsWithIC(line, "etag:")) {
         info.etag = ValueAfter(line, 5);
         if (info.etag == "\"\"") info.etag.clear();
-    } else if (StartsWithIC(line, "Last-Modified:")) {
+    } else if (StartsWithIC(line, "last-modified:")) {
         info.lastModified = ValueAfter(line, 14);
-    } else if (StartsWithIC(line, "Content-Length:")) {
+    } else if (StartsWithIC(line, "content-length:")) {
         info.contentLength = std::strtoll(ValueAfter(line, 15).c_str(), nullptr, 10);
-    } else if (StartsWithIC(line, "Accept-Ranges:")) {
+    } else if (StartsWithIC(line, "accept-ranges:")) {
         info.rangesAccepted = StartsWithIC(ValueAfter(line, 14), "bytes") ? 1 : 0;
-    } else if (StartsWithIC(line, "Content-Range:")) {
+    } else if (StartsWithIC(line, "content-range:")) {
         info.rangesAccepted = StartsWithIC(ValueAfter(line, 14), "bytes") ? 1 : 0;
     } else if (StartsWithIC(line, kAttachment) || StartsWithIC(line, kInline)) {
         std::string name = ValueAfter(line, std::strlen(StartsWithIC(line, kInline) ? kInline : kAttachment));
         if (!name.empty() && name.front() == '"') name.erase(0, 1);
         if (!name.empty() && name.back() == '"') name.pop_back();
         info.fileName = name;
-    } else if (StartsWithIC(line, "Content-Type:")) {
+    } else if (StartsWithIC(line, "content-type:")) {
         std::string type = ValueAfter(line, 13);
         const size_t semi = type.find(';');
         if (semi != std::string::npos) type.erase(semi);

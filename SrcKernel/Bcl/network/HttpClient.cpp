@@ -7,24 +7,21 @@
 
 namespace {
 
-size_t write_body(char* data, size_t size, size_t count, void* user) {
-    auto* cxt = static_cast<HttpClientCxt*>(user);
-    cxt->body.write(data, static_cast<std::streamsize>(size * count));
-    if (!cxt->body) {
-        if (g_pTrace) g_pTrace->TraceErrorLn("error  write http response data!");
+size_t Collect(std::ostringstream& stream, const char* error, char* data, size_t size, size_t count) {
+    stream.write(data, static_cast<std::streamsize>(size * count));
+    if (!stream) {
+        if (g_pTrace) g_pTrace->TraceErrorLn(error);
         return 0;
     }
     return size * count;
 }
 
+size_t write_body(char* data, size_t size, size_t count, void* user) {
+    return Collect(static_cast<HttpClientCxt*>(user)->body, "error  write http response data!", data, size, count);
+}
+
 size_t write_header(char* data, size_t size, size_t count, void* user) {
-    auto* cxt = static_cast<HttpClientCxt*>(user);
-    cxt->header.write(data, static_cast<std::streamsize>(size * count));
-    if (!cxt->header) {
-        if (g_pTrace) g_pTrace->TraceErrorLn("error  write http header data!");
-        return 0;
-    }
-    return size * count;
+    return Collect(static_cast<HttpClientCxt*>(user)->header, "error  write http header data!", data, size, count);
 }
 
 }  // namespace

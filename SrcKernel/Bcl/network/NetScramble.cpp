@@ -7,9 +7,9 @@ namespace {
 // An empty key scrambles with zero key bytes instead of dividing by zero.
 const char kNoKey[1] = {0};
 
-}  // namespace
-
-void BaseXorAdd(unsigned char* data, int length, const char* key, int keyLength) {
+// One pass of either direction; the running sum always takes the plain byte.
+template <bool Scramble>
+void XorPass(unsigned char* data, int length, const char* key, int keyLength) {
     if (keyLength <= 0) {
         key = kNoKey;
         keyLength = 1;
@@ -17,27 +17,23 @@ void BaseXorAdd(unsigned char* data, int length, const char* key, int keyLength)
     const unsigned char mask = GetNetProtocolConfig().scrambleMask;
     unsigned char sum = 0;
     for (int i = 0, k = 0; i < length; ++i) {
-        const unsigned char plain = data[i];
-        data[i] = static_cast<unsigned char>(plain ^ static_cast<unsigned char>(key[k]) ^ sum ^ (i & 0xFF) ^ mask);
-        sum = static_cast<unsigned char>(sum + plain);
+        const unsigned char in = data[i];
+        const unsigned char out =
+            static_cast<unsigned char>(in ^ static_cast<unsigned char>(key[k]) ^ sum ^ (i & 0xFF) ^ mask);
+        data[i] = out;
+        sum = static_cast<unsigned char>(sum + (Scramble ? in : out));
         if (++k == keyLength) k = 0;
     }
 }
 
+}  // namespace
+
+void BaseXorAdd(unsigned char* data, int length, const char* key, int keyLength) {
+    XorPass<true>(data, length, key, keyLength);
+}
+
 void BaseXorSub(unsigned char* data, int length, const char* key, int keyLength) {
-    if (keyLength <= 0) {
-        key = kNoKey;
-        keyLength = 1;
-    }
-    const unsigned char mask = GetNetProtocolConfig().scrambleMask;
-    unsigned char sum = 0;
-    for (int i = 0, k = 0; i < length; ++i) {
-        const unsigned char plain =
-            static_cast<unsigned char>(data[i] ^ mask ^ (i & 0xFF) ^ sum ^ static_cast<unsigned char>(key[k]));
-        data[i] = plain;
-        sum = static_cast<unsigned char>(sum + plain);
-        if (++k == keyLength) k = 0;
-    }
+    XorPass<false>(data, length, key, keyLength);
 }
 
 void MakeSendKey(int32_t counter, char key[4]) {

@@ -126,7 +126,7 @@ TEST_F(DownloadManagerTest, LimitHoldsTheFifthUntilASlotFrees) {
     for (auto& r : all)
         if (std::get<1>(r) == DOWNLOAD_DOWNLOADING && std::get<2>(r) > 0 && std::get<2>(r) < 100) sawProgress = true;
     EXPECT_TRUE(sawProgress);
-    EXPECT_TRUE(trace.Has("Download [" + Slow("f5") + "] succeed"));
+    EXPECT_TRUE(TraceHas(trace, "Download [" + Slow("f5") + "] succeed"));
 }
 
 TEST_F(DownloadManagerTest, WaitingTasksStartNewestFirst) {
@@ -148,7 +148,7 @@ TEST_F(DownloadManagerTest, DuplicateIdIsIgnoredUntilRemoved) {
     mgr->HttpBeginDownloadFile("same", Fast("two"), "o/", 20);
     EXPECT_EQ(mgr->GetTasks().size(), 1u);
     TickUntilEmpty();
-    EXPECT_TRUE(trace.Has("Download [" + Fast("two") + "] succeed"));
+    EXPECT_TRUE(TraceHas(trace, "Download [" + Fast("two") + "] succeed"));
 }
 
 TEST_F(DownloadManagerTest, CancelWaitingRunningAndUnknown) {
@@ -156,7 +156,7 @@ TEST_F(DownloadManagerTest, CancelWaitingRunningAndUnknown) {
     mgr->HttpBeginDownloadFile("run", Slow("run"), "c/", 20);
     mgr->HttpBeginDownloadFile("wait", Slow("wait"), "c/", 20);
     mgr->CancelDownloadFile("wait");
-    EXPECT_TRUE(trace.Has("CancelDownloadFile sucess; [id: wait ] "));
+    EXPECT_TRUE(TraceHas(trace, "CancelDownloadFile sucess; [id: wait ] "));
     ASSERT_EQ(mgr->GetTasks().size(), 1u) << "a waiting task goes at once";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     mgr->CancelDownloadFile("run");
@@ -165,7 +165,7 @@ TEST_F(DownloadManagerTest, CancelWaitingRunningAndUnknown) {
     const int last = Statuses(all)["run"];
     EXPECT_TRUE(last == DOWNLOAD_CANCELLED || last == DOWNLOAD_FAILED) << last;
     mgr->CancelDownloadFile("nobody");
-    EXPECT_TRUE(trace.Has("CancelDownloadFile error; [id: nobody ]  not in download deque!", TL_ERROR));
+    EXPECT_TRUE(TraceHas(trace, "CancelDownloadFile error; [id: nobody ]  not in download deque!", TL_ERROR));
 }
 
 TEST_F(DownloadManagerTest, EmptyUrlKeepsItsSlotAndIsReportedEveryTick) {

@@ -104,7 +104,7 @@ TEST_F(DownloaderTest, FreshDownloadWithoutRangesFetchesTheWholeFile) {
     ASSERT_EQ(dl.DownLoad(url, "Update/a.bin"), 0);
     EXPECT_EQ(ReadFile(root + "Update/a.bin"), Content(70000, 0));
     EXPECT_FALSE(Exists(Partial("Update", "a.bin", 70000)));
-    EXPECT_TRUE(trace.Has("Download file name: a.bin70000, MD5: " +
+    EXPECT_TRUE(TraceHas(trace, "Download file name: a.bin70000, MD5: " +
                           HttpDownloader::PartialName("a.bin", 70000).substr(0, 32)));
     const std::string log = Log();
     EXPECT_NE(log.find("HEAD /file/a.bin?size=70000 range=bytes=0- if-range=\"\""), std::string::npos) << log;
@@ -124,7 +124,7 @@ TEST_F(DownloaderTest, DroppedTransferResumesWithIfRange) {
         ASSERT_NE(dl.DownLoad(base + "/file/r.bin" + q + "&drop=30000", "d/r.bin"), 0) << validator;
         const std::string partial = Partial("d", "r.bin", 90000);
         ASSERT_EQ(ReadFile(partial).size(), 30000u) << validator;
-        EXPECT_TRUE(trace.Has("error : ", TL_ERROR));
+        EXPECT_TRUE(TraceHas(trace, "error : ", TL_ERROR));
         Log();
         listener.records.clear();
         ASSERT_EQ(dl.DownLoad(base + "/file/r.bin" + q, "d/r.bin"), 0) << validator;
@@ -176,7 +176,7 @@ TEST_F(DownloaderTest, UnknownLengthNeverCountsAPartialAsComplete) {
 
 TEST_F(DownloaderTest, ForbiddenContentTypeTouchesNothing) {
     ASSERT_EQ(dl.DownLoad(base + "/file/p.html?size=10&ctype=TEXT/HTML;%20charset=utf-8", "newdir/p.html"), -1);
-    EXPECT_TRUE(trace.Has("retrieve wrong content-type: text/html", TL_ERROR));
+    EXPECT_TRUE(TraceHas(trace, "retrieve wrong content-type: text/html", TL_ERROR));
     EXPECT_FALSE(Exists(root + "newdir"));
 }
 
@@ -202,7 +202,7 @@ TEST_F(DownloaderTest, NamesFromServerOrUrl) {
         const int rc = dl.DownLoad(base + "/file/" + c.query, "dest/");
         if (c.stored.empty()) {
             EXPECT_EQ(rc, -1) << c.query;
-            EXPECT_TRUE(trace.Has("download refused", TL_ERROR)) << c.query;
+            EXPECT_TRUE(TraceHas(trace, "download refused", TL_ERROR)) << c.query;
             EXPECT_FALSE(Exists(root + "escape.bin") || Exists(root + "evil.zip")) << c.query;
         } else {
             EXPECT_EQ(rc, 0) << c.query;
@@ -213,8 +213,8 @@ TEST_F(DownloaderTest, NamesFromServerOrUrl) {
 
 TEST_F(DownloaderTest, HttpErrorsAndRedirects) {
     EXPECT_EQ(dl.DownLoad(base + "/status/404", "e/x.bin"), 22);
-    EXPECT_TRUE(trace.Has("error : HTTP response code said error", TL_ERROR));
-    EXPECT_TRUE(trace.Has("detail: ", TL_ERROR));
+    EXPECT_TRUE(TraceHas(trace, "error : HTTP response code said error", TL_ERROR));
+    EXPECT_TRUE(TraceHas(trace, "detail: ", TL_ERROR));
     EXPECT_FALSE(Exists(root + "e"));
 
     const std::string target = base + "/file/moved.bin?size=500";

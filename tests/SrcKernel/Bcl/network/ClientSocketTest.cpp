@@ -154,7 +154,7 @@ TEST_F(ClientSocketTest, OversizedDeclaredBodyClosesWithoutAllocating) {
     ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.closes > 0; }));
     EXPECT_EQ(sink.closes, 1);
     EXPECT_TRUE(sink.recv.empty());
-    EXPECT_TRUE(trace.Has("packet body length 4294967295 above the limit 16777216, close link", TL_ERROR));
+    EXPECT_TRUE(TraceHas(trace, "packet body length 4294967295 above the limit 16777216, close link", TL_ERROR));
     EXPECT_EQ(peer->ReadLine(5000), "closed-by-client");
 }
 
@@ -181,7 +181,7 @@ TEST_F(ClientSocketTest, UnresolvableHostGivesNoSocketAndATrace) {
     Sink sink;
     auto s = XCreateClientSocket("no-such-host.invalid", 7, &sink, 0);
     EXPECT_FALSE(s);
-    EXPECT_TRUE(trace.Has("fail to resolve no-such-host.invalid 7 "));
+    EXPECT_TRUE(TraceHas(trace, "fail to resolve no-such-host.invalid 7 "));
     EXPECT_EQ(sink.Events(), 0);
 }
 

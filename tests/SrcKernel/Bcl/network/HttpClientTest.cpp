@@ -59,7 +59,7 @@ TEST_F(HttpTest, FailuresAnswerFalseWithTheCurlCode) {
     for (const auto& c : cases) {
         HttpClient client;
         EXPECT_FALSE(client.SendHttpPostRequest(c.url, "x=1", c.timeout)) << c.url;
-        EXPECT_TRUE(trace.Has("http request error, " + std::to_string(c.code), TL_ERROR)) << c.url;
+        EXPECT_TRUE(TraceHas(trace, "http request error, " + std::to_string(c.code), TL_ERROR)) << c.url;
     }
 }
 
@@ -91,7 +91,7 @@ TEST_F(HttpTest, RequestThreadRunsInOrderAndHandsOverOneResponsePerCall) {
     EXPECT_LT(a, b);
     EXPECT_LT(b, c);
     t->Release();
-    EXPECT_TRUE(trace.Has("HttpRequestThread::Release()"));
+    EXPECT_TRUE(TraceHas(trace, "HttpRequestThread::Release()"));
 }
 
 TEST_F(HttpTest, FailedRequestsReachTheCallerAsError) {
@@ -104,8 +104,8 @@ TEST_F(HttpTest, FailedRequestsReachTheCallerAsError) {
     EXPECT_EQ(t->GetHttpResponse(), "error");
     EXPECT_EQ(t->GetHttpResponse(), "");
     EXPECT_EQ(t->GetHttpResponse(), "error");
-    EXPECT_TRUE(trace.Has("fail to connect server [" + refused + "]"));
-    EXPECT_TRUE(trace.Has("fail to connect server [" + base + "/status/404]"));
+    EXPECT_TRUE(TraceHas(trace, "fail to connect server [" + refused + "]"));
+    EXPECT_TRUE(TraceHas(trace, "fail to connect server [" + base + "/status/404]"));
     t->Release();
 }
 

@@ -16,39 +16,19 @@
 #include <thread>
 #include <vector>
 
-#include "ITrace.h"
+#include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
 #include "network/NetProtocolConfig.h"
 
 namespace nettest {
 
-// Collects every trace line; safe from any thread.
-class RecordingTrace : public ITrace {
-public:
-    RecordingTrace() { g_pTrace = this; }
-    ~RecordingTrace() { g_pTrace = nullptr; }
-    void Release() override {}
-    void SetTraceSink(ITraceSink*) override {}
-    void SetShowTraceLevel(long) override {}
-    long GetShowTraceLevel() override { return TL_NORMAL; }
-    bool PutToTraceQueue(enTraceLevel level, const XStringData& text) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.emplace_back(level, std::string(text.data(), text.size()));
-        return true;
-    }
-    std::vector<std::pair<int, std::string>> Lines() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    bool Has(const std::string& part, int level = -1) {
-        for (auto& l : Lines())
-            if (l.second.find(part) != std::string::npos && (level < 0 || l.first == level)) return true;
-        return false;
-    }
+// The recording trace of the runtime tests, with a search over its lines.
+using ::RecordingTrace;
 
-private:
-    std::mutex m_mutex;
-    std::vector<std::pair<int, std::string>> m_lines;
-};
+inline bool TraceHas(RecordingTrace& trace, const std::string& part, int level = -1) {
+    for (auto& l : trace.Lines())
+        if (l.second.find(part) != std::string::npos && (level < 0 || l.first == level)) return true;
+    return false;
+}
 
 inline std::string SourceDir() {
     const char* s = std::getenv("BRISK_SOURCE_DIR");

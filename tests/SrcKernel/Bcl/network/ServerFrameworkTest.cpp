@@ -178,7 +178,7 @@ TEST_P(ServerFrameworkTest, RightAnswerOpensTheLinkBothWays) {
         return all;
     }();
     EXPECT_EQ(app.port, port);
-    EXPECT_TRUE(trace.Has("new link ip:127.0.0.1,port:"));
+    EXPECT_TRUE(TraceHas(trace, "new link ip:127.0.0.1,port:"));
 
     client.SendBlock(1, "hello");
     client.SendBlock(2, "");
@@ -215,7 +215,7 @@ TEST_P(ServerFrameworkTest, BadAnswersCloseTheLinkUnannounced) {
         const uint32_t right = GetNetProtocolConfig().answerTable[RawClient::ReadLe32(q.data()) % 4];
         client.SendBlock(0, c.body.empty() ? RawClient::Le32(right + 1) : c.body);
         EXPECT_TRUE(client.AtEnd()) << c.trace;
-        EXPECT_TRUE(trace.Has(c.trace, TL_ERROR));
+        EXPECT_TRUE(TraceHas(trace, c.trace, TL_ERROR));
     }
     EXPECT_TRUE(app.links.empty());
 }
@@ -233,7 +233,7 @@ TEST_P(ServerFrameworkTest, RepeatedOrSkippedSequenceNumberCloses) {
         // The application learns of the passive close and lets the link go.
         ++round;
         ASSERT_TRUE(app.Wait([&] { return app.closes == round; }));
-        EXPECT_TRUE(trace.Has("find duplicate package! expected 2, recved " + std::to_string(wrong) +
+        EXPECT_TRUE(TraceHas(trace, "find duplicate package! expected 2, recved " + std::to_string(wrong) +
                                   ", 攻击源:ip:127.0.0.1,port:",
                               TL_ERROR));
         {
@@ -254,7 +254,7 @@ TEST_P(ServerFrameworkTest, ImpossibleBlockLengthsClose) {
         ASSERT_TRUE(client.Recv(seq, q));
         client.SendRaw(RawClient::Le32(length) + "xyz");
         EXPECT_TRUE(client.AtEnd()) << length;
-        EXPECT_TRUE(trace.Has("bad block length " + std::to_string(length), TL_ERROR));
+        EXPECT_TRUE(TraceHas(trace, "bad block length " + std::to_string(length), TL_ERROR));
     }
 }
 
@@ -285,7 +285,7 @@ TEST(ServerFramework, BindFailureAndNullSink) {
     ISocketAcceptor* a = LogicThread::GetInstance().CreateServerSocket(&app, 1);
     ASSERT_TRUE(a);
     EXPECT_FALSE(a->Start(port));
-    EXPECT_TRUE(trace.Has("fail to bind port  " + std::to_string(port) + " ", TL_ERROR));
+    EXPECT_TRUE(TraceHas(trace, "fail to bind port  " + std::to_string(port) + " ", TL_ERROR));
     a->Release();
 }
 
