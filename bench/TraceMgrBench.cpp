@@ -4,16 +4,19 @@
 #include <thread>
 #include <vector>
 
+#include <boost/filesystem.hpp>
+
+#include "Engine/FileUtils.h"
 #include "TraceMgr.h"
 
 namespace {
 
-FILE* OpenTemp(const std::string&) { return std::tmpfile(); }
-
 void BM_TraceFourProducers(benchmark::State& state) {
     const int kThreads = 4;
     const int perThread = static_cast<int>(state.range(0));
-    TraceMgr::SetLogFileOpener(OpenTemp);
+    const boost::filesystem::path dir = boost::filesystem::temp_directory_path() / "brisk_bench_trace";
+    boost::filesystem::create_directories(dir);
+    engine::FileUtils::getInstance()->setWritablePath(dir.string());
     for (auto _ : state) {
         TraceMgr* t = new TraceMgr;
         t->Create("bench.log");
@@ -25,7 +28,8 @@ void BM_TraceFourProducers(benchmark::State& state) {
         for (auto& th : producers) th.join();
         t->Release();  // returns once every line is written
     }
-    TraceMgr::SetLogFileOpener(nullptr);
+    boost::system::error_code ec;
+    boost::filesystem::remove_all(dir, ec);
     state.SetItemsProcessed(state.iterations() * kThreads * perThread);
 }
 BENCHMARK(BM_TraceFourProducers)->Arg(25000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -14,17 +14,7 @@ namespace {
 const char* const kLogTag = "tessel";
 const auto kIdleWait = std::chrono::milliseconds(2000);
 
-FILE* OpenThroughFileSystem(const std::string& path) {
-    const std::string dir = StringUtil::ExtractDirName(path);
-    if (!dir.empty()) XFS::CreateDirectoryX(dir, false);
-    return XFS::OpenFileX(path, "wt", false);
-}
-
-std::atomic<TraceMgr::OpenLogFileFn> s_opener{nullptr};
-
 }  // namespace
-
-void TraceMgr::SetLogFileOpener(OpenLogFileFn fn) { s_opener.store(fn); }
 
 TraceMgr::TraceMgr() {}
 
@@ -36,8 +26,9 @@ TraceMgr::~TraceMgr() {
 bool TraceMgr::Create(const char* path) {
     if (path && *path) {
         m_path = path;
-        OpenLogFileFn open = s_opener.load();
-        m_file = open ? open(m_path) : OpenThroughFileSystem(m_path);
+        const std::string dir = StringUtil::ExtractDirName(m_path);
+        if (!dir.empty()) XFS::CreateDirectoryX(dir, false);
+        m_file = XFS::OpenFileX(m_path, "wt", false);
         if (!m_file) return false;
     }
     m_thread = std::thread([this] { Process(); });

@@ -13,14 +13,10 @@
 
 class TraceMgr : public ITrace {
 public:
-    // Makes the log file's folder and opens the file for writing, truncated.
-    typedef FILE* (*OpenLogFileFn)(const std::string& path);
-    // Tests only: replaces how Create opens the log file; null restores the default.
-    static void SetLogFileOpener(OpenLogFileFn fn);
-
     TraceMgr();
     virtual ~TraceMgr();
 
+    // Makes the folder of the game path and opens the file there for writing, truncated.
     // A null or empty path makes a trace without a file (device log only).
     bool Create(const char* path);
 

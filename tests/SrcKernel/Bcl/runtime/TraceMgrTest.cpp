@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <fstream>
@@ -18,8 +16,6 @@
 namespace {
 
 namespace fs = boost::filesystem;
-
-FILE* OpenPlain(const std::string& path) { return std::fopen(path.c_str(), "wt"); }
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p.string(), std::ios::binary);
@@ -46,7 +42,7 @@ private:
     std::vector<STraceInfo> lines;
 };
 
-// Each test writes into its own folder, with local time in UTC+8.
+// Each test has its own writable folder; local time is UTC+8.
 class TraceMgrTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,12 +53,11 @@ protected:
               ("trace_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        TraceMgr::SetLogFileOpener(OpenPlain);
+        engine::FileUtils::getInstance()->setWritablePath(dir.string());
         AndroidLogSetCapture(true);
         AndroidLogClearCapture();
     }
     void TearDown() override {
-        TraceMgr::SetLogFileOpener(nullptr);
         AndroidLogSetCapture(false);
         AndroidLogClearCapture();
     }
@@ -73,7 +68,7 @@ TEST_F(TraceMgrTest, LinesAreStampedAndWrittenToEveryOutput) {
     FakeClock clock(1709445909000LL);  // 2024-03-03 14:05:09 local
     const fs::path file = dir / "trace.log";
     TraceMgr* t = new TraceMgr;
-    ASSERT_TRUE(t->Create(file.string().c_str()));
+    ASSERT_TRUE(t->Create("trace.log"));
     RecordingSink sink;
     t->SetTraceSink(&sink);
     EXPECT_EQ(t->GetShowTraceLevel(), 20);
@@ -104,7 +99,7 @@ TEST_F(TraceMgrTest, LinesAreStampedAndWrittenToEveryOutput) {
 TEST_F(TraceMgrTest, ReleaseWritesEveryQueuedLine) {
     const fs::path file = dir / "trace.log";
     TraceMgr* t = new TraceMgr;
-    ASSERT_TRUE(t->Create(file.string().c_str()));
+    ASSERT_TRUE(t->Create("trace.log"));
     for (int i = 0; i < 3000; ++i) t->TraceLn("line %d", i);
     t->Release();
     std::istringstream in(ReadAll(file));
@@ -120,7 +115,7 @@ TEST_F(TraceMgrTest, ReleaseWritesEveryQueuedLine) {
 TEST_F(TraceMgrTest, ProducersOnManyThreadsKeepTheirOrderAndLoseNothing) {
     const fs::path file = dir / "trace.log";
     TraceMgr* t = new TraceMgr;
-    ASSERT_TRUE(t->Create(file.string().c_str()));
+    ASSERT_TRUE(t->Create("trace.log"));
     RecordingSink sink;
     sink.throws = true;  // a failing sink must not stop the writer
     t->SetTraceSink(&sink);
@@ -161,14 +156,13 @@ TEST_F(TraceMgrTest, WithoutAPathOnlyTheDeviceLogIsWritten) {
 }
 
 TEST_F(TraceMgrTest, CreateFailsWhenTheFileCannotBeOpened) {
+    std::ofstream((dir / "blocker").string()) << "a file where the folder should be";
     TraceMgr* t = new TraceMgr;
-    EXPECT_FALSE(t->Create((dir / "missing" / "trace.log").string().c_str()));
+    EXPECT_FALSE(t->Create("blocker/trace.log"));
     t->Release();
 }
 
-TEST_F(TraceMgrTest, DefaultOpenMakesTheFolderOfAGamePath) {
-    TraceMgr::SetLogFileOpener(nullptr);
-    engine::FileUtils::getInstance()->setWritablePath(dir.string());
+TEST_F(TraceMgrTest, CreateMakesTheFolderOfTheGamePath) {
     TraceMgr* t = new TraceMgr;
     ASSERT_TRUE(t->Create("Log\\trace.log"));
     t->TraceLn("x");
