@@ -366,7 +366,10 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
         if (g_pTrace) g_pTrace->TraceErrorLn("can not open file %s", temp);
         return -1;
     }
-    if (resumable && !resume) WriteText(validatorPath, validator);
+    if (resumable && !resume)
+        WriteText(validatorPath, validator);
+    else if (!resumable)
+        XFS::DeleteFileX(validatorPath);
     m_writer = &writer;
     m_tempPath = temp;
 
@@ -401,7 +404,8 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
         TraceCurlError(rc);
         return rc;
     }
-    if (XFS::ExistFileX(target) && !XFS::DeleteFileX(target) && g_pTrace) g_pTrace->TraceErrorLn("delete file %s failed", target);
+    if (XFS::ExistFileX(target) && !XFS::DeleteFileX(target) && g_pTrace)
+        g_pTrace->TraceErrorLn("delete file %s failed", target);
     if (!XFS::MoveFileX(temp, target)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("move file %s to %s failed", temp, target);
         return -1;

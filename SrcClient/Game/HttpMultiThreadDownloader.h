@@ -74,7 +74,7 @@ private:
 
     long m_maxRunning = 4;
     long m_intervalMs = 1000;
-    long m_reserved = 0;
+    [[maybe_unused]] long m_reserved = 0;
     int m_running = 0;
     std::vector<tagDownloadTaskInfo> m_tasks;
     ITimeAxis* m_axis = nullptr;

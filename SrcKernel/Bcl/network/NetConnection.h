@@ -43,7 +43,7 @@ protected:
     ~INetConnection() {}
 };
 
-class NetConnection : public INetConnection, public std::enable_shared_from_this<NetConnection> {
+class NetConnection final : public INetConnection, public std::enable_shared_from_this<NetConnection> {
 public:
     typedef std::shared_ptr<XNetBuffer<7>> BufferPtr;
     enum { STATE_NEW = 0, STATE_QUESTION_SENT = 2, STATE_VERIFIED = 4 };

@@ -9,7 +9,7 @@
 #include "network/IClientSocket.h"
 #include "XNetBuffer.h"
 
-class XClientSocket : public IClientSocket, public std::enable_shared_from_this<XClientSocket> {
+class XClientSocket final : public IClientSocket, public std::enable_shared_from_this<XClientSocket> {
 public:
     typedef std::shared_ptr<XNetBuffer<7>> BufferPtr;
 
@@ -45,7 +45,7 @@ private:
     XNetBuffer<7> m_recv;
     IClientSocketSink* m_sink;
     int32_t m_packetCounter;
-    unsigned long m_userValue;
+    [[maybe_unused]] unsigned long m_userValue;  // kept for the owner, not read
     boost::asio::io_service::work m_work;
     bool m_closed = false;
     bool m_connected = false;
