@@ -33,8 +33,11 @@ struct Sink : IClientSocketSink {
 class ClientSocketTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        cfgPath = WriteConfigJson(GetNetProtocolConfig(), TestTmp() + "/frame_cfg.json");
+        // One file per test process: tests run in parallel.
+        cfgPath = WriteConfigJson(GetNetProtocolConfig(),
+                                  TestTmp() + "/frame_cfg_" + std::to_string(getpid()) + ".json");
     }
+    void TearDown() override { std::remove(cfgPath.c_str()); }
     std::unique_ptr<PeerProcess> StartPeer() {
         return std::make_unique<PeerProcess>(std::vector<std::string>{PeerScript("frame_peer.py"), cfgPath});
     }
