@@ -1,0 +1,49 @@
+#pragma once
+// The reader of the object-script text format and its string helpers.
+#include <cstdint>
+#include <string>
+
+#include "FileSystem/IFileStream.h"
+
+class ResScript;
+class ResObject;
+
+// 1-based position of the first c at or after index from; 0 when there is none.
+int _find_char(std::string& s, char c, int from);
+// Each changes s in place and answers its characters; counts are clamped to the text.
+const char* _erase_left(std::string& s, int n);
+const char* _left(std::string& s, int n);
+const char* _mid_len(std::string& s, int from, int len);
+const char* _mid(std::string& s, int from, int to);
+
+enum enResLineType {
+    RLT_UNPARSABLE = 0,
+    RLT_BLANK = 1,
+    RLT_COMMENT = 2,
+    RLT_OPEN = 3,
+    RLT_CLOSE = 4,
+    RLT_HEADER = 5,
+    RLT_PROPERTY = 6,
+};
+
+class CResDecoder {
+public:
+    CResDecoder(ResScript* script, ResObject* root);
+    virtual ~CResDecoder();
+
+    bool ParseFile(IFileStreamPtr stream, bool autoId);
+
+    // The next line with its line break, or null at the end of the text.
+    const char* GetStringLine(std::string& line);
+    static int GetLineType(const std::string& line);
+    unsigned char ParseToBuffer(bool autoId);
+
+private:
+    void FreeBuffer();
+    bool ParseHeader(std::string line, std::string& name, std::string& type, uint32_t& id, bool autoId);
+
+    ResScript* m_script;
+    char* m_buffer;
+    const char* m_cursor;
+    const char* m_end;
+};

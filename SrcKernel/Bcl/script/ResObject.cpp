@@ -1,0 +1,321 @@
+#include "script/ResObject.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include <boost/lexical_cast.hpp>
+
+#include "ITrace.h"
+#include "Xutil.h"
+#include "script/ResScript.h"
+
+namespace {
+
+// The element texts of the array readers are cut to this many bytes.
+constexpr size_t kMaxElementText = 2047;
+
+long long StrictInt64(const std::string& text) { return boost::lexical_cast<long long>(text); }
+
+std::string FloatText(double value) { return boost::lexical_cast<std::string>(value); }
+
+}  // namespace
+
+ResObject::ResObject() : m_properties(11), m_cursor(m_properties.end()), m_script(nullptr) {}
+
+ResObject::ResObject(ResScript* script) : m_properties(11), m_cursor(m_properties.end()), m_script(script) {}
+
+ResObject::~ResObject() {}
+
+void ResObject::SetObjectInfo(const char* name, const char* typeName) {
+    if (name && *name) m_info.name = name;
+    if (typeName && *typeName) m_info.typeName = typeName;
+}
+
+IResObject* ResObject::GetResObject(unsigned long id) { return m_script ? m_script->GetResObject(id) : nullptr; }
+
+IResObject* ResObject::GetParentObject() { return m_script ? m_script->GetResObject(m_info.parentId) : nullptr; }
+
+IResScript* ResObject::GetResScript() { return m_script; }
+
+bool ResObject::Release() {
+    // Children first, depth first, without recursion: a deep tree must not exhaust the stack.
+    std::vector<std::pair<ResObject*, size_t>> stack;
+    stack.emplace_back(this, m_children.size());
+    while (!stack.empty()) {
+        ResObject* object = stack.back().first;
+        size_t& remaining = stack.back().second;
+        if (remaining > 0) {
+            --remaining;
+            ResObject* child = nullptr;
+            if (object->m_script && !object->m_children.empty()) {
+                child = static_cast<ResObject*>(object->m_script->GetResObject(object->m_children.front()));
+                if (child == object) child = nullptr;
+            }
+            if (child) stack.emplace_back(child, child->m_children.size());
+            continue;
+        }
+        stack.pop_back();
+        if (ResScript* script = object->m_script) {
+            script->EraseFromHashMap(object->m_info.id);
+            if (ResObject* parent = static_cast<ResObject*>(object->GetParentObject())) parent->RemoveID(object->m_info.id);
+        }
+        object->m_properties.clear();
+        delete object;
+    }
+    return true;
+}
+
+IResObject* ResObject::CreateSubObject(int position, int id) {
+    if (position < -1 || position > static_cast<int>(m_children.size())) return nullptr;
+    ResObject* object = new ResObject(m_script);
+    object->SetParentID(m_info.id);
+    if (m_script) m_script->AddToHashMap(static_cast<uint32_t>(id), object);
+    else object->SetID(static_cast<uint32_t>(id));
+    const uint32_t childId = static_cast<uint32_t>(object->GetID());
+    if (position == -1 || position == static_cast<int>(m_children.size())) m_children.push_back(childId);
+    else m_children.insert(m_children.begin() + position, childId);
+    return object;
+}
+
+IResObject* ResObject::GetSubObjectByIndex(int index, bool create) {
+    if (index < 0) return nullptr;
+    if (static_cast<size_t>(index) >= m_children.size()) {
+        if (!create) return nullptr;
+        CreateSubObject(-1, 0);
+        if (static_cast<size_t>(index) >= m_children.size()) return nullptr;
+    }
+    return GetResObject(m_children[static_cast<size_t>(index)]);
+}
+
+IResObject* ResObject::GetSubObjectByName(const char* name, bool create) {
+    const int count = static_cast<int>(m_children.size());
+    if (!name) return count ? GetSubObjectByIndex(count - 1, create) : nullptr;
+    for (uint32_t id : m_children) {
+        IResObject* child = GetResObject(id);
+        if (child && Xstricmp(child->GetObjectName(), name) == 0) return child;
+    }
+    return create ? CreateSubObject(count - 1, 0) : nullptr;
+}
+
+bool ResObject::AddSubObject(IResObject* child) {
+    if (!child || child->GetID() == 0) return false;
+    const uint32_t id = static_cast<uint32_t>(child->GetID());
+    if (std::find(m_children.begin(), m_children.end(), id) != m_children.end()) {
+        if (g_pTrace) g_pTrace->TraceLn("ID(%d) same, name=%s!", id, m_info.name);
+        return false;
+    }
+    static_cast<ResObject*>(child)->SetParentID(m_info.id);
+    m_children.push_back(id);
+    return true;
+}
+
+bool ResObject::EraseSubObjectByName(const char* name) {
+    if (!name) return EraseSubObjectByIndex(static_cast<int>(m_children.size()) - 1);
+    IResObject* child = GetSubObjectByName(name, false);
+    return child ? child->Release() : false;
+}
+
+bool ResObject::EraseSubObjectByIndex(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_children.size()) return false;
+    IResObject* child = GetResObject(m_children[static_cast<size_t>(index)]);
+    return child ? child->Release() : false;
+}
+
+bool ResObject::EraseSubObjectByID(int id) {
+    if (!m_script) return false;
+    IResObject* object = m_script->GetResObject(static_cast<uint32_t>(id));
+    return object ? object->Release() : false;
+}
+
+void ResObject::ChangeSubObjectIDPos(const std::string& moved, const std::string& before) {
+    IResObject* a = GetSubObjectByName(moved.c_str(), false);
+    IResObject* b = GetSubObjectByName(before.c_str(), false);
+    if (!a || !b || a == b) return;
+    const uint32_t movedId = static_cast<uint32_t>(a->GetID());
+    auto it = std::find(m_children.begin(), m_children.end(), movedId);
+    if (it == m_children.end()) return;
+    m_children.erase(it);
+    auto at = std::find(m_children.begin(), m_children.end(), static_cast<uint32_t>(b->GetID()));
+    m_children.insert(at, movedId);
+}
+
+bool ResObject::RemoveID(unsigned long id) {
+    if (m_children.empty()) return true;
+    auto it = std::find(m_children.begin(), m_children.end(), static_cast<uint32_t>(id));
+    if (it == m_children.end()) return false;
+    m_children.erase(it);
+    return true;
+}
+
+IResObject* ResObject::Duplicate(IResScript* script, bool newId) {
+    ResScript* target = script ? dynamic_cast<ResScript*>(script) : m_script;
+    ResObject* copy = new ResObject(target);
+    copy->m_info = m_info;
+    copy->m_properties = m_properties;
+    copy->m_cursor = copy->m_properties.end();
+    if (newId && m_script) copy->m_info.id = static_cast<uint32_t>(m_script->NextMaxID());
+    return copy;
+}
+
+// --- properties
+
+const std::string* ResObject::Find(const char* key) const {
+    if (!key) return nullptr;
+    auto it = m_properties.find(key);
+    return it == m_properties.end() ? nullptr : &it->second;
+}
+
+bool ResObject::EraseProperty(const char* key) {
+    if (key) m_properties.erase(key);
+    return true;
+}
+
+const char* ResObject::GetPropertyString(const char* key, const char* defaultValue) {
+    const std::string* value = Find(key);
+    return value ? value->c_str() : defaultValue;
+}
+
+bool ResObject::GetPropertyLong(const char* key, long& out, long defaultValue) {
+    const std::string* value = Find(key);
+    out = value ? std::atol(value->c_str()) : defaultValue;
+    return value != nullptr;
+}
+
+bool ResObject::GetPropertyShort(const char* key, short& out, short /*defaultValue*/) {
+    long value = 0;
+    if (!GetPropertyLong(key, value, 0)) return false;
+    out = static_cast<short>(value);
+    return true;
+}
+
+bool ResObject::GetPropertyByte(const char* key, unsigned char& out, unsigned char /*defaultValue*/) {
+    long value = 0;
+    if (!GetPropertyLong(key, value, 0)) return false;
+    out = static_cast<unsigned char>(value);
+    return true;
+}
+
+bool ResObject::GetPropertyFloat(const char* key, double& out, double defaultValue) {
+    const std::string* value = Find(key);
+    out = value ? std::strtod(value->c_str(), nullptr) : defaultValue;
+    return value != nullptr;
+}
+
+bool ResObject::GetPropertyInt64(const char* key, long long& out, long long defaultValue) {
+    const std::string* value = Find(key);
+    if (!value) {
+        out = defaultValue;
+        return false;
+    }
+    out = StrictInt64(*value);
+    return true;
+}
+
+bool ResObject::SetPropertyString(const char* key, const char* value) {
+    if (!key) return false;
+    m_properties[key] = value ? value : "";
+    return true;
+}
+
+bool ResObject::SetPropertyLong(const char* key, long value) {
+    return SetPropertyString(key, std::to_string(value).c_str());
+}
+
+bool ResObject::SetPropertyFloat(const char* key, double value) {
+    return SetPropertyString(key, FloatText(value).c_str());
+}
+
+bool ResObject::SetPropertyInt64(const char* key, long long& value) {
+    return SetPropertyString(key, std::to_string(value).c_str());
+}
+
+std::string ResObject::GetFirstProperty() {
+    m_cursor = m_properties.begin();
+    return m_cursor == m_properties.end() ? std::string() : m_cursor->first;
+}
+
+std::string ResObject::GetNextProperty() {
+    if (m_cursor == m_properties.end()) return std::string();
+    ++m_cursor;
+    return m_cursor == m_properties.end() ? std::string() : m_cursor->first;
+}
+
+// --- arrays
+
+template <class T, class Convert>
+int ResObject::ReadArray(const char* key, T* out, long max, const char* what, Convert convert) {
+    const std::string* value = Find(key);
+    if (!value || value->empty()) return 0;
+    if (!out) return static_cast<int>(std::count(value->begin(), value->end(), ',')) + 1;
+    if (max < 1) {
+        if (g_pTrace) g_pTrace->TraceLn(what, key, m_info.typeName, m_info.name);
+        return 0;
+    }
+    long stored = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = value->find(',', start);
+        const size_t end = comma == std::string::npos ? value->size() : comma;
+        out[stored++] = convert(value->substr(start, std::min(end - start, kMaxElementText)));
+        if (stored == max || comma == std::string::npos) return static_cast<int>(stored);
+        start = comma + 1;
+    }
+}
+
+static const char kArrayTrace[] = "欲读取长度为非正的数组：%s，类型为%s的对象%s";
+
+int ResObject::GetArrayLong(const char* key, long* out, int max) {
+    return ReadArray(key, out, max, kArrayTrace, [](const std::string& s) { return std::atol(s.c_str()); });
+}
+
+int ResObject::GetArrayFloat(const char* key, double* out, int max) {
+    return ReadArray(key, out, max, kArrayTrace, [](const std::string& s) { return std::strtod(s.c_str(), nullptr); });
+}
+
+int ResObject::GetArrayByte(const char* key, unsigned char* out, int max) {
+    return ReadArray(key, out, max, "欲读取长度为非正的字节数组：%s，类型为%s的对象%s",
+                     [](const std::string& s) { return static_cast<unsigned char>(std::atoi(s.c_str())); });
+}
+
+int ResObject::GetArrayShort(const char* key, short* out, long max) {
+    return ReadArray(key, out, max, kArrayTrace,
+                     [](const std::string& s) { return static_cast<short>(std::atol(s.c_str())); });
+}
+
+int ResObject::GetArrayInt64(const char* key, long long* out, long max) {
+    return ReadArray(key, out, max, kArrayTrace, StrictInt64);
+}
+
+template <class T, class ToText>
+bool ResObject::WriteArray(const char* key, const T* values, long count, ToText toText) {
+    std::string joined;
+    for (long i = 0; values && i < count; ++i) {
+        const std::string item = toText(values[i]);
+        const size_t needed = item.size() + (joined.empty() ? 0 : 1);
+        if (joined.size() + needed > kMaxArrayText) break;
+        if (!joined.empty()) joined += ',';
+        joined += item;
+    }
+    return SetPropertyString(key, joined.c_str());
+}
+
+bool ResObject::SetArrayLong(const char* key, long* values, int count) {
+    return WriteArray(key, values, count, [](long v) { return std::to_string(v); });
+}
+
+bool ResObject::SetArrayFloat(const char* key, double* values, int count) {
+    return WriteArray(key, values, count, FloatText);
+}
+
+bool ResObject::SetArrayByte(const char* key, unsigned char* values, int count) {
+    return WriteArray(key, values, count, [](unsigned char v) { return std::to_string(v); });
+}
+
+bool ResObject::SetArrayShort(const char* key, short* values, long count) {
+    return WriteArray(key, values, count, [](short v) { return std::to_string(v); });
+}
+
+bool ResObject::SetArrayInt64(const char* key, long long* values, long count) {
+    return WriteArray(key, values, count, [](long long v) { return std::to_string(v); });
+}

@@ -1,0 +1,69 @@
+#pragma once
+// An object script as a loadable resource: the object tree, its id table and the
+// automatic-id counter.
+#include <cstdint>
+#include <string>
+
+#include <boost/unordered_map.hpp>
+
+#include "FileSystem/IFileStream.h"
+#include "IResource.h"
+#include "script/IResScript.h"
+
+class ResObject;
+
+// The load context of an object script: the stream opened by the first step.
+class SCPAsyncContext : public ResourceAsyncContext {
+public:
+    SCPAsyncContext(bool packaged, const std::string& path) : ResourceAsyncContext(packaged, path) {}
+    IFileStreamPtr stream;
+};
+
+class ResScript : public ResourceObject<IResScript> {
+public:
+    ResScript();
+    ResScript(const std::string& path, bool autoId, bool createIfMissing);
+    ~ResScript() override;
+
+    // IResource
+    bool Open(bool packaged) override;
+    bool __AsyncLoadIntoMemory(boost::shared_ptr<ResourceAsyncContext> context) override;
+    bool __AsyncLoadFromMemory(boost::shared_ptr<ResourceAsyncContext> context) override;
+    int GetResourceSize() override { return m_resourceSize; }
+    enResourceType GetResourceType() override { return RT_RES_SCRIPT; }
+
+    // IResScript
+    bool Create(int maxId) override;
+    bool SaveScript(const char* path) override;
+    IResObject* GetResObjectRoot() override { return GetResObject(0); }
+    IResObject* GetResObject(unsigned long id) override;
+    int GetObjectCount() override { return m_objectCount; }
+    const char* GetScriptFileName() override { return m_fileName.c_str(); }
+    unsigned long GetMaxID() override { return m_maxId; }
+    bool Dump() override { return true; }
+    void SetScriptFileName(const std::string& name) override { m_fileName = name; }
+    bool AddToHashMap(unsigned long id, IResObject* object) override;
+
+    IFileStreamPtr LoadScript(const std::string& path, bool autoId, bool createIfMissing, bool packaged);
+    bool LoadScript(IFileStreamPtr stream, bool autoId);
+    bool WriteResObject(IResObject* object, IFileStreamPtr stream);
+    bool EraseFromHashMap(unsigned long id);
+    // The next automatic id; never 0 (the root's), never one in use.
+    unsigned long NextMaxID();
+    void Empty();
+
+    // True when id is registered (the root counts under 0 while it exists).
+    bool HasID(unsigned long id) const;
+
+private:
+    bool WriteObjects(IResObject* object, IFileStreamPtr& stream, int depth);
+
+    int m_objectCount;
+    ResObject* m_root;
+    std::string m_fileName;
+    boost::unordered_map<uint32_t, ResObject*> m_objects;
+    uint32_t m_maxId;
+    bool m_autoId;
+    bool m_createIfMissing;
+    int m_resourceSize;
+};

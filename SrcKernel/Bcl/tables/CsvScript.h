@@ -1,0 +1,109 @@
+#pragma once
+// CSV (comma) and TXT (tab) tables: the line reader, the row parsers and the tables as
+// loadable resources. Line 1 is the format row, which fixes the column count; the first
+// empty line ends the table.
+#include <string>
+#include <vector>
+
+#include "FileSystem/IFileStream.h"
+#include "memory/PoolObject.h"
+#include "tables/ICsvScript.h"
+
+class Csv;
+
+// Reads the next line of a table into buffer (at most size - 1 bytes and a zero); null
+// when nothing was stored (an empty line or the end of the stream). Quotes keep
+// separators and line feeds inside a field; carriage returns are dropped.
+const char* GetCSVLine(char* buffer, int size, IFileStreamPtr stream);
+
+class CsvRow : public ICsvRow, public PoolObject<0> {
+public:
+    // Fields beyond this many are dropped from a format row.
+    static constexpr int kMaxFormatFields = 256;
+
+    CsvRow();
+    explicit CsvRow(Csv* table);
+    // Throws the text "null" for a null line.
+    CsvRow(Csv* table, char* line, bool formatRow);
+    virtual ~CsvRow();
+
+    Variant& operator[](int column) override { return GetData(column); }
+    virtual void Release() { delete this; }
+    virtual int Size() const { return static_cast<int>(m_cells.size()); }
+    virtual Variant& GetData(int column);
+
+    // Fields the parsed line held (may exceed Size()).
+    int FieldCount() const { return m_fieldCount; }
+
+protected:
+    CsvRow(Csv* table, char* line, bool formatRow, char separator);
+
+private:
+    void Parse(const char* line, bool formatRow, char separator);
+
+    std::vector<Variant> m_cells;
+    Csv* m_table;
+    char* m_line;
+    int m_fieldCount;
+};
+
+class TxtRow : public CsvRow {
+public:
+    TxtRow() {}
+    explicit TxtRow(Csv* table) : CsvRow(table) {}
+    TxtRow(Csv* table, char* line, bool formatRow) : CsvRow(table, line, formatRow, '\t') {}
+    ~TxtRow() override {}
+};
+
+// The load context of a table: the stream opened by the first step.
+class CSVAsyncContext : public ResourceAsyncContext {
+public:
+    CSVAsyncContext(bool packaged, const std::string& path) : ResourceAsyncContext(packaged, path) {}
+    IFileStreamPtr stream;
+};
+
+class Csv : public ResourceObject<ICsvScript> {
+public:
+    // Bytes of the line buffer; a stored line holds one less.
+    static constexpr int kLineBufferSize = 16384;
+
+    Csv();
+    explicit Csv(const std::string& path);
+    ~Csv() override;
+
+    int Bound() const override { return static_cast<int>(m_rows.size()); }
+    ICsvRow* GetData(int row) override;
+    ICsvRow* operator[](int row) override { return GetData(row); }
+
+    bool Open(bool packaged) override;
+    bool __AsyncLoadIntoMemory(boost::shared_ptr<ResourceAsyncContext> context) override;
+    bool __AsyncLoadFromMemory(boost::shared_ptr<ResourceAsyncContext> context) override;
+    int GetResourceSize() override { return m_resourceSize; }
+    enResourceType GetResourceType() override { return RT_CSV; }
+
+    virtual IFileStreamPtr LoadScript(const char* path);
+    virtual bool LoadScript(IFileStreamPtr stream);
+    virtual int GetColCount();
+    virtual ICsvRow* GetFormatRow() { return m_formatRow; }
+    virtual ICsvRow* GetCommentRow() { return GetData(0); }
+
+protected:
+    template <class Row>
+    bool Build(IFileStreamPtr stream);
+    void Clear();
+
+private:
+    std::vector<CsvRow*> m_rows;
+    CsvRow* m_formatRow;
+    int m_resourceSize;
+};
+
+class Txt : public Csv {
+public:
+    Txt() {}
+    explicit Txt(const std::string& path) : Csv(path) {}
+
+    enResourceType GetResourceType() override { return RT_TXT; }
+    using Csv::LoadScript;
+    bool LoadScript(IFileStreamPtr stream) override;
+};
