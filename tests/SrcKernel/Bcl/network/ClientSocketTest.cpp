@@ -37,23 +37,33 @@ protected:
         cfgPath = WriteConfigJson(GetNetProtocolConfig(),
                                   TestTmp() + "/frame_cfg_" + std::to_string(getpid()) + ".json");
     }
-    void TearDown() override { std::remove(cfgPath.c_str()); }
+    void TearDown() override {
+        if (s) {
+            s->CloseConnect();
+            s->Poll();
+        }
+        std::remove(cfgPath.c_str());
+    }
     std::unique_ptr<PeerProcess> StartPeer() {
         return std::make_unique<PeerProcess>(std::vector<std::string>{PeerScript("frame_peer.py"), cfgPath});
     }
-    IClientSocketPtr ConnectTo(PeerProcess& peer, Sink& sink) {
-        IClientSocketPtr s = XCreateClientSocket("127.0.0.1", peer.Port(), &sink, 0);
-        EXPECT_TRUE(s);
-        if (s) {
-            EXPECT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.ok == 1; }));
-        }
-        return s;
+    // A fresh peer and a socket connected to it, in peer, sink and s.
+    bool Open() {
+        if (s) s->CloseConnect();
+        s.reset();
+        sink = Sink();
+        peer = StartPeer();
+        s = XCreateClientSocket("127.0.0.1", peer->Port(), &sink, 0);
+        return s && PollUntil([&] { s->Poll(); }, [&] { return sink.ok == 1; });
     }
     static bool SendText(const IClientSocketPtr& s, const std::string& text) {
         return s->Send(text.data(), long(text.size()));
     }
     RecordingTrace trace;
     std::string cfgPath;
+    std::unique_ptr<PeerProcess> peer;
+    Sink sink;
+    IClientSocketPtr s;
 };
 
 std::string Bytes(size_t n, int seed) {
@@ -97,10 +107,7 @@ TEST(NetScramble, SendKeyFollowsTheCounterModulo1024) {
 // with the receive key: bodies across the key length and the 256-byte index wrap, an
 // empty message, and several sends before one poll.
 TEST_F(ClientSocketTest, BodiesTravelScrambledBothWaysInCallOrder) {
-    auto peer = StartPeer();
-    Sink sink;
-    auto s = ConnectTo(*peer, sink);
-    ASSERT_TRUE(s);
+    ASSERT_TRUE(Open());
     std::vector<std::string> bodies;
     for (size_t n : {1, 2, 103, 104, 300, 5000, 70000}) bodies.push_back(Bytes(n, int(n)));
     for (auto& b : bodies) ASSERT_TRUE(SendText(s, "echo:" + b));
@@ -116,10 +123,7 @@ TEST_F(ClientSocketTest, BodiesTravelScrambledBothWaysInCallOrder) {
 }
 
 TEST_F(ClientSocketTest, SplitAndBatchedFramesGiveOneRecvEach) {
-    auto peer = StartPeer();
-    Sink sink;
-    auto s = ConnectTo(*peer, sink);
-    ASSERT_TRUE(s);
+    ASSERT_TRUE(Open());
     ASSERT_TRUE(SendText(s, "split:byte-by-byte body"));
     ASSERT_TRUE(SendText(s, "multi:2:pair"));
     ASSERT_TRUE(SendText(s, "multi:3:triple"));
@@ -135,10 +139,7 @@ TEST_F(ClientSocketTest, SplitAndBatchedFramesGiveOneRecvEach) {
 // A peer that goes away in the middle of a frame: one close, nothing delivered.
 TEST_F(ClientSocketTest, PeerClosingMidFrameReportsOneClose) {
     for (const char* cmd : {"halfheader", "halfbody"}) {
-        auto peer = StartPeer();
-        Sink sink;
-        auto s = ConnectTo(*peer, sink);
-        ASSERT_TRUE(s);
+        ASSERT_TRUE(Open());
         ASSERT_TRUE(SendText(s, cmd));
         ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.closes > 0; })) << cmd;
         for (int i = 0; i < 20; ++i) s->Poll();
@@ -149,10 +150,7 @@ TEST_F(ClientSocketTest, PeerClosingMidFrameReportsOneClose) {
 }
 
 TEST_F(ClientSocketTest, OversizedDeclaredBodyClosesWithoutAllocating) {
-    auto peer = StartPeer();
-    Sink sink;
-    auto s = ConnectTo(*peer, sink);
-    ASSERT_TRUE(s);
+    ASSERT_TRUE(Open());
     ASSERT_TRUE(SendText(s, "huge"));
     ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.closes > 0; }));
     EXPECT_EQ(sink.closes, 1);
@@ -168,8 +166,7 @@ TEST_F(ClientSocketTest, ClosedPortReportsConnectErrorOnly) {
         boost::asio::ip::tcp::acceptor a(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
         port = a.local_endpoint().port();
     }
-    Sink sink;
-    auto s = XCreateClientSocket("127.0.0.1", port, &sink, 0);
+    s = XCreateClientSocket("127.0.0.1", port, &sink, 0);
     ASSERT_TRUE(s);
     EXPECT_FALSE(SendText(s, "echo:x")) << "not connected yet";
     ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.errors > 0; }));
@@ -181,18 +178,14 @@ TEST_F(ClientSocketTest, ClosedPortReportsConnectErrorOnly) {
 }
 
 TEST_F(ClientSocketTest, UnresolvableHostGivesNoSocketAndATrace) {
-    Sink sink;
-    auto s = XCreateClientSocket("no-such-host.invalid", 7, &sink, 0);
+    s = XCreateClientSocket("no-such-host.invalid", 7, &sink, 0);
     EXPECT_FALSE(s);
     EXPECT_TRUE(TraceHas(trace, "fail to resolve no-such-host.invalid 7 "));
     EXPECT_EQ(sink.Events(), 0);
 }
 
 TEST_F(ClientSocketTest, NoCallbacksAfterCloseConnect) {
-    auto peer = StartPeer();
-    Sink sink;
-    auto s = ConnectTo(*peer, sink);
-    ASSERT_TRUE(s);
+    ASSERT_TRUE(Open());
     ASSERT_TRUE(SendText(s, "later:200:too late"));
     s->Poll();
     s->CloseConnect();
@@ -207,10 +200,7 @@ TEST_F(ClientSocketTest, NoCallbacksAfterCloseConnect) {
 }
 
 TEST_F(ClientSocketTest, FramesWithoutSinkAreDroppedAndReadingGoesOn) {
-    auto peer = StartPeer();
-    Sink sink;
-    auto s = ConnectTo(*peer, sink);
-    ASSERT_TRUE(s);
+    ASSERT_TRUE(Open());
     s->SetClientSocketSink(nullptr);
     ASSERT_TRUE(SendText(s, "echo:dropped"));
     for (int i = 0; i < 100; ++i) {
@@ -229,22 +219,21 @@ TEST_F(ClientSocketTest, FramesWithoutSinkAreDroppedAndReadingGoesOn) {
 TEST_F(ClientSocketTest, ReconnectSilencesTheOldLink) {
     auto oldPeer = StartPeer();
     auto newPeer = StartPeer();
-    Sink sink;
-    auto s = std::make_shared<XClientSocket>(SocketMgr::GetInstance().GetIOService(), &sink, 0);
-    ASSERT_TRUE(s->Connect("127.0.0.1", oldPeer->Port()));
-    ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.ok == 1; }));
-    ASSERT_TRUE(s->Send("later:150:old", 13));
-    s->Poll();
-    ASSERT_TRUE(s->Connect("127.0.0.1", newPeer->Port()));
-    EXPECT_FALSE(s->Send("echo:early", 10)) << "connecting is not connected";
-    ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.ok == 2; }));
-    ASSERT_TRUE(s->Send("later:300:new", 13));
-    ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return !sink.recv.empty(); }));
-    for (int i = 0; i < 20; ++i) s->Poll();
+    auto sock = std::make_shared<XClientSocket>(SocketMgr::GetInstance().GetIOService(), &sink, 0);
+    ASSERT_TRUE(sock->Connect("127.0.0.1", oldPeer->Port()));
+    ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return sink.ok == 1; }));
+    ASSERT_TRUE(sock->Send("later:150:old", 13));
+    sock->Poll();
+    ASSERT_TRUE(sock->Connect("127.0.0.1", newPeer->Port()));
+    EXPECT_FALSE(sock->Send("echo:early", 10)) << "connecting is not connected";
+    ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return sink.ok == 2; }));
+    ASSERT_TRUE(sock->Send("later:300:new", 13));
+    ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return !sink.recv.empty(); }));
+    for (int i = 0; i < 20; ++i) sock->Poll();
     EXPECT_EQ(sink.recv, std::vector<std::string>{"new"});
     EXPECT_EQ(sink.closes, 0);
-    s->CloseConnect();
-    s->Poll();
+    sock->CloseConnect();
+    sock->Poll();
 }
 
 }  // namespace
