@@ -1,20 +1,10 @@
 #include "resource/ResourceMgr.h"
 
-#include <algorithm>
-
+#include "FileSystem/XFS.h"
 #include "ITrace.h"
 #include "Xutil.h"
 #include "resource/ResourceLoadThread.h"
 #include "script/IScriptUpdateManager.h"
-
-namespace {
-
-std::string NormalizePath(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
-}  // namespace
 
 bool StringLessIC::operator()(const std::string& a, const std::string& b) const {
     return Xstricmp(a.c_str(), b.c_str()) < 0;
@@ -72,7 +62,7 @@ boost::shared_ptr<IResource> ResourceMgr::RequestResource(enResourceType type, c
                                                           bool forceNew, const std::string& resId, bool,
                                                           const std::vector<SParticleFile>* particles,
                                                           bool scriptFlagA, bool scriptFlagB, bool packaged) {
-    const std::string key = NormalizePath(path);
+    const std::string key = XFS::NormalizePath(path);
     if (!forceNew) {
         std::lock_guard<std::recursive_mutex> lock(m_cacheMutex);
         ResourceCache::iterator it = m_resources.find(key);
