@@ -3,6 +3,7 @@
 #include "FileSystem/XFS.h"
 #include "ITrace.h"
 #include "Xutil.h"
+#include "resource/PicResource.h"
 #include "resource/ResourceLoadThread.h"
 #include "script/IScriptUpdateManager.h"
 
@@ -42,10 +43,12 @@ void ResourceMgr::Release() {
 void ResourceMgr::OnTimer(unsigned long) { CollectGarbage(false); }
 
 boost::shared_ptr<IResource> ResourceMgr::__CreateResource(enResourceType type, const std::string& path,
-                                                           const std::string&, const std::vector<SParticleFile>*,
+                                                           const std::string& resId, const std::vector<SParticleFile>*,
                                                            bool scriptFlagA, bool scriptFlagB) {
     IScriptUpdateManager* scripts = GetScriptManager();
     switch (type) {
+    case RT_PICTURE:
+        return boost::shared_ptr<IResource>(new PicResource(resId, path));
     case RT_RES_SCRIPT:
         return scripts->ResScriptObject(path, scriptFlagA, scriptFlagB);
     case RT_CSV:
@@ -53,7 +56,7 @@ boost::shared_ptr<IResource> ResourceMgr::__CreateResource(enResourceType type, 
     case RT_TXT:
         return scripts->TxtScriptObject(path);
     default:
-        // Pictures and animation groups come with the render branches.
+        // Animation groups come with their own kinds.
         return boost::shared_ptr<IResource>();
     }
 }
