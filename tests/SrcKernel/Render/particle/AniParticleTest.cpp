@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <map>
 #include <sstream>
 #include <string>
@@ -12,30 +14,19 @@
 #include <boost/filesystem.hpp>
 
 #include "Engine/FileUtils.h"
+#include "Gl/FrameCapture.h"
 #include "FileSystem/IoServer.h"
-#include "IBasicService.h"
+#include "BasicService.h"
 #include "IRenderSystem.h"
 #include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
 #include "SrcKernel/Render/canvas/RenderTestSupport.h"
 #include "particle/AniParticle.h"
 #include "resource/ResourceLoadThread.h"
+#include "resource/ResourceMgr.h"
 
 using namespace rendertest;
 
 namespace {
-
-// Answers every picture request with one bitmap (or nothing) and records the paths.
-class FakePictures : public IResourceRequester {
-public:
-    IResourcePtr RequestResource(enResourceType type, const std::string& path, bool, const std::string&, bool,
-                                 const std::vector<SParticleFile>*, bool, bool, bool) override {
-        if (type == RT_PICTURE) requests.push_back(path);
-        return answer ? IResourcePtr(bitmap) : IResourcePtr();
-    }
-    boost::shared_ptr<SpriteBitmap> bitmap;
-    bool answer = true;
-    std::vector<std::string> requests;
-};
 
 class StopRecorder : public IAniParticleListener {
 public:
@@ -86,16 +77,26 @@ protected:
         engine::FileUtils::getInstance()->setWritablePath(writable);
         engine::FileUtils::getInstance()->setAssetsRoot(m_root + "/assets/");
         g_useSimulateDirectory = true;
-        pictures.bitmap = BitmapOf(gltest::SolidTexture(4, 4, gltest::kWhite));
-        SetResourceRequester(&pictures);
+        m_hub = static_cast<BasicService*>(CreateBasicService(10, false, false));
+        ASSERT_NE(m_hub, nullptr);
+        ASSERT_NE(m_hub->CreateIOServer(), nullptr);
+        m_savedHub = __g_pRenderBasicService;
+        __g_pRenderBasicService = m_hub;
+        WritePicture("Data/Effect/Particle/spark.png");
         m_savedMode = ResourceLoadThread::GetInstance()->GetLoadMode();
         ResourceLoadThread::GetInstance()->SetSyncLoadMode(true);
         engine::SeedParticleRandom(99);
+        trace.Clear();
     }
     void TearDown() override {
         if (!m_root.empty()) {
+            ResourceLoadThread::GetInstance()->Release();
             ResourceLoadThread::GetInstance()->SetSyncLoadMode(m_savedMode);
-            SetResourceRequester(nullptr);
+            __g_pRenderBasicService = m_savedHub;
+            if (m_hub) {
+                m_hub->Release();
+                delete m_hub;
+            }
             boost::system::error_code ec;
             boost::filesystem::remove_all(m_root, ec);
         }
@@ -106,6 +107,21 @@ protected:
         const std::string full = writable + path;
         boost::filesystem::create_directories(boost::filesystem::path(full).parent_path());
         std::ofstream(full, std::ios::binary) << text;
+    }
+
+    // A 4 x 4 white PNG.
+    void WritePicture(const std::string& path) {
+        const std::string full = writable + path;
+        boost::filesystem::create_directories(boost::filesystem::path(full).parent_path());
+        const std::vector<uint8_t> white(4 * 4 * 4, 255);
+        ASSERT_TRUE(engine::SavePngRGBA(full, 4, 4, white.data()));
+    }
+
+    // The texture of the ready picture at a path, requested synchronously.
+    EngineTexture* PictureTexture(const std::string& path) {
+        PicResourceEx holder(path);
+        holder.NeedRequest(true, true);
+        return holder.pic && holder.pic->GetBitmap() ? holder.pic->GetBitmap()->GetTexture2D().Get() : nullptr;
     }
 
     AniParticlePtr Load(const std::string& path) {
@@ -124,12 +140,13 @@ protected:
     }
 
     std::string writable;
-    FakePictures pictures;
     RecordingTrace trace;
 
 private:
     std::string m_root;
     bool m_savedMode = false;
+    BasicService* m_hub = nullptr;
+    IBasicService* m_savedHub = nullptr;
 };
 
 TEST_F(AniParticleTest, LoadsTheListAndThePictureItNamesBesideIt) {
@@ -142,9 +159,9 @@ TEST_F(AniParticleTest, LoadsTheListAndThePictureItNamesBesideIt) {
     EXPECT_EQ(p->GetFileName(), "Data/Effect/Particle/fire.plist");
     const std::string picture = XGetFullPath("Data/Effect/Particle/spark.png", false);
     EXPECT_EQ(p->GetPicturePath(), picture);
-    ASSERT_EQ(pictures.requests, std::vector<std::string>{picture});
     ASSERT_NE(p->GetSystem(), nullptr);
-    EXPECT_EQ(p->GetSystem()->getTexture(), pictures.bitmap->GetTexture2D().Get());
+    EXPECT_NE(p->GetSystem()->getTexture(), nullptr);
+    EXPECT_EQ(p->GetSystem()->getTexture(), PictureTexture(picture));
     EXPECT_EQ(p->GetSystem()->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
     EXPECT_EQ(p->GetSystem()->getListener(), static_cast<IParticleSystemListener*>(p.get()));
 }
@@ -169,25 +186,41 @@ TEST_F(AniParticleTest, ListsThatDoNotLoadLeaveTheEffectQueuedSilently) {
         EXPECT_EQ(p->GetResourceState(), RS_QUEUED) << c.name;
         EXPECT_EQ(p->GetSystem(), nullptr) << c.name;
     }
-    EXPECT_TRUE(pictures.requests.empty());
     EXPECT_TRUE(trace.Lines().empty());
 }
 
 TEST_F(AniParticleTest, SystemIsMadeByTheFirstDrawThatFindsThePicture) {
+    // Loads on the loader thread: the picture is only queued when the effect is ready.
     WriteGameFile("Data/Effect/Particle/late.plist", PlistText(QuickEntries()));
-    pictures.answer = false;  // still loading
+    ResourceLoadThread* loader = ResourceLoadThread::GetInstance();
+    loader->SetSyncLoadMode(false);
+    ASSERT_TRUE(loader->Create());
     AniParticlePtr p = Load("Data/Effect/Particle/late.plist");
-    EXPECT_EQ(p->GetResourceState(), RS_READY);
-    EXPECT_EQ(p->GetSystem(), nullptr);
+    for (int i = 0; i < 2000 && p->GetResourceState() != RS_READY; ++i) {
+        loader->CheckCreate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(p->GetResourceState(), RS_READY);
     p->Draw(&m_screen, 10, 10);
-    EXPECT_EQ(p->GetSystem(), nullptr);
-    EXPECT_EQ(pictures.requests.size(), 2u);  // asked again by the draw
-    pictures.answer = true;
-    p->Draw(&m_screen, 10, 10);
+    for (int i = 0; i < 2000 && !p->GetSystem(); ++i) {
+        loader->CheckCreate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        p->Draw(&m_screen, 10, 10);
+    }
     ASSERT_NE(p->GetSystem(), nullptr);
+    EXPECT_NE(p->GetSystem()->getTexture(), nullptr);
     EXPECT_EQ(p->GetSystem()->getListener(), static_cast<IParticleSystemListener*>(p.get()));
-    p->Draw(&m_screen, 10, 10);
-    EXPECT_EQ(pictures.requests.size(), 3u);  // held now: no more requests
+
+    // A picture that never loads: no system, nothing drawn, no crash.
+    Entries missing = QuickEntries();
+    missing["textureFileName"] = "<string>missing.png</string>";
+    WriteGameFile("Data/Effect/Particle/missing.plist", PlistText(missing));
+    AniParticlePtr m = Load("Data/Effect/Particle/missing.plist");
+    for (int i = 0; i < 200; ++i) {
+        loader->CheckCreate();
+        m->Draw(&m_screen, 10, 10);
+    }
+    EXPECT_EQ(m->GetSystem(), nullptr);
 }
 
 TEST_F(AniParticleTest, AdvancesAtMostEvery31MsAndByAtMostATenth) {
@@ -259,12 +292,6 @@ TEST_F(AniParticleTest, FinishedEffectTellsItsListenerItsIdentityOnce) {
 }
 
 TEST_F(AniParticleTest, SaveWritesAListTheLoaderReadsBack) {
-    IBasicService* hub = CreateBasicService(10, false, false);
-    ASSERT_NE(hub, nullptr);
-    ASSERT_NE(hub->CreateIOServer(), nullptr);
-    IBasicService* savedHub = __g_pRenderBasicService;
-    __g_pRenderBasicService = hub;
-
     Entries gravity = QuickEntries();
     const char* reals[] = {"angle", "angleVariance", "startParticleSizeVariance", "finishParticleSizeVariance",
                            "sourcePositionx", "sourcePositiony", "sourcePositionVariancex",
@@ -281,6 +308,7 @@ TEST_F(AniParticleTest, SaveWritesAListTheLoaderReadsBack) {
     gravity["frameWNum"] = "<integer>2</integer>";
     gravity["frameHNum"] = "<integer>2</integer>";
     gravity["textureFileName"] = "<string>sparks &amp; smoke.png</string>";
+    WritePicture("Data/Effect/Particle/sparks & smoke.png");
     Entries radius = gravity;
     radius["emitterType"] = Real(1);
     radius["maxRadius"] = Real(40.5);
@@ -351,9 +379,6 @@ TEST_F(AniParticleTest, SaveWritesAListTheLoaderReadsBack) {
         if (line.first == TL_NORMAL && line.second.find("Data/Effect/Particle/adir") != std::string::npos)
             traced = true;
     EXPECT_TRUE(traced);
-
-    __g_pRenderBasicService = savedHub;
-    hub->Release();
 }
 
 TEST_F(AniParticleTest, ChangeParticleRebuildsForANewCountAndRefusesAnUnknownMode) {
@@ -367,12 +392,20 @@ TEST_F(AniParticleTest, ChangeParticleRebuildsForANewCountAndRefusesAnUnknownMod
     engine::ParticleSystemQuad* first = p->GetSystem();
     info.totalParticles = 50;
     info.textureName = "other.png";
+    WritePicture("Data/Effect/Particle/other.png");
     ASSERT_TRUE(p->ChangeParticle(info));
     ASSERT_NE(p->GetSystem(), first);
     EXPECT_EQ(p->GetSystem()->getTotalParticles(), 50);
     EXPECT_EQ(p->GetSystem()->getListener(), static_cast<IParticleSystemListener*>(p.get()));
     EXPECT_EQ(p->GetSystem()->getTextureName(), "other.png");
-    EXPECT_EQ(pictures.requests.back(), "Data/Effect/Particle/other.png");
+    EXPECT_EQ(p->GetPicturePath(), "Data/Effect/Particle/other.png");
+    EXPECT_EQ(p->GetSystem()->getTexture(), PictureTexture("Data/Effect/Particle/other.png"));
+
+    // A texture name whose picture does not load stops the system.
+    info.textureName = "nowhere.png";
+    EXPECT_FALSE(p->ChangeParticle(info));
+    EXPECT_FALSE(p->GetSystem()->isActive());
+    EXPECT_EQ(p->GetPicturePath(), "");
 
     info.emitterMode = 2;
     EXPECT_FALSE(p->ChangeParticle(info));
