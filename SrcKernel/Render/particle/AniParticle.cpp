@@ -153,6 +153,11 @@ void AniParticle::Draw(ICanvas* canvas, int x, int y) {
     if (!m_system || !m_picture.pic) return;
     const TTick now = XGetTickCount();
     int32_t elapsed = static_cast<int32_t>(now - m_lastStep);
+    if (elapsed < 0) {
+        // The device clock went back: count from now rather than freeze until it catches up.
+        m_lastStep = now;
+        elapsed = 0;
+    }
     if (elapsed > 30) {
         const engine::Size& size = m_system->getContentSize();
         const int px = static_cast<int>(float(x) - size.width / 2);
