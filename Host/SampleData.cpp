@@ -23,7 +23,17 @@ void TraceObject(IResObject* o, int depth) {
 
 }  // namespace
 
-int LoadSampleData(const std::string& samples, const std::string& writable) {
+bool CopyPackagedData(const std::string& samples, const std::string& writable) {
+    std::error_code ec;
+    std::filesystem::create_directories(writable + "Data", ec);
+    std::filesystem::copy(samples + "/Data", writable + "Data",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          ec);
+    if (ec) std::printf("brisk_host: sample data not copied: %s\n", ec.message().c_str());
+    return !ec;
+}
+
+int LoadSampleData() {
     int loaded = 0;
     ScriptUpdateManager* scripts = ScriptUpdateManager::GetInstance();
 
@@ -38,12 +48,7 @@ int LoadSampleData(const std::string& samples, const std::string& writable) {
         std::printf("brisk_host: %s did not load\n", kScript);
     }
 
-    // Tables are read from the writable folder: copy the sample there first, as the
-    // first start copies the packaged data.
-    std::error_code ec;
-    std::filesystem::create_directories(writable + "Data/Configs", ec);
-    std::filesystem::copy_file(samples + "/" + kTable, writable + kTable,
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    // Tables are read from the writable folder (CopyPackagedData put it there).
     boost::shared_ptr<ICsvScript> table = scripts->LoadTxtScript(kTable);
     if (table) {
         for (int r = 1; r < table->Bound(); ++r) {  // row 0 is the comment row

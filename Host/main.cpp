@@ -15,6 +15,7 @@
 #include "ITrace.h"
 #include "Gl/GlContext.h"
 #include "HostJava.h"
+#include "PictureFrame.h"
 #include "SampleData.h"
 #include "resource/ResourceMgr.h"
 
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
 
     // The resource manager, then the sample object script and table through it.
     if (!ResourceMgr::GetInstance()->Create()) std::printf("brisk_host: the resource manager could not be created\n");
-    LoadSampleData(samples, writable);
+    CopyPackagedData(samples, writable);
+    LoadSampleData();
 
     // A few frames of the main loop: the timer axis fires due timers.
     {
@@ -96,6 +98,11 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: particles and text saved to %s\n", effects.c_str());
             else
                 std::printf("brisk_host: particles and text could not be saved\n");
+            const std::string pictures = writable + "frames/pictures.png";
+            if (DrawPictureFrame(hub, pictures))
+                std::printf("brisk_host: sample pictures saved to %s\n", pictures.c_str());
+            else
+                std::printf("brisk_host: sample pictures could not be saved\n");
         }
     }
 
