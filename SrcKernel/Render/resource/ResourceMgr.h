@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -16,9 +17,14 @@
 #include "EngineObjectPtr.h"
 #include "Engine/Ref.h"
 #include "EngineTypes.h"
+#include "IBitmap.h"
 #include "IResource.h"
 #include "ITimeAxis.h"
 #include "TTick.h"
+#include "XNetBuffer.h"
+#include "texture/Texture2DGroup.h"
+
+class PicResource;
 
 
 struct StringLessIC {
@@ -70,8 +76,43 @@ public:
                                                  const std::vector<SParticleFile>* particles, bool scriptFlagA,
                                                  bool scriptFlagB, bool packaged) override;
 
+    // A picture (type 0), empty until it is ready.
+    boost::shared_ptr<PicResource> RequestPic(const std::string& path, bool packaged);
+
+    // A synchronous engine texture, cached by path (letter case ignored).
+    EngineObjectPtr<EngineTexture> GetTexture(const std::string& path);
+
     void SetAutoGarbageCollect(bool on);
     void CollectGarbage(bool force);
+
+    // Gives a new reference (the terrain buffer canvas's bitmap) to every ready mask
+    // picture in the cache.
+    void OnMaskRefChanged(boost::shared_ptr<IBitmap> ref);
+
+    // 9-slice boxes over a sprite bitmap; centre is the stretched middle part. Empty
+    // when the box cannot be made.
+    boost::shared_ptr<IScale9Bitmap> CreateScale9Bitmap(boost::shared_ptr<IBitmap> bitmap, const XRect& centre);
+    EngineObjectPtr<EngineScale9Sprite> CreateAndGet9SpritePtr(boost::shared_ptr<IBitmap> bitmap,
+                                                               const XRect& centre);
+
+    ResourceUsageStat GetResourceUsageStat();
+
+    // The atlas path: a picture inside a sprite-sheet atlas found next to it.
+    boost::shared_ptr<IResource> LoadImageFromPList(std::string& path);
+    bool OnTextureLoaded(boost::shared_ptr<ResourceAsyncContext> context);
+
+    // Texture files and formats. GetTextureFileData runs on either thread and may
+    // rewrite path to an ".etf" sibling; the others make GL objects (main thread only).
+    static XBufferPtr GetTextureFileData(std::string& path, bool packaged);
+    // The path only selects the decoder.
+    static tagTexture2DGroup CreateTextureFromMemory(const std::string& path, void* data, int32_t size);
+    static EngineObjectPtr<EngineSprite> CreateTextureSpriteFromMemory(const std::string& path, void* data,
+                                                                       int32_t size);
+    // The ETC1 colour and alpha pair.
+    static tagTexture2DGroup CreateEtc1TextureFromMemory(int32_t glFormat, void* data, int32_t size);
+    static EngineObjectPtr<EngineTexture> CreateKtxTextureFromMemory(void* data, int32_t size);
+    static EngineObjectPtr<EngineTexture> CreateDDSTextureFromMemory(void* data, int32_t size);
+    static EngineObjectPtr<EngineTexture> CreatePVRTextureFromMemory(void* data, int32_t size);
 
     // Age after which an entry nobody asked for may be collected.
     static constexpr int64_t kCollectAgeMs = 20000;
@@ -92,4 +133,8 @@ protected:
     ResourceCache m_resources;
     TextureCache m_textures;
     bool m_autoCollect;
+    // The atlas path: frame paths made from each property list, and property lists
+    // known to be missing.
+    std::unordered_map<std::string, std::vector<std::string>> m_atlasFrames;
+    std::unordered_map<std::string, bool> m_missingPLists;
 };

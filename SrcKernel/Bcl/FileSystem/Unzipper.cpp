@@ -1,0 +1,244 @@
+#include "FileSystem/Unzipper.h"
+
+#include <unzip.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "FileSystem/ArchiveEntryPath.h"
+#include "FileSystem/XFS.h"
+#include "ITrace.h"
+#include "StringUtil.h"
+
+namespace {
+
+unzFile Zip(void* p) { return static_cast<unzFile>(p); }
+
+}  // namespace
+
+Unzipper::Unzipper(const char* path) : m_zip(nullptr), m_extracted(0) {
+    m_defaultFolder[0] = '\0';
+    OpenZip(path);
+}
+
+Unzipper::~Unzipper() { CloseZip(); }
+
+bool Unzipper::OpenZip(const char* path) {
+    CloseZip();
+    if (path == nullptr || *path == '\0') return false;
+    const std::string p(path);
+    const size_t dot = p.rfind('.');
+    const std::string folder = dot == std::string::npos ? p : p.substr(0, dot);
+    if (folder.size() > sizeof(m_defaultFolder) - 1) return false;
+    m_zip = unzOpen64(path);
+    m_extracted = 0;
+    if (m_zip) std::memcpy(m_defaultFolder, folder.c_str(), folder.size() + 1);
+    return m_zip != nullptr;
+}
+
+bool Unzipper::CloseZip() {
+    int rc = UNZ_OK;
+    if (m_zip) {
+        unzCloseCurrentFile(Zip(m_zip));
+        rc = unzClose(Zip(m_zip));
+        m_zip = nullptr;
+    }
+    m_defaultFolder[0] = '\0';
+    return rc == UNZ_OK;
+}
+
+int Unzipper::GetFileCount() {
+    if (!m_zip) return 0;
+    unz_global_info64 info;
+    if (unzGetGlobalInfo64(Zip(m_zip), &info) != UNZ_OK) return 0;
+    return static_cast<int>(info.number_entry);
+}
+
+bool Unzipper::MatchesExt(const char* ext) {
+    if (ext == nullptr || *ext == '\0') return true;
+    UZ_FileInfo info;
+    return GetFileInfo(info) && StringUtil::endsWith(info.name, ext);
+}
+
+bool Unzipper::GotoFirstFile(const char* ext) {
+    if (!m_zip || unzGoToFirstFile(Zip(m_zip)) != UNZ_OK) return false;
+    if (MatchesExt(ext)) return true;
+    return GotoNextFile(ext);
+}
+
+bool Unzipper::GotoNextFile(const char* ext) {
+    if (!m_zip) return false;
+    while (unzGoToNextFile(Zip(m_zip)) == UNZ_OK)
+        if (MatchesExt(ext)) return true;
+    return false;
+}
+
+bool Unzipper::GotoFile(int index) {
+    if (!m_zip || index < 0 || index >= GetFileCount()) return false;
+    if (unzGoToFirstFile(Zip(m_zip)) != UNZ_OK) return false;
+    for (int i = 0; i < index; ++i)
+        if (unzGoToNextFile(Zip(m_zip)) != UNZ_OK) return false;
+    return true;
+}
+
+bool Unzipper::GotoFile(const char* name, bool ignorePath) {
+    if (!m_zip || name == nullptr) return false;
+    if (unzLocateFile(Zip(m_zip), name, 2) == UNZ_OK) return true;  // 2: case-insensitive
+    if (!ignorePath) return false;
+    if (unzGoToFirstFile(Zip(m_zip)) != UNZ_OK) return false;
+    do {
+        UZ_FileInfo info;
+        if (GetFileInfo(info) && StringUtil::EqualIC(StringUtil::ExtractPathLastName(info.name), name)) return true;
+    } while (unzGoToNextFile(Zip(m_zip)) == UNZ_OK);
+    return false;
+}
+
+bool Unzipper::GetFileInfo(UZ_FileInfo& info) {
+    std::memset(&info, 0, sizeof(info));
+    if (!m_zip) return false;
+    unz_file_info raw;
+    if (unzGetCurrentFileInfo(Zip(m_zip), &raw, info.name, sizeof(info.name) - 1, nullptr, 0,
+                              info.comment, sizeof(info.comment) - 1) != UNZ_OK)
+        return false;
+    for (char* c = info.name; *c; ++c)
+        if (*c == '\\') *c = '/';
+    info.versionMadeBy = static_cast<uint32_t>(raw.version);
+    info.versionNeeded = static_cast<uint32_t>(raw.version_needed);
+    info.flags = static_cast<uint32_t>(raw.flag);
+    info.compressionMethod = static_cast<uint32_t>(raw.compression_method);
+    info.dosDate = static_cast<uint32_t>(raw.dosDate);
+    info.crc32 = static_cast<uint32_t>(raw.crc);
+    info.compressedSize = static_cast<uint32_t>(raw.compressed_size);
+    info.uncompressedSize = static_cast<uint32_t>(raw.uncompressed_size);
+    info.internalAttributes = static_cast<uint32_t>(raw.internal_fa);
+    info.externalAttributes = static_cast<uint32_t>(raw.external_fa);
+    const size_t len = std::strlen(info.name);
+    info.isFolder = len > 0 && info.name[len - 1] == '/';
+    return true;
+}
+
+bool Unzipper::GetFileInfo(int index, UZ_FileInfo& info) {
+    if (!GotoFile(index)) {
+        std::memset(&info, 0, sizeof(info));
+        return false;
+    }
+    return GetFileInfo(info);
+}
+
+bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char* folder,
+                         bool ignorePath, const std::vector<std::string>* filter, bool packaged) {
+    if (!m_zip) return false;
+    const std::string dir = folder ? folder : m_defaultFolder;
+    if (!XFS::CreateDirectoryX(dir, packaged)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn(" Create folder fail 1, folder name: %s", dir);
+        return false;
+    }
+
+    UZ_FileInfo info;
+    if (!GetFileInfo(info)) return false;
+    std::string name = info.name;
+
+    if (filter) {
+        const std::string* match = nullptr;
+        for (const std::string& f : *filter) {
+            if (name.compare(0, f.size(), f) == 0) {
+                match = &f;
+                break;
+            }
+        }
+        if (!match) return true;  // not selected: skipped, not counted
+        const std::string last = StringUtil::ExtractLastDirName(*match);
+        const size_t at = last.empty() ? std::string::npos : name.find(last);
+        if (at != std::string::npos) name = name.substr(at);
+    }
+    if (!info.isFolder && ignorePath) name = StringUtil::ExtractPathLastName(name);
+
+    // The entry must stay inside the folder.
+    std::string relative;
+    if (!MakeSafeEntryPath(name, relative)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s leaves the folder, refused", name);
+        return false;
+    }
+
+    std::string destination = dir;
+    StringUtil::trim(destination);
+    if (!destination.empty() && destination.back() != '/') destination += '/';
+    destination += relative;
+
+    if (info.isFolder) {
+        if (!XFS::CreateDirectoryX(destination, packaged) && g_pTrace)
+            g_pTrace->TraceErrorLn("Create folder fail 2, folder name: %s", destination);
+        return XFS::ExistDirectory(destination, packaged);
+    }
+
+    StringUtil::Replace(destination, '\\', '/');
+    const std::string holder = StringUtil::ExtractDirName(XFS::GetFullPath(destination, packaged));
+    if (!holder.empty() && !XFS::CreateDirectoryX(holder, packaged)) return false;
+    FILE* out = XFS::OpenFileX(destination, "wb", packaged);
+    if (!out) return false;
+    if (unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) {
+        std::fclose(out);
+        return false;
+    }
+
+    ++m_extracted;
+    if (callback) callback(user, GetFileCount(), m_extracted, destination.c_str());
+
+    char block[2048];  // this call's own copy buffer
+    bool ok = false;
+    for (;;) {
+        const int n = unzReadCurrentFile(Zip(m_zip), block, sizeof(block));
+        if (n == 0) {
+            ok = true;
+            break;
+        }
+        if (n < 0) break;
+        if (std::fwrite(block, 1, static_cast<size_t>(n), out) < static_cast<size_t>(n)) break;
+    }
+    if (std::fclose(out) != 0) ok = false;
+    if (unzCloseCurrentFile(Zip(m_zip)) != UNZ_OK) ok = false;
+    return ok;
+}
+
+bool Unzipper::UnzipFile(int index, const char* folder, bool ignorePath) {
+    if (!GotoFile(index)) return false;
+    return UnzipFile(nullptr, nullptr, folder, ignorePath, nullptr, false);
+}
+
+bool Unzipper::UnzipTo(const char* folder, UnzipProgressCallback callback, void* user,
+                       bool ignorePath, const std::vector<std::string>* filter, bool packaged) {
+    if (!m_zip || folder == nullptr) return false;
+    if (!XFS::CreateDirectoryX(folder, packaged)) return false;
+    if (GetFileCount() == 0 || unzGoToFirstFile(Zip(m_zip)) != UNZ_OK) return false;
+    do {
+        if (!UnzipFile(callback, user, folder, ignorePath, filter, packaged)) return false;
+    } while (unzGoToNextFile(Zip(m_zip)) == UNZ_OK);
+    return true;
+}
+
+bool Unzipper::Unzip(bool ignorePath) {
+    const std::string folder = m_defaultFolder;
+    return UnzipTo(folder.c_str(), nullptr, nullptr, ignorePath, nullptr, false);
+}
+
+bool Unzipper::Unzip(const char* zipPath, UnzipProgressCallback callback, void* user,
+                     const char* folder, bool ignorePath, const std::vector<std::string>* filter,
+                     bool packaged) {
+    Unzipper reader(zipPath);
+    if (!reader.m_zip) return false;
+    return reader.UnzipTo(folder, callback, user, ignorePath, filter, packaged);
+}
+
+bool XZip::Unzip(const char* zipPath, const std::vector<std::string>* filter, bool packaged,
+                 const char* folder, UnzipProgressCallback callback, void* user) {
+    if (zipPath == nullptr) return false;
+    std::string destination;
+    if (folder) {
+        destination = StringUtil::standardiseDir(folder);
+    } else {
+        std::string base, ext, dir;
+        StringUtil::splitFullFilename(zipPath, base, ext, dir);
+        destination = StringUtil::standardiseDir(dir + base);
+    }
+    return Unzipper::Unzip(zipPath, callback, user, destination.c_str(), false, filter, packaged);
+}

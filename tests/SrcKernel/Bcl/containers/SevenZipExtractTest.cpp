@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ArchiveFixtures.h"
+#include "Engine/FileUtils.h"
+#include "FileSystem/Extract7zPack.h"
+#include "RecordingTrace.h"
+
+namespace {
+
+struct Seen {
+    std::vector<std::string> names;
+    std::vector<int> done;
+    int total = 0;
+    int folders = 0;
+};
+
+void OnEntry(const char* name, bool isFolder, int done, int total, void* user) {
+    Seen* s = static_cast<Seen*>(user);
+    s->names.push_back(name);
+    s->done.push_back(done);
+    s->total = total;
+    s->folders += isFolder ? 1 : 0;
+}
+
+TEST(SevenZipExtract, ExtractsFoldersFilesAndEmptyFiles) {
+    const std::string dir = FreshTempDir("7z_main");
+    const std::string big(100000, 'q');
+    Make7z(dir + "/a.7z", {{"d/", ""}, {"d/x.txt", "xx"}, {"d/e/empty", ""}, {"big.bin", big}});
+    Seen seen;
+    ASSERT_EQ(Extract7zPack((dir + "/a.7z").c_str(), (dir + "\\out").c_str(), OnEntry, &seen), 1);
+    EXPECT_EQ(ReadWhole(dir + "/out/d/x.txt"), "xx");
+    EXPECT_TRUE(PathExists(dir + "/out/d/e/empty"));
+    EXPECT_EQ(ReadWhole(dir + "/out/d/e/empty"), "");
+    EXPECT_EQ(ReadWhole(dir + "/out/big.bin"), big);
+    EXPECT_EQ(seen.done, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(seen.total, 4);
+    EXPECT_EQ(seen.folders, 1);
+}
+
+TEST(SevenZipExtract, WithoutADestinationNamesAreGamePaths) {
+    const std::string dir = FreshTempDir("7z_game_paths");
+    engine::FileUtils::getInstance()->setWritablePath(dir + "/");
+    Make7z(dir + "/g.7z", {{"Data/n.txt", "n"}});
+    ASSERT_EQ(Extract7zPack((dir + "/g.7z").c_str(), nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(ReadWhole(dir + "/Data/n.txt"), "n");
+}
+
+TEST(SevenZipExtract, FailuresAnswerZeroWithTheirTrace) {
+    RecordingTrace trace;
+    const std::string dir = FreshTempDir("7z_fail");
+    EXPECT_EQ(Extract7zPack(nullptr, dir.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(Extract7zPack("", dir.c_str(), nullptr, nullptr), 0);
+    EXPECT_TRUE(trace.Has(TL_ERROR, "Extract7zPack: file path error"));
+
+    EXPECT_EQ(Extract7zPack((dir + "/none.7z").c_str(), dir.c_str(), nullptr, nullptr), 0);
+    EXPECT_TRUE(trace.Has(TL_ERROR, "Extract7zPack: Open " + dir + "/none.7z failed"));
+
+    const std::string junk = dir + "/junk.7z";
+    FILE* f = std::fopen(junk.c_str(), "wb");
+    std::fputs("this is not an archive", f);
+    std::fclose(f);
+    EXPECT_EQ(Extract7zPack(junk.c_str(), dir.c_str(), nullptr, nullptr), 0);
+    EXPECT_TRUE(trace.Has(TL_ERROR, "Extract7zPack: Open archive " + junk + " failed, error code: -30"));
+
+    // Names are held to 511 UTF-16 units.
+    std::string deep;
+    for (int i = 0; i < 5; ++i) deep += std::string(99, 'd') + "/";
+    Make7z(dir + "/long.7z", {{deep + std::string(11, 'n'), "fits"}, {deep + std::string(12, 'm'), "too long"}});
+    EXPECT_EQ(Extract7zPack((dir + "/long.7z").c_str(), (dir + "/long").c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(ReadWhole(dir + "/long/" + deep + std::string(11, 'n')), "fits");
+    EXPECT_TRUE(trace.Has(TL_ERROR, "entry name too long"));
+}
+
+TEST(SevenZipExtract, EntriesThatWouldLeaveTheFolderAreRefused) {
+    for (const char* evil : {"../x", "/abs", "a/../../x", "..\\x"}) {
+        RecordingTrace trace;
+        const std::string dir = FreshTempDir("7z_slip");
+        Make7z(dir + "/s.7z", {{"ok.txt", "fine"}, {evil, "evil"}});
+        EXPECT_EQ(Extract7zPack((dir + "/s.7z").c_str(), (dir + "/in/out").c_str(), nullptr, nullptr), 0)
+            << evil;
+        EXPECT_FALSE(PathExists(dir + "/in/x")) << evil;
+        EXPECT_FALSE(PathExists(dir + "/x")) << evil;
+        EXPECT_FALSE(PathExists("/abs"));
+        EXPECT_TRUE(trace.Has(TL_ERROR, "leaves the folder")) << evil;
+    }
+}
+
+TEST(SevenZipExtract, AdapterForwardsToTheZipStyleCallback) {
+    struct Got {
+        int total = 0, count = 0;
+        std::string name;
+    } got;
+    SExtract7zContext ctx{&got, [](void* user, int total, int count, const char* name) -> uint32_t {
+                              Got* g = static_cast<Got*>(user);
+                              g->total = total;
+                              g->count = count;
+                              g->name = name;
+                              return 0;
+                          }};
+    EXPECT_EQ(Extrac7zCallback("n", 2, 5, &ctx), 1);
+    EXPECT_EQ(got.total, 5);
+    EXPECT_EQ(got.count, 2);
+    EXPECT_EQ(got.name, "n");
+    SExtract7zContext empty{nullptr, nullptr};
+    EXPECT_EQ(Extrac7zCallback("n", 1, 1, &empty), 1);
+
+    unsigned char bytes[4] = {1, 2, 3, 4};
+    XZeroMemory(bytes, 3);
+    EXPECT_EQ(bytes[2], 0);
+    EXPECT_EQ(bytes[3], 4);
+}
+
+}  // namespace
