@@ -1,0 +1,78 @@
+#include "font/XFontMgr.h"
+
+#include <cstring>
+
+#include "ITrace.h"
+#include "font/XFont.h"
+
+namespace {
+
+std::string& FontFileSetting() {
+    static std::string path = XFontMgr::kDefaultFontFile;
+    return path;
+}
+
+struct StartupFont {
+    const char* name;
+    int size;
+};
+
+const StartupFont kStartupFonts[] = {
+    {"system", 18},   {"system14", 14}, {"system16", 16}, {"system20", 20}, {"system22", 22},
+    {"system24", 24}, {"system30", 30}, {"system36", 36}, {"system42", 42},
+};
+
+}  // namespace
+
+const char* const XFontMgr::kDefaultFontFile = "StartupRes/Hiragino Sans GB W6.ttf";
+
+XFontMgr* XFontMgr::GetInstance() {
+    static XFontMgr instance;
+    return &instance;
+}
+
+void XFontMgr::SetFontFile(const std::string& path) { FontFileSetting() = path; }
+
+const std::string& XFontMgr::GetFontFile() { return FontFileSetting(); }
+
+bool XFontMgr::Create() {
+    const std::string file = GetFontFile();
+    for (const StartupFont& f : kStartupFonts) {
+        boost::shared_ptr<ITTFont> font = __CreateFont(f.name, file.c_str(), f.size, false, false, false, FONT_TYPE_SYSTEM);
+        if (!m_defaultFont) m_defaultFont = font;
+    }
+    return !!m_defaultFont;
+}
+
+boost::shared_ptr<ITTFont> XFontMgr::GetFont(const char* name) {
+    if (name) {
+        for (const stFontInfo& info : m_fonts)
+            if (info.name == name) return info.font;
+    }
+    return m_defaultFont;
+}
+
+XFontMgr::stFontInfo* XFontMgr::GetFontInfo(ITTFont* font) {
+    for (stFontInfo& info : m_fonts)
+        if (info.font.get() == font) return &info;
+    return nullptr;
+}
+
+void XFontMgr::ClearFontTextureCache() {
+    for (stFontInfo& info : m_fonts) static_cast<XFont*>(info.font.get())->ClearTextureCache();
+}
+
+void XFontMgr::listenBackToForeground(void*) { ClearFontTextureCache(); }
+
+boost::shared_ptr<ITTFont> XFontMgr::__CreateFont(const char* name, const char* fontFile, int size, bool bold,
+                                                  bool italic, bool underline, enFontType type) {
+    XFont* raw = new XFont();
+    boost::shared_ptr<ITTFont> font(raw, [](ITTFont* p) { delete static_cast<XFont*>(p); });
+    if (!raw->Create(fontFile ? fontFile : "", size, bold, italic, underline, type)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("fail to load font %s", name ? name : "");
+        return boost::shared_ptr<ITTFont>();
+    }
+    int style = (bold ? 2 : 0) | (italic ? 1 : 0) | (underline ? 4 : 0) | (type == FONT_TYPE_SYSTEM ? 8 : 0);
+    m_fonts.push_back(stFontInfo{name ? name : "", fontFile ? fontFile : "", size, style, font});
+    return font;
+}
