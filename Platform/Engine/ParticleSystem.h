@@ -61,7 +61,8 @@ public:
     // Room for `count` particles (at least 1); the system starts active.
     bool initWithTotalParticles(int count);
     // Every particle key of the property list; unknown keys are ignored, absent ones
-    // take 0. The folder is where a texture named in the list would be looked for; the
+    // take 0 (the blend factors: one, one minus source alpha). The emission rate is the
+    // particle count over the life. The folder is where a texture named in the list would be looked for; the
     // texture given here is used instead and the folder is only kept.
     bool initWithDictionary(Dictionary* dict, const std::string& folder, Texture* texture);
 

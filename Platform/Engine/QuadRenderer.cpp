@@ -134,7 +134,8 @@ const Program* GetProgram() {
 }
 
 // Program, target and blending for one draw; false when nothing can be drawn.
-bool Prepare(const Program** out, const Rect& clip) {
+bool Prepare(const Program** out, const Rect& clip, GLenum blendSrc = GL_ONE,
+             GLenum blendDst = GL_ONE_MINUS_SRC_ALPHA) {
     const Program* p = GetProgram();
     if (!p) return false;
     const RenderTarget& t = Director::getInstance()->currentTarget();
@@ -142,7 +143,7 @@ bool Prepare(const Program** out, const Rect& clip) {
     glUniform2f(p->units, t.unitsW, t.unitsH);
     glUniform4f(p->viewport, float(t.viewportX), float(t.viewportY), float(t.viewportW), float(t.viewportH));
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(blendSrc, blendDst);
     if (!clip.empty()) {
         int x, y, w, h;
         t.toPixels(clip, &x, &y, &w, &h);
@@ -175,7 +176,7 @@ constexpr int kMaxQuadsPerCall = 65536 / 4;
 void DrawQuads(const QuadState& s, const Quad* quads, int count) {
     if (!quads || count <= 0) return;
     const Program* p = nullptr;
-    if (!Prepare(&p, s.clip)) return;
+    if (!Prepare(&p, s.clip, s.blendSrc, s.blendDst)) return;
     const bool textured = s.texture && s.texture->name();
     glUniform1f(p->useTexture, textured ? 1.f : 0.f);
     glUniform1f(p->premultiply, textured && !s.texture->hasPremultipliedAlpha() ? 1.f : 0.f);

@@ -30,6 +30,9 @@ struct QuadState {
     Texture* maskTexture = nullptr;
     bool gray = false;
     Rect clip;  // engine units; empty means none
+    // Blend factors for the shader's premultiplied output.
+    GLenum blendSrc = GL_ONE;
+    GLenum blendDst = GL_ONE_MINUS_SRC_ALPHA;
 };
 
 void DrawQuads(const QuadState& state, const Quad* quads, int count);

@@ -2,11 +2,12 @@
 // Text drawn with a TrueType font file through FreeType: a texture of one line of UTF-8
 // text, and the pixel width of a byte prefix of a text without drawing it.
 //
-// A text's width is the sum of its characters' advances (whole pixels, kerning between
-// neighbours included), so the width of the first n bytes never exceeds the width of the
-// first n + 1, and a texture is exactly as wide as its text measures. Bytes of a
+// A text's width is the sum of its characters' advances in whole pixels, kerning between
+// neighbours included: the width of a prefix is exactly where the pen stands after it in
+// the text's texture, and a texture is exactly as wide as its text measures. Bytes of a
 // character cut off by the prefix, invalid UTF-8 and control characters add nothing.
-// Faces are loaded once per file and kept; calls may come from any thread.
+// Font files are read through the file utilities (so "assets/" paths work), loaded once
+// per file and kept; calls may come from any thread.
 #include <cstddef>
 #include <string>
 
@@ -31,5 +32,10 @@ int TextLineHeight(const std::string& fontFile, float size);
 
 // Drops every loaded face (tests, shutdown).
 void ReleaseFontFaces();
+
+// The font file of the client's start-up fonts. A setting, so a build without the
+// original font can name another; "StartupRes/Hiragino Sans GB W6.ttf" until set.
+void SetStartupFontFile(const std::string& path);
+std::string GetStartupFontFile();
 
 }  // namespace engine

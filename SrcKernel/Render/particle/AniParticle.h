@@ -8,13 +8,13 @@
 
 #include "EngineObjectPtr.h"
 #include "EngineTypes.h"
+#include "FileSystem/IFileStream.h"
 #include "Engine/ParticleSystem.h"
 #include "IAniParticleListener.h"
 #include "IResource.h"
 #include "TTick.h"
 
 class ICanvas;
-class IFileStream;
 class PicResourceEx;
 
 typedef engine::ParticleSystemQuad EngineParticleSystem;
@@ -67,10 +67,10 @@ public:
     // Advances (at most once every 31 ms, by at most 0.1 s) and draws the system with its
     // position at the canvas point (x, y).
     virtual void Draw(ICanvas* canvas, int x, int y);
-    virtual void WriteInt(boost::shared_ptr<IFileStream> stream, const std::string& key, long value);
-    virtual void WriteFloat(boost::shared_ptr<IFileStream> stream, const std::string& key, float value);
-    virtual void WriteString(boost::shared_ptr<IFileStream> stream, const std::string& key, const std::string& value);
-    virtual void WriteString(boost::shared_ptr<IFileStream> stream, const std::string& text);
+    virtual void WriteInt(IFileStreamPtr stream, const std::string& key, long value);
+    virtual void WriteFloat(IFileStreamPtr stream, const std::string& key, float value);
+    virtual void WriteString(IFileStreamPtr stream, const std::string& key, const std::string& value);
+    virtual void WriteString(IFileStreamPtr stream, const std::string& text);
 
     void setMgr(IAniParticleListener* listener) { m_listener = listener; }
     const std::string& GetFileName() const { return m_fileName; }
