@@ -3,11 +3,13 @@
 #include <clocale>
 
 #include "Crypt/CryptService.h"
+#include "Event/EventServer.h"
 #include "FileSystem/IoServer.h"
 #include "ITrace.h"
 #include "TimeAxis.h"
 #include "TraceMgr.h"
 #include "memory/HeapMgr.h"
+#include "script/IScriptUpdateManager.h"
 
 IBasicService* __g_pBasicService = nullptr;
 
@@ -29,6 +31,7 @@ bool BasicService::Create(int heapArg, bool heapFlag, bool chineseLocale) {
 
 BasicService::~BasicService() {
     if (__g_pBasicService == this) __g_pBasicService = nullptr;
+    if (m_eventServer) m_eventServer->Release();
     delete m_cryptService;
 }
 
@@ -57,12 +60,27 @@ ITimeAxis* BasicService::CreateTimeAxis(unsigned long slotCount, unsigned long t
     return nullptr;
 }
 
-// The event server, the script-file update manager and the keyword filter are served
-// here once they are part of the library; until then the hub has none to hand out.
-IEventServer* BasicService::CreateEventServer(IScriptUpdateManager*, const char*) { return nullptr; }
+// A second creation replaces (and releases) the server made before.
+IEventServer* BasicService::CreateEventServer(IScriptUpdateManager* manager, const char* path) {
+    if (g_pTrace) g_pTrace->TraceLn("[Event Server] init...");
+    if (m_eventServer) {
+        m_eventServer->Release();
+        m_eventServer = nullptr;
+    }
+    EventServer* server = new EventServer();
+    if (!server->Create(manager, path, false)) {
+        server->Release();
+        if (g_pTrace) g_pTrace->TraceErrorLn("[Event Server] init error");
+        return nullptr;
+    }
+    m_eventServer = server;
+    if (g_pTrace) g_pTrace->TraceLn("[Event Server] init ok");
+    return server;
+}
 IEventServer* BasicService::GetEventServer() { return m_eventServer; }
-IScriptUpdateManager* BasicService::CreateScriptManager() { return nullptr; }
-IScriptUpdateManager* BasicService::GetScriptManager() { return nullptr; }
+IScriptUpdateManager* BasicService::CreateScriptManager() { return ::GetScriptManager(); }
+IScriptUpdateManager* BasicService::GetScriptManager() { return ::GetScriptManager(); }
+// The keyword filter is served here once it is part of the library.
 IKeywordFilter* BasicService::CreateKeywordFilter(const std::string&, const std::string&, IScriptUpdateManager*) {
     return nullptr;
 }

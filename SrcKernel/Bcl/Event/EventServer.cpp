@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "ITrace.h"
+#include "script/IResScript.h"
+#include "script/IScriptUpdateManager.h"
 
 int32_t g_MsgParentTypeTable[255] = {};
 
@@ -100,4 +102,43 @@ void EventServer::Dump() {
     m_response.Dump();
     if (g_pTrace) g_pTrace->TraceLn("vote map dump:");
     m_vote.Dump();
+}
+
+namespace {
+// Types already given a parent by an event script, top-level ones included.
+bool g_typeDefined[255] = {};
+}  // namespace
+
+bool EventServer::Create(IScriptUpdateManager* manager, const char* path, bool) {
+    if (!manager || !path) return false;
+    boost::shared_ptr<IResScript> script = manager->LoadResScript(path, false, false, false, false);
+    if (!script) return false;
+    IResObject* root = script->GetResObjectRoot();
+    if (!root) return false;
+    const int count = root->GetSubObjectCount();
+    for (int i = 0; i < count; ++i) {
+        if (!Parse(root->GetSubObjectByIndex(i, false), 0)) {
+            if (g_pTrace) g_pTrace->TraceErrorLn("错误: 事件服务器解析脚本出错!");
+            return false;
+        }
+    }
+    g_eventServer = this;
+    if (g_pTimeAxis) g_pTimeAxis->SetTimer(0, this, 10000, "clean delete events", false);
+    return true;
+}
+
+bool EventServer::Parse(IResObject* object, int parentType) {
+    if (!object) return false;
+    long value = 0;
+    if (!object->GetPropertyLong("TypeID", value, 0)) return false;
+    if (value <= 0 || value > 254 || g_MsgParentTypeTable[value] != 0 || g_typeDefined[value]) {
+        if (g_pTrace && value > 0 && value <= 254)
+            g_pTrace->TraceErrorLn("event type %d of %s is defined twice", value, object->GetObjectName());
+        return false;
+    }
+    g_MsgParentTypeTable[value] = parentType;
+    g_typeDefined[value] = true;
+    const int count = object->GetSubObjectCount();
+    for (int i = 0; i < count; ++i) Parse(object->GetSubObjectByIndex(i, false), static_cast<int>(value));
+    return true;
 }

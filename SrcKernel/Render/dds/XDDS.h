@@ -2,6 +2,7 @@
 // The DDS reader: compressed data only (S3TC DXT1/3/5 and the ATC codes), up to 16
 // mip-map levels, each checked against the data before upload.
 #include <cstdint>
+#include <vector>
 
 #include "Gl/GlHeaders.h"
 
@@ -20,6 +21,24 @@ public:
     int32_t GetGLFormat() const { return m_glFormat; }
     int32_t GetBlockSize() const { return m_blockSize; }
 
+    enum enHeaderResult { HR_OK, HR_BAD_MAGIC, HR_TRUNCATED, HR_NOT_COMPRESSED, HR_UNKNOWN_FOURCC };
+    // Reads the magic and the surface description; no GL call.
+    enHeaderResult ReadHeader(const void* data, int32_t size);
+
+    // One mip-map level inside the data.
+    struct Level {
+        int32_t offset;
+        int32_t size;
+        int32_t width;
+        int32_t height;
+    };
+    // Levels to upload: the stored count, at most 16.
+    int LevelCount() const;
+    // Places every level after a read header; false when one runs past the data.
+    bool LayoutLevels(int32_t size, std::vector<Level>* levels) const;
+    // The FourCC of the last header read, as text.
+    const char* GetFourCC() const { return m_fourCC; }
+
     // Writes the rows of 4x4 blocks back in reverse order (whole block rows only).
     void Flip(void* data, int32_t size, int32_t width, int32_t height);
 
@@ -34,4 +53,5 @@ private:
     int32_t m_pixelFormat;
     int32_t m_glFormat;
     int32_t m_blockSize;
+    char m_fourCC[5] = {0, 0, 0, 0, 0};
 };

@@ -1,22 +1,13 @@
 #include "resource/ResourceMgr.h"
 
-#include <algorithm>
-
+#include "FileSystem/XFS.h"
 #include "ITrace.h"
 #include "anim/AniGroup.h"
 #include "particle/AniParticle.h"
 #include "Xutil.h"
+#include "resource/PicResource.h"
 #include "resource/ResourceLoadThread.h"
 #include "script/IScriptUpdateManager.h"
-
-namespace {
-
-std::string NormalizePath(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
-}  // namespace
 
 bool StringLessIC::operator()(const std::string& a, const std::string& b) const {
     return Xstricmp(a.c_str(), b.c_str()) < 0;
@@ -59,6 +50,8 @@ boost::shared_ptr<IResource> ResourceMgr::__CreateResource(enResourceType type, 
                                                            bool scriptFlagA, bool scriptFlagB) {
     IScriptUpdateManager* scripts = GetScriptManager();
     switch (type) {
+    case RT_PICTURE:
+        return boost::shared_ptr<IResource>(new PicResource(resId, path));
     case RT_MAGIC_ANI:
     case RT_PART_ANI: {
         boost::shared_ptr<AniGroup> group;
@@ -79,7 +72,6 @@ boost::shared_ptr<IResource> ResourceMgr::__CreateResource(enResourceType type, 
     case RT_TXT:
         return scripts->TxtScriptObject(path);
     default:
-        // Pictures and animation groups come with the render branches.
         return boost::shared_ptr<IResource>();
     }
 }
@@ -88,7 +80,7 @@ boost::shared_ptr<IResource> ResourceMgr::RequestResource(enResourceType type, c
                                                           bool forceNew, const std::string& resId, bool,
                                                           const std::vector<SParticleFile>* particles,
                                                           bool scriptFlagA, bool scriptFlagB, bool packaged) {
-    const std::string key = NormalizePath(path);
+    const std::string key = XFS::NormalizePath(path);
     if (!forceNew) {
         std::lock_guard<std::recursive_mutex> lock(m_cacheMutex);
         ResourceCache::iterator it = m_resources.find(key);

@@ -50,13 +50,6 @@ struct TextureUsage {
     TTick lastTouch;
 };
 
-struct ResourceUsageStat {
-    int pictures = 0;
-    int unused1 = 0;
-    int aniGroups = 0;
-    int unused2 = 0;
-};
-
 class ResourceMgr : public ITimerSink, public IResourceRequester {
 public:
     static ResourceMgr* GetInstance();

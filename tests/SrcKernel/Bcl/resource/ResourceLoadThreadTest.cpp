@@ -6,9 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include <boost/make_shared.hpp>
-
 #include "IResource.h"
+#include "SrcKernel/Bcl/resource/QueueLoad.h"
 #include "TTick.h"
 #include "resource/ResourceLoadThread.h"
 #include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
@@ -21,12 +20,7 @@ public:
     FakeResource(const std::string& path, std::vector<std::string>* log) : ResourceObject<IResource>("", path), m_log(log) {}
 
     bool Open(bool packaged) override {
-        ResourceLoadReq req;
-        req.resource = LockResource();
-        req.context = boost::make_shared<ResourceAsyncContext>(packaged, GetName());
-        SetResourceState(RS_QUEUED);
-        ResourceLoadThread::GetInstance()->AddLoadRequest(req);
-        return true;
+        return QueueLoad(this, packaged);
     }
     bool __AsyncLoadIntoMemory(boost::shared_ptr<ResourceAsyncContext>) override {
         intoThread = std::this_thread::get_id();
