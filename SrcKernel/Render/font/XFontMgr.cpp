@@ -2,15 +2,11 @@
 
 #include <cstring>
 
+#include "Engine/TtfText.h"
 #include "ITrace.h"
 #include "font/XFont.h"
 
 namespace {
-
-std::string& FontFileSetting() {
-    static std::string path = XFontMgr::kDefaultFontFile;
-    return path;
-}
 
 struct StartupFont {
     const char* name;
@@ -24,19 +20,13 @@ const StartupFont kStartupFonts[] = {
 
 }  // namespace
 
-const char* const XFontMgr::kDefaultFontFile = "StartupRes/Hiragino Sans GB W6.ttf";
-
 XFontMgr* XFontMgr::GetInstance() {
     static XFontMgr instance;
     return &instance;
 }
 
-void XFontMgr::SetFontFile(const std::string& path) { FontFileSetting() = path; }
-
-const std::string& XFontMgr::GetFontFile() { return FontFileSetting(); }
-
 bool XFontMgr::Create() {
-    const std::string file = GetFontFile();
+    const std::string file = engine::GetStartupFontFile();
     for (const StartupFont& f : kStartupFonts) {
         boost::shared_ptr<ITTFont> font = __CreateFont(f.name, file.c_str(), f.size, false, false, false, FONT_TYPE_SYSTEM);
         if (!m_defaultFont) m_defaultFont = font;

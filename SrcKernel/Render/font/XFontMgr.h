@@ -19,14 +19,8 @@ public:
 
     static XFontMgr* GetInstance();
 
-    // The start-up TrueType file every font is made from (a setting; the default is
-    // kDefaultFontFile). Takes effect at the next Create.
-    static void SetFontFile(const std::string& path);
-    static const std::string& GetFontFile();
-    static const char* const kDefaultFontFile;
-
-    // Makes the start-up fonts, "system" first (the default font); true when the
-    // default font exists.
+    // Makes the start-up fonts from the engine's start-up font file setting, "system"
+    // first (the default font); true when the default font exists.
     bool Create();
     // The first font of that exact name; the default font when none has it.
     boost::shared_ptr<ITTFont> GetFont(const char* name);

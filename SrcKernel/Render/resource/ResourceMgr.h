@@ -50,6 +50,14 @@ struct TextureUsage {
     TTick lastTouch;
 };
 
+// Counts of cached resources by kind; the second and fourth stay 0.
+struct ResourceUsageStat {
+    int pictures = 0;
+    int unused1 = 0;
+    int aniGroups = 0;
+    int unused2 = 0;
+};
+
 class ResourceMgr : public ITimerSink, public IResourceRequester {
 public:
     static ResourceMgr* GetInstance();

@@ -176,8 +176,15 @@ TEST_F(ResourceMgrTest, AutomaticFlagBlocksEveryCollectionAndSwitchingItOnCollec
 }
 
 TEST_F(ResourceMgrTest, TexturesGoWhenOnlyTheCacheRetainsThemAndAreOldForcedOrNot) {
-    engine::Ref* held = new engine::Ref();  // the test keeps its creator reference
-    engine::Ref* lone = new engine::Ref();
+    EngineTexture* held;  // the test keeps one reference of its own
+    EngineTexture* lone;
+    {
+        engine::AutoreleaseScope scope;  // empty textures: no GL needed
+        held = EngineTexture::create();
+        lone = EngineTexture::create();
+        held->retain();
+        lone->retain();
+    }
     mgr.AddTexture("t/held.png", held);
     mgr.AddTexture("t/lone.png", lone);
     lone->release();
