@@ -333,10 +333,14 @@ XPoint AniGroup::GetDefaultAnchor(long key) {
     return XPoint(width / 2, width);
 }
 
+bool AniGroup::IsMirroredDirection(long direction, bool twoPartKeys) {
+    return twoPartKeys ? (direction >= 17 && direction <= 30) : (direction >= 5 && direction <= 7);
+}
+
 void AniGroup::Draw(ICanvas* canvas, int x, int y, long action, long direction, int frame, XDrawCxt* cxt,
                     bool twoPartKeys) {
     if (!IsReady()) return;
-    m_mirror = twoPartKeys ? (direction >= 17 && direction <= 30) : (direction >= 5 && direction <= 7);
+    m_mirror = IsMirroredDirection(direction, twoPartKeys);
     Draw(canvas, x, y, long(MakeAniKey(action, direction)), frame, cxt);
 }
 

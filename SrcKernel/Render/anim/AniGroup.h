@@ -115,6 +115,9 @@ public:
     EngineSprite* GetSprite() const { return m_sprite.Get(); }
     EngineTexture* GetTexture() const { return m_texture.Get(); }
 
+    // Whether the direction form draws a direction mirrored: 5..7 (copies of the
+    // east-facing frames), or 17..30 with two-part sheet keys.
+    static bool IsMirroredDirection(long direction, bool twoPartKeys);
     // The class-wide name tables; a name not in them reads 0 and is added with 0.
     static int ActionOf(const std::string& name);
     static int DirectionOf(const std::string& name);
