@@ -2,15 +2,18 @@
 #include <sys/statvfs.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <thread>
 
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
+#include "Engine/TestPicture.h"
 #include "FileSystem/IIoServer.h"
 #include "ITimeAxis.h"
 #include "ITrace.h"
+#include "Gl/GlContext.h"
 #include "Java/JavaStatic.h"
 
 namespace {
@@ -81,6 +84,23 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
         std::printf("brisk_host: timer fired %d times in 10 frames\n", counter.fired);
+    }
+
+    // The engine's test picture, drawn headless and saved as PNG.
+    {
+        engine::GlContext gl;
+        std::string why;
+        if (!gl.Create(&why)) {
+            std::printf("brisk_host: no GL context (%s): frames skipped\n", why.c_str());
+        } else {
+            std::error_code ec;
+            std::filesystem::create_directories(writable + "frames", ec);
+            const std::string png = writable + "frames/test_picture.png";
+            if (engine::DrawTestPicture(png))
+                std::printf("brisk_host: test picture saved to %s\n", png.c_str());
+            else
+                std::printf("brisk_host: test picture could not be saved\n");
+        }
     }
 
     hub->Release();

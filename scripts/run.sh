@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --parallel
-./build/Host/brisk_host samples
+# Frames and the trace go to out/ (Log/trace.log, frames/*.png).
+./build/Host/brisk_host samples "$(pwd)/out"

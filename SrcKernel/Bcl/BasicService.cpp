@@ -6,6 +6,7 @@
 #include "Event/EventServer.h"
 #include "FileSystem/IoServer.h"
 #include "ITrace.h"
+#include "KeywordFilter.h"
 #include "TimeAxis.h"
 #include "TraceMgr.h"
 #include "memory/HeapMgr.h"
@@ -80,11 +81,11 @@ IEventServer* BasicService::CreateEventServer(IScriptUpdateManager* manager, con
 IEventServer* BasicService::GetEventServer() { return m_eventServer; }
 IScriptUpdateManager* BasicService::CreateScriptManager() { return ::GetScriptManager(); }
 IScriptUpdateManager* BasicService::GetScriptManager() { return ::GetScriptManager(); }
-// The keyword filter is served here once it is part of the library.
-IKeywordFilter* BasicService::CreateKeywordFilter(const std::string&, const std::string&, IScriptUpdateManager*) {
-    return nullptr;
+IKeywordFilter* BasicService::CreateKeywordFilter(const std::string& a, const std::string& b,
+                                                  IScriptUpdateManager* manager) {
+    return KeywordFilter::GetInstance()->Create(a, b, manager) ? GetKeywordFilter() : nullptr;
 }
-IKeywordFilter* BasicService::GetKeywordFilter() { return nullptr; }
+IKeywordFilter* BasicService::GetKeywordFilter() { return KeywordFilter::GetInstance(); }
 
 ITrace* BasicService::CreateTrace(const char* path) {
     TraceMgr* trace = new TraceMgr();

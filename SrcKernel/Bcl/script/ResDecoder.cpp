@@ -234,11 +234,8 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
                     id = 0;
                 }
                 m_script->AddToHashMap(id, object);
-                IResObject* parent = m_script->GetResObject(parentId);
-                if (!parent || !parent->AddSubObject(object)) {
-                    object->Release();
-                    break;
-                }
+                // The id is fresh, so the parent's list cannot hold it yet.
+                static_cast<ResObject*>(current)->AppendChild(object);
                 current = object;
                 break;
             }

@@ -39,31 +39,36 @@ IResObject* ResObject::GetParentObject() { return m_script ? m_script->GetResObj
 IResScript* ResObject::GetResScript() { return m_script; }
 
 bool ResObject::Release() {
-    // Children first, depth first, without recursion: a deep tree must not exhaust the stack.
-    std::vector<std::pair<ResObject*, size_t>> stack;
-    stack.emplace_back(this, m_children.size());
+    // Depth first without recursion, so a deep tree cannot exhaust the stack. A child taken
+    // off the list of an object that is itself going needs no search in that list.
+    std::vector<ResObject*> stack{this};
     while (!stack.empty()) {
-        ResObject* object = stack.back().first;
-        size_t& remaining = stack.back().second;
-        if (remaining > 0) {
-            --remaining;
-            ResObject* child = nullptr;
-            if (object->m_script && !object->m_children.empty()) {
-                child = static_cast<ResObject*>(object->m_script->GetResObject(object->m_children.front()));
-                if (child == object) child = nullptr;
-            }
-            if (child) stack.emplace_back(child, child->m_children.size());
+        ResObject* object = stack.back();
+        if (!object->m_children.empty()) {
+            const uint32_t childId = object->m_children.back();
+            object->m_children.pop_back();
+            ResObject* child =
+                object->m_script ? static_cast<ResObject*>(object->m_script->GetResObject(childId)) : nullptr;
+            if (child && child != object && child->m_info.parentId == object->m_info.id) stack.push_back(child);
+            else if (child && child != object) child->Release();
             continue;
         }
         stack.pop_back();
         if (ResScript* script = object->m_script) {
             script->EraseFromHashMap(object->m_info.id);
-            if (ResObject* parent = static_cast<ResObject*>(object->GetParentObject())) parent->RemoveID(object->m_info.id);
+            if (object == this) {
+                if (ResObject* parent = static_cast<ResObject*>(GetParentObject())) parent->RemoveID(m_info.id);
+            }
         }
         object->m_properties.clear();
         delete object;
     }
     return true;
+}
+
+void ResObject::AppendChild(ResObject* child) {
+    child->SetParentID(m_info.id);
+    m_children.push_back(static_cast<uint32_t>(child->GetID()));
 }
 
 IResObject* ResObject::CreateSubObject(int position, int id) {

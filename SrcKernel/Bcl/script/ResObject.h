@@ -77,6 +77,8 @@ public:
 
     void SetParentID(unsigned long id) { m_info.parentId = static_cast<uint32_t>(id); }
     bool RemoveID(unsigned long id);
+    // Appends a registered child whose id this list cannot hold yet.
+    void AppendChild(ResObject* child);
     void BindScript(ResScript* script) { m_script = script; }
     ResScript* GetScript() const { return m_script; }
     const std::vector<uint32_t>& GetChildIDs() const { return m_children; }

@@ -26,6 +26,7 @@ public:
     ~ResScript() override;
 
     // IResource
+    using ResourceObject<IResScript>::Open;
     bool Open(bool packaged) override;
     bool __AsyncLoadIntoMemory(boost::shared_ptr<ResourceAsyncContext> context) override;
     bool __AsyncLoadFromMemory(boost::shared_ptr<ResourceAsyncContext> context) override;

@@ -20,14 +20,18 @@ bool ReadByte(IFileStream* stream, char& c) { return stream->Read(&c, 1) == 1; }
 
 }  // namespace
 
-const char* GetCSVLine(char* buffer, int size, IFileStreamPtr stream) {
+namespace {
+
+// GetCSVLine; cut tells whether the line went on past the buffer.
+const char* ReadLine(char* buffer, int size, IFileStream* in, bool& cut) {
+    cut = false;
     if (!buffer || size < 1) return nullptr;
     buffer[0] = '\0';
-    if (!stream || size < 3) return nullptr;
-    IFileStream* in = stream.get();
+    if (!in || size < 3) return nullptr;
     const int limit = size - 1;
     int stored = 0;
     bool quoted = false;
+    bool ended = false;
     char c;
     while (stored < limit && ReadByte(in, c)) {
         if (c == '\r') continue;
@@ -35,12 +39,15 @@ const char* GetCSVLine(char* buffer, int size, IFileStreamPtr stream) {
             char next;
             if (!ReadByte(in, next)) {
                 buffer[stored++] = c;
+                ended = true;
                 break;
             }
             if (next == kQuote) {
                 if (stored + 2 > limit) {
                     // No room for both: the pair starts the next line.
                     in->Seek(-2);
+                    cut = true;
+                    ended = true;
                     break;
                 }
                 buffer[stored++] = c;
@@ -52,11 +59,31 @@ const char* GetCSVLine(char* buffer, int size, IFileStreamPtr stream) {
             }
             continue;
         }
-        if (c == '\n' && !quoted) break;
+        if (c == '\n' && !quoted) {
+            ended = true;
+            break;
+        }
         buffer[stored++] = c;
+    }
+    if (!ended && stored == limit) {
+        // A full buffer: the line break right behind it still belongs to this line.
+        int skipped = 0;
+        bool more = false;
+        while ((more = ReadByte(in, c)) && c == '\r') ++skipped;
+        if (more && !(c == '\n' && !quoted)) {
+            in->Seek(-(skipped + 1));
+            cut = true;
+        }
     }
     buffer[stored] = '\0';
     return stored ? buffer : nullptr;
+}
+
+}  // namespace
+
+const char* GetCSVLine(char* buffer, int size, IFileStreamPtr stream) {
+    bool cut;
+    return ReadLine(buffer, size, stream.get(), cut);
 }
 
 // --- rows
@@ -118,6 +145,7 @@ void CsvRow::Parse(const char* line, bool formatRow, char separator) {
     }
     m_line[out] = '\0';
     m_fieldCount = fields;
+    m_quoteOpen = quoted;
     m_cells.resize(formatRow ? starts.size() : keep);
     for (size_t i = 0; i < starts.size(); ++i) m_cells[i].SetString(m_line + starts[i]);
 }
@@ -160,12 +188,28 @@ bool Csv::Build(IFileStreamPtr stream) {
     Clear();
     if (!stream) return false;
     std::vector<char> buffer(kLineBufferSize, '\0');
-    if (!GetCSVLine(buffer.data(), kLineBufferSize, stream)) return false;
+    bool cut = false;
+    if (!ReadLine(buffer.data(), kLineBufferSize, stream.get(), cut)) return false;
+    int line = 1;  // physical line where the stored line starts
+    auto check = [&](CsvRow* row) {
+        if (g_pTrace && row->QuoteOpen() && !cut)
+            g_pTrace->TraceErrorLn("%s line %d: a quote is not closed before the line ends", GetName(), line);
+        if (g_pTrace && cut)
+            g_pTrace->TraceErrorLn("%s line %d: longer than %d bytes, the rest is read as the next row", GetName(),
+                                   line, kLineBufferSize - 1);
+        for (const char* p = buffer.data(); *p; ++p)
+            if (*p == '\n') ++line;
+        if (!cut) ++line;
+    };
     m_formatRow = new Row(this, buffer.data(), true);
     if (m_formatRow->FieldCount() > CsvRow::kMaxFormatFields && g_pTrace)
         g_pTrace->TraceErrorLn("%s line 1: the format row has %d fields, the first %d are kept", GetName(),
                                m_formatRow->FieldCount(), CsvRow::kMaxFormatFields);
-    while (GetCSVLine(buffer.data(), kLineBufferSize, stream)) m_rows.push_back(new Row(this, buffer.data(), false));
+    check(m_formatRow);
+    while (ReadLine(buffer.data(), kLineBufferSize, stream.get(), cut)) {
+        m_rows.push_back(new Row(this, buffer.data(), false));
+        check(m_rows.back());
+    }
     return true;
 }
 

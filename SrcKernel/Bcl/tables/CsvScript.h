@@ -34,6 +34,8 @@ public:
 
     // Fields the parsed line held (may exceed Size()).
     int FieldCount() const { return m_fieldCount; }
+    // True when the line ended inside quotes.
+    bool QuoteOpen() const { return m_quoteOpen; }
 
 protected:
     CsvRow(Csv* table, char* line, bool formatRow, char separator);
@@ -45,6 +47,7 @@ private:
     Csv* m_table;
     char* m_line;
     int m_fieldCount;
+    bool m_quoteOpen = false;
 };
 
 class TxtRow : public CsvRow {
@@ -75,6 +78,7 @@ public:
     ICsvRow* GetData(int row) override;
     ICsvRow* operator[](int row) override { return GetData(row); }
 
+    using ResourceObject<ICsvScript>::Open;
     bool Open(bool packaged) override;
     bool __AsyncLoadIntoMemory(boost::shared_ptr<ResourceAsyncContext> context) override;
     bool __AsyncLoadFromMemory(boost::shared_ptr<ResourceAsyncContext> context) override;

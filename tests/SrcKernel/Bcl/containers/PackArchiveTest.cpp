@@ -9,7 +9,7 @@
 #include "ArchiveFixtures.h"
 #include "FileSystem/XPackArchive.h"
 #include "MemoryStream.h"
-#include "RecordingTrace.h"
+#include "support/RecordingTrace.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "ArchiveFixtures.h"
 #include "Engine/FileUtils.h"
 #include "FileSystem/Extract7zPack.h"
-#include "RecordingTrace.h"
+#include "support/RecordingTrace.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "IBasicService.h"
 #include "FileSystem/XZip.h"
 #include "MemoryStream.h"
-#include "RecordingTrace.h"
+#include "support/RecordingTrace.h"
 
 namespace {
 

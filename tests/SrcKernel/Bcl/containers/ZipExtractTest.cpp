@@ -6,7 +6,7 @@
 #include "ArchiveFixtures.h"
 #include "FileSystem/Unzipper.h"
 #include "FileSystem/XZip.h"
-#include "RecordingTrace.h"
+#include "support/RecordingTrace.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SrcKernel/Bcl/containers/RecordingTrace.h"
+#include "support/RecordingTrace.h"
 #include "json/XJsonObject.h"
 
 namespace {

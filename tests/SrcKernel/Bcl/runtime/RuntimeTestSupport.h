@@ -7,42 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "ITrace.h"
+#include "support/RecordingTrace.h"
 #include "TTick.h"
-
-class RecordingTrace : public ITrace {
-public:
-    RecordingTrace() { g_pTrace = this; }
-    ~RecordingTrace() { g_pTrace = nullptr; }
-
-    void Release() override {}
-    void SetTraceSink(ITraceSink*) override {}
-    void SetShowTraceLevel(long) override {}
-    long GetShowTraceLevel() override { return TL_DEBUG; }
-    bool PutToTraceQueue(enTraceLevel level, const XStringData& text) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.emplace_back(level, std::string(text.data()));
-        return true;
-    }
-
-    std::vector<std::pair<int, std::string>> Lines() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    std::vector<std::string> Texts() {
-        std::vector<std::string> out;
-        for (auto& l : Lines()) out.push_back(l.second);
-        return out;
-    }
-    void Clear() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.clear();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::pair<int, std::string>> m_lines;
-};
 
 // The wall clock of the process, held still until the test moves it.
 class FakeClock {

@@ -11,6 +11,7 @@
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
 #include "FileSystem/IoServer.h"
+#include "KeywordFilter.h"
 #include "ITimeAxis.h"
 #include "ITrace.h"
 #include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
@@ -57,7 +58,9 @@ TEST_F(BasicServiceTest, ANewHubHoldsOnlyTheCryptService) {
     EXPECT_EQ(nullptr, hub->GetTimeAxis());
     EXPECT_EQ(nullptr, hub->GetTrace());
     EXPECT_EQ(nullptr, hub->GetEventServer());
-    EXPECT_EQ(nullptr, hub->GetKeywordFilter());
+    // The keyword filter is one object for the process; creating it needs its tables.
+    EXPECT_EQ(static_cast<IKeywordFilter*>(KeywordFilter::GetInstance()), hub->GetKeywordFilter());
+    EXPECT_EQ(nullptr, hub->CreateKeywordFilter("a.txt", "b.txt", nullptr));
     EXPECT_EQ(HeapMgr::GetInstance(), hub->GetMemoryManager());
     EXPECT_EQ(nullptr, g_pTrace);
     EXPECT_EQ(nullptr, g_pTimeAxis);

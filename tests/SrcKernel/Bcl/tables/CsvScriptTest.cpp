@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SrcKernel/Bcl/FileSystem/FileTestFixture.h"
+#include "SrcKernel/Bcl/script/TraceLines.h"
+#include "SrcKernel/Bcl/script/MemStream.h"
+#include "SrcKernel/Bcl/script/OpenNow.h"
+#include "tables/CsvScript.h"
+
+namespace {
+
+typedef std::vector<std::vector<std::string>> Rows;
+
+// Every data row as texts; an empty cell (type 0) reads "<none>".
+Rows Cells(Csv& t) {
+    Rows rows;
+    for (int r = 0; r < t.Bound(); ++r) {
+        CsvRow* row = static_cast<CsvRow*>(t.GetData(r));
+        std::vector<std::string> cells;
+        for (int c = 0; c < row->Size(); ++c) {
+            Variant& v = (*row)[c];
+            cells.push_back(v.GetType() == Variant::enType_EMPTY ? "<none>" : static_cast<std::string>(v));
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+struct TableCase {
+    const char* name;
+    bool tab;
+    std::string text;
+    int columns;
+    Rows rows;
+};
+
+const TableCase kCases[] = {
+    {"quoted_separator", false, "a,b,c\nx,\"1,2\",y\n", 3, {{"x", "1,2", "y"}}},
+    {"doubled_quotes", false, "a,b,c\na,\"\",b\nq\"\"q,\"say \"\"hi\"\"\",z\n", 3, {{"a", "\"", "b"}, {"q\"q", "say \"hi\"", "z"}}},
+    {"line_break_in_quotes", false, "a,b,c\nx,\"line1\nline2\",y\n", 3, {{"x", "line1\nline2", "y"}}},
+    {"carriage_returns_dropped", false, "a,b\r\n\"x\r\ny\",z\r\n", 2, {{"x\ny", "z"}}},
+    {"extra_and_missing_fields", false, "a,b\n1,2,3,4\n5\n", 2, {{"1", "2"}, {"5", "<none>"}}},
+    {"empty_line_ends_table", false, "a\n0\n1\n2\n3\n4\n5\n\n6\n", 1, {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}}},
+    {"crlf_empty_line_ends_table", false, "a\r\n0\r\n\r\n1\r\n", 1, {{"0"}}},
+    {"blank_line_is_a_row", false, "a,b\n  \n", 2, {{"  ", "<none>"}}},
+    {"no_final_break", false, "a,b\n1,2", 2, {{"1", "2"}}},
+    {"format_row_only", false, "a,b\n", 2, {}},
+    {"bom_is_first_cell_text", false, "\xEF\xBB\xBF" "a,b\n1,2\n", 2, {{"1", "2"}}},
+    {"tab_separated", true, "a\tb\tc\nx\t\"1\t2\"\t1,2\n", 3, {{"x", "1\t2", "1,2"}}},
+    {"unclosed_quote_runs_to_the_end", false, "a,b\n\"open,x\n", 2, {{"open,x\n", "<none>"}}},
+};
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
+
+class CsvParse : public ::testing::TestWithParam<TableCase> {};
+
+}  // namespace
+
+TEST_P(CsvParse, RowsAndCells) {
+    const TableCase& c = GetParam();
+    Csv csv("t.csv");
+    Txt txt("t.txt");
+    Csv& table = c.tab ? txt : csv;
+    ASSERT_TRUE(table.LoadScript(MemStream(c.text)));
+    EXPECT_EQ(c.columns, table.GetColCount());
+    EXPECT_EQ(c.rows, Cells(table));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CsvParse, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TableCase>& i) { return std::string(i.param.name); });
+
+TEST(CsvTable, RowAndCellBounds) {
+    Csv table("t.csv");
+    ASSERT_TRUE(table.LoadScript(MemStream("\xEF\xBB\xBF" "id,name\n")));
+    EXPECT_EQ("\xEF\xBB\xBF" "id", static_cast<std::string>((*table.GetFormatRow())[0]));
+    EXPECT_EQ(nullptr, table.GetCommentRow());
+    EXPECT_EQ(nullptr, table.GetData(-1));
+    EXPECT_EQ(nullptr, table.GetData(table.Bound()));
+    EXPECT_EQ(Variant::enType_EMPTY, (*table.GetFormatRow())[2].GetType());
+    EXPECT_EQ(Variant::enType_EMPTY, (*table.GetFormatRow())[-1].GetType());
+
+    Csv empty("e.csv");
+    EXPECT_FALSE(empty.LoadScript(MemStream("\nid\n")));
+    EXPECT_EQ(0, empty.GetColCount());
+    EXPECT_EQ(0, empty.Bound());
+
+    CsvRow blank(&table);
+    EXPECT_EQ(2, blank.Size());
+    EXPECT_EQ(Variant::enType_EMPTY, blank[1].GetType());
+    try {
+        CsvRow bad(&table, nullptr, false);
+        ADD_FAILURE() << "a null line must throw";
+    } catch (const char* what) {
+        EXPECT_STREQ("null", what);
+    }
+}
+
+TEST(CsvTable, WideFormatRowAndWideDataRowStayBounded) {
+    RecordingTrace trace;
+    std::string format, wide;
+    for (int i = 0; i < 300; ++i) format += (i ? ",f" : "f") + std::to_string(i);
+    for (int i = 0; i < 5000; ++i) wide += std::to_string(i) + ",";
+    Csv table("wide.csv");
+    ASSERT_TRUE(table.LoadScript(MemStream(format + "\n" + wide + "\n")));
+    EXPECT_EQ(CsvRow::kMaxFormatFields, table.GetColCount());
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "wide.csv line 1: the format row has 300 fields, the first 256 are kept"));
+    ICsvRow* row = table.GetData(0);
+    ASSERT_NE(nullptr, row);
+    EXPECT_EQ(255, static_cast<int>((*row)[255]));
+    EXPECT_EQ(256, static_cast<CsvRow*>(row)->Size());
+}
+
+TEST(CsvTable, LongLinesSplitAtTheBufferLimit) {
+    char buffer[Csv::kLineBufferSize];
+    const std::string longLine(20000, 'a');
+    IFileStreamPtr in = MemStream(longLine + "\nb\n");
+    ASSERT_NE(nullptr, GetCSVLine(buffer, sizeof buffer, in));
+    EXPECT_EQ(std::string(16383, 'a'), buffer);
+    ASSERT_NE(nullptr, GetCSVLine(buffer, sizeof buffer, in));
+    EXPECT_EQ(std::string(20000 - 16383, 'a'), buffer);
+    ASSERT_NE(nullptr, GetCSVLine(buffer, sizeof buffer, in));
+    EXPECT_STREQ("b", buffer);
+    EXPECT_EQ(nullptr, GetCSVLine(buffer, sizeof buffer, in));
+
+    RecordingTrace trace;
+    Csv table("long.csv");
+    ASSERT_TRUE(table.LoadScript(MemStream("a\nx,\"two\nlines\"\n" + longLine + "\n\"open\n")));
+    EXPECT_EQ(4, table.Bound());
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "long.csv line 4: longer than 16383 bytes, the rest is read as the next row"));
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "long.csv line 5: a quote is not closed before the line ends"));
+
+    // A line that fills the buffer exactly keeps its line break: the table goes on.
+    trace.Clear();
+    Csv exact("exact.csv");
+    ASSERT_TRUE(exact.LoadScript(MemStream("a\n" + std::string(16383, 'e') + "\r\nb\n")));
+    EXPECT_EQ(2, exact.Bound());
+    EXPECT_TRUE(trace.Lines().empty());
+
+    // A doubled quote that would take the last free byte moves whole to the next line.
+    char small[8];
+    in = MemStream("abcdef\"\"x\n");
+    ASSERT_NE(nullptr, GetCSVLine(small, sizeof small, in));
+    EXPECT_STREQ("abcdef", small);
+    ASSERT_NE(nullptr, GetCSVLine(small, sizeof small, in));
+    EXPECT_STREQ("\"\"x", small);
+    in = MemStream("abcdef\"x\"\n");
+    ASSERT_NE(nullptr, GetCSVLine(small, sizeof small, in));
+    EXPECT_STREQ("abcdef\"", small);
+}
+
+namespace {
+
+class CsvResourceTest : public FileTest {
+protected:
+    template <class T>
+    static boost::shared_ptr<T> Load(const std::string& path) {
+        return OpenNow(new T(path));
+    }
+};
+
+}  // namespace
+
+TEST_F(CsvResourceTest, LoadsThroughTheTwoSteps) {
+    WriteFile(writable + "cfg/a.txt", "id\tname\n#\tcomment\n1\tone\n");
+    boost::shared_ptr<Txt> txt = Load<Txt>("cfg\\a.txt");
+    EXPECT_EQ(RS_READY, txt->GetResourceState());
+    EXPECT_EQ(RT_TXT, txt->GetResourceType());
+    EXPECT_EQ(2, txt->Bound());
+    EXPECT_EQ("one", static_cast<std::string>((*(*txt)[1])[1]));
+    EXPECT_EQ(static_cast<int>(ReadFile(writable + "cfg/a.txt").size()), txt->GetResourceSize());
+
+    boost::shared_ptr<Csv> missing = Load<Csv>("cfg/none.csv");
+    EXPECT_EQ(RS_QUEUED, missing->GetResourceState());
+    EXPECT_EQ(RT_CSV, missing->GetResourceType());
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "csv read error cfg/none.csv"));
+
+    WriteFile(writable + "cfg/empty.csv", "\n1,2\n");
+    boost::shared_ptr<Csv> empty = Load<Csv>("cfg/empty.csv");
+    EXPECT_EQ(RS_READY, empty->GetResourceState());
+    EXPECT_EQ(0, empty->GetColCount());
+    EXPECT_EQ(0, empty->Bound());
+}
+
+TEST_F(CsvResourceTest, SampleTableParses) {
+    const char* source = std::getenv("BRISK_SOURCE_DIR");
+    ASSERT_NE(nullptr, source);
+    Txt table("Sample.txt");
+    ASSERT_TRUE(table.LoadScript(MemStream(ReadFile(std::string(source) + "/samples/Data/Configs/Sample.txt"))));
+    EXPECT_EQ(4, table.GetColCount());
+    ASSERT_EQ(4, table.Bound());
+    EXPECT_EQ("Old \"Grey\" Bear", static_cast<std::string>((*table[3])[1]));
+    EXPECT_EQ((std::vector<long>{0, -8, 4, -6}), static_cast<std::vector<long>>((*table[1])[3]));
+}

@@ -1,0 +1,52 @@
+// Reads the input as an object script, with file ids and with automatic ids, and checks
+// that every registered object hangs in the tree under its own parent.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../SrcKernel/Bcl/script/MemStream.h"
+#include "script/ResDecoder.h"
+#include "script/ResScript.h"
+
+#define CHECK(c) \
+    do {         \
+        if (!(c)) std::abort(); \
+    } while (0)
+
+static int CountTree(ResScript& script) {
+    IResObject* root = script.GetResObjectRoot();
+    CHECK(root);
+    int count = 0;
+    std::vector<IResObject*> stack{root};
+    while (!stack.empty()) {
+        IResObject* o = stack.back();
+        stack.pop_back();
+        ++count;
+        for (int i = 0; i < o->GetSubObjectCount(); ++i) {
+            IResObject* child = o->GetSubObjectByIndex(i, false);
+            CHECK(child);
+            CHECK(child->GetParentID() == o->GetID());
+            CHECK(child->GetID() != 0);
+            stack.push_back(child);
+        }
+    }
+    return count;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    for (bool autoId : {false, true}) {
+        ResScript script;
+        script.SetScriptFileName("fuzz.scp");
+        if (script.LoadScript(MemStream(text), autoId)) {
+            CHECK(CountTree(script) == script.GetObjectCount());
+        } else {
+            CHECK(!script.GetResObjectRoot());
+        }
+    }
+    std::string line(text.substr(0, 64));
+    const int kind = CResDecoder::GetLineType(line);
+    CHECK(kind >= 0 && kind <= 6);
+    return 0;
+}
