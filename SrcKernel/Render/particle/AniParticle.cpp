@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include <boost/make_shared.hpp>
-#include <boost/pointer_cast.hpp>
 
 #include "Engine/PlistReader.h"
 #include "FileSystem/IIoServer.h"
@@ -18,39 +17,6 @@
 #include "RenderSystem.h"
 #include "StringUtil.h"
 #include "resource/ResourceLoadThread.h"
-
-// Stand-in for the picture holder until the picture resources land: a path, and the
-// bitmap once the resource manager answers the picture ready.
-class PicResourceEx {
-public:
-    // False when the path is empty or the picture is held; else requests it (in
-    // synchronous mode when asked) and answers true.
-    bool NeedRequest(bool doRequest, bool sync) {
-        if (path.empty() || bitmap) return false;
-        if (doRequest) {
-            IResourceRequester* requester = GetResourceRequester();
-            if (requester) {
-                ResourceLoadThread* loader = ResourceLoadThread::GetInstance();
-                const bool saved = loader->GetLoadMode();
-                if (sync) loader->SetSyncLoadMode(true);
-                IResourcePtr res =
-                    requester->RequestResource(RT_PICTURE, path, false, "", false, nullptr, false, false, false);
-                if (sync) loader->SetSyncLoadMode(saved);
-                bitmap = boost::dynamic_pointer_cast<IBitmap>(res);
-            }
-        }
-        return true;
-    }
-    void Reset() {
-        bitmap.reset();
-        path.clear();
-    }
-    bool Held() const { return bool(bitmap); }
-    IBitmapPtr GetBitmap() const { return bitmap; }
-
-    std::string path;
-    IBitmapPtr bitmap;
-};
 
 namespace {
 
@@ -101,7 +67,6 @@ AniParticle::AniParticle(const std::string& resId, const std::string& path)
     : ResourceObject<IResource>(resId, path),
       m_lastStep(XGetTickCount()),
       m_listener(nullptr),
-      m_picture(new PicResourceEx),
       m_convert(nullptr),
       m_id(Ids().Take()) {}
 
@@ -113,8 +78,6 @@ AniParticle::~AniParticle() {
     }
     Ids().Give(m_id);
 }
-
-const std::string& AniParticle::GetPicturePath() const { return m_picture->path; }
 
 bool AniParticle::Open(bool packaged) {
     if (GetResourceState() == RS_QUEUED) return true;
@@ -137,13 +100,13 @@ bool AniParticle::__AsyncLoadIntoMemory(boost::shared_ptr<ResourceAsyncContext> 
     const EngineDictionary* meta = dict->getDictionary("metadata");
     const std::string name = meta ? meta->getString("textureFileName") : dict->getString("textureFileName");
     if (name.empty()) return false;
-    m_picture->path = XFullPathFromRelativeFile(name, devicePath);
+    m_picture.path = XFullPathFromRelativeFile(name, devicePath);
     SetResourceState(RS_IN_MEMORY);
     return true;
 }
 
 EngineObjectPtr<EngineTexture> AniParticle::__PictureTexture() {
-    IBitmapPtr bitmap = m_picture->GetBitmap();
+    IBitmapPtr bitmap = m_picture.pic ? m_picture.pic->GetBitmap() : IBitmapPtr();
     if (!bitmap) return EngineObjectPtr<EngineTexture>();
     return bitmap->GetTexture2D();
 }
@@ -153,7 +116,7 @@ bool AniParticle::__AsyncLoadFromMemory(boost::shared_ptr<ResourceAsyncContext> 
     if (!ctx) return false;
     m_dict = ctx->dict;
     const bool sync = !RenderSystem::GetInstance()->IsEditorMode();
-    if (!m_picture->NeedRequest(true, sync) || !m_picture->Held()) {
+    if (!m_picture.NeedRequest(true, sync) || !m_picture.pic) {
         SetResourceState(RS_READY);
         return true;
     }
@@ -182,12 +145,12 @@ void AniParticle::onParticleSystemStop() {
 
 void AniParticle::Draw(ICanvas* canvas, int x, int y) {
     if (!m_dict || !canvas) return;
-    if (m_picture->NeedRequest(true, false) && m_picture->Held()) {
+    if (m_picture.NeedRequest(true, false) && m_picture.pic) {
         EngineObjectPtr<EngineTexture> texture = __PictureTexture();
         if (!texture) return;
         __BindSystem(texture.Get());
     }
-    if (!m_system || !m_picture->Held()) return;
+    if (!m_system || !m_picture.pic) return;
     const TTick now = XGetTickCount();
     int32_t elapsed = static_cast<int32_t>(now - m_lastStep);
     if (elapsed > 30) {
@@ -206,17 +169,17 @@ void AniParticle::Draw(ICanvas* canvas, int x, int y) {
 bool AniParticle::New(const char* textureFile) {
     if (m_system.Get()) {
         m_system->stopSystem();
-        m_picture->Reset();
+        m_picture.Reset();
     }
-    m_picture->path = textureFile ? textureFile : "";
+    m_picture.path = textureFile ? textureFile : "";
     m_system.Reset(EngineParticleSystem::createFireworks());
-    if (m_picture->NeedRequest(true, false) && m_picture->Held()) {
-        IBitmapPtr bitmap = m_picture->GetBitmap();
+    if (m_picture.NeedRequest(true, false) && m_picture.pic) {
+        IBitmapPtr bitmap = m_picture.pic->GetBitmap();
         if (!bitmap) return false;
         EngineObjectPtr<EngineTexture> texture = bitmap->GetTexture2D();
         if (texture.Get() && m_system.Get()) m_system->setTexture(texture.Get());
     }
-    if (m_system.Get()) m_system->setTextureName(StringUtil::ExtractPathLastName(m_picture->path));
+    if (m_system.Get()) m_system->setTextureName(StringUtil::ExtractPathLastName(m_picture.path));
     return true;
 }
 
@@ -286,7 +249,7 @@ void AniParticle::GetParticleInfo(SParticleParam& info) {
 
 bool AniParticle::ChangeParticle(const SParticleParam& info) {
     if (!m_system) return false;
-    m_picture->Reset();
+    m_picture.Reset();
     if (info.totalParticles != m_system->getTotalParticles()) {
         m_system->stopSystem();
         m_system->setListener(nullptr);
@@ -347,9 +310,9 @@ bool AniParticle::ChangeParticle(const SParticleParam& info) {
     s->setFrameHNum(info.frameHNum);
     EngineObjectPtr<EngineTexture> texture;
     if (!info.textureName.empty()) {
-        m_picture->path = std::string(kParticleFolder) + info.textureName;
-        if (m_picture->NeedRequest(true, false) && m_picture->Held()) {
-            IBitmapPtr bitmap = m_picture->GetBitmap();
+        m_picture.path = std::string(kParticleFolder) + info.textureName;
+        if (m_picture.NeedRequest(true, false) && m_picture.pic) {
+            IBitmapPtr bitmap = m_picture.pic->GetBitmap();
             if (!bitmap) return false;
             texture = bitmap->GetTexture2D();
         }
@@ -360,7 +323,7 @@ bool AniParticle::ChangeParticle(const SParticleParam& info) {
         return true;
     }
     s->stopSystem();
-    m_picture->Reset();
+    m_picture.Reset();
     return false;
 }
 

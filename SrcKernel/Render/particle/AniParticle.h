@@ -1,7 +1,6 @@
 #pragma once
 // A particle effect: a loadable resource (type 7) that plays one particle property list
 // with the texture it names, advanced and drawn by its owner.
-#include <memory>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -13,9 +12,9 @@
 #include "IAniParticleListener.h"
 #include "IResource.h"
 #include "TTick.h"
+#include "resource/PicResource.h"
 
 class ICanvas;
-class PicResourceEx;
 
 typedef engine::ParticleSystemQuad EngineParticleSystem;
 typedef engine::IParticleSystemListener IParticleSystemListener;
@@ -88,7 +87,7 @@ public:
     // The engine system, empty until the texture is at hand.
     EngineParticleSystem* GetSystem() const { return m_system.Get(); }
     // The particle texture's picture path.
-    const std::string& GetPicturePath() const;
+    const std::string& GetPicturePath() const { return m_picture.path; }
 
 private:
     void __BindSystem(EngineTexture* texture);
@@ -99,7 +98,7 @@ private:
     TTick m_lastStep;
     std::string m_fileName;
     IAniParticleListener* m_listener;
-    std::unique_ptr<PicResourceEx> m_picture;
+    PicResourceEx m_picture;
     EngineObjectPtr<EngineDictionary> m_dict;
     ParticleConvertFunc m_convert;
     int m_id;
