@@ -12,6 +12,7 @@
 #include "ITrace.h"
 #include "InputEventReceiver.h"
 #include "Java/JavaStatic.h"
+#include "resource/ResourceMgr.h"
 
 IBasicService* __g_pRenderBasicService = nullptr;
 
@@ -20,10 +21,6 @@ namespace {
 const char kSourceFile[] = "SrcKernel/Render/RenderSystem.cpp";
 // The engine's Java renderer class, which paces the frames on the device.
 const char kEngineRendererClass[] = "engine/lib/EngineRenderer";
-
-// The resource manager hands a new mask reference to every cached mask picture; until it
-// is wired in here there are none.
-void MaskRefChanged(boost::shared_ptr<IBitmap>) {}
 
 int CountCodes(const std::vector<int32_t>& formats, std::initializer_list<int32_t> codes) {
     return int(std::count_if(formats.begin(), formats.end(), [&](int32_t f) {
@@ -167,7 +164,7 @@ bool RenderSystem::ChangeDisplaySize(const XSize& size, bool makeTerrainCanvas) 
 
     if (m_ctx.editorMode || (makeTerrainCanvas && !haveTerrain)) {
         boost::shared_ptr<ICanvas> canvas = CreateTerrainBufferCanvas(design.width, design.height);
-        if (canvas) MaskRefChanged(canvas->GetBitmap());
+        if (canvas) ResourceMgr::GetInstance()->OnMaskRefChanged(canvas->GetBitmap());
         if (g_pTrace)
             g_pTrace->TraceLn("create terrain buffer canvas width %d, height %d, ", design.width, design.height);
     }

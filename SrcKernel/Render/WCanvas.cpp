@@ -11,6 +11,7 @@
 #include "ITrace.h"
 #include "Scale9Bitmap.h"
 #include "SpriteBitmap.h"
+#include "resource/ResourceMgr.h"
 
 using engine::Color3B;
 using engine::Rect;
@@ -120,9 +121,18 @@ void PlaceAndVisit(EngineSprite* sprite, int x, int y, float w, float h, float c
     sprite->visit();
 }
 
-// The resource manager's synchronous texture cache answers mask textures; until it is
-// wired in here no texture is found.
-EngineObjectPtr<EngineTexture> MaskTextureOf(const std::string&) { return EngineObjectPtr<EngineTexture>(); }
+// Cuts the span [*pos, *pos + *len) to [low, high) on one side only, the low side first;
+// false when nothing of it is left.
+bool CutToClip(int low, int high, int* pos, int* len) {
+    if (low > *pos) {
+        const int d = low - *pos;
+        *pos = low;
+        *len -= d;
+    } else if (high < *pos + *len) {
+        *len = high - *pos;
+    }
+    return *len > 0;
+}
 
 }  // namespace
 
@@ -256,28 +266,7 @@ void WCanvas::Draw(int x, int y, const XRect& clip, IScale9Bitmap* bitmap, XDraw
 
     // The visible part of the box, cut on at most one side per axis.
     int vx = x, vy = y, vw = w, vh = h;
-    bool visible = true;
-    if (clip.top > y) {
-        const int d = clip.top - y;
-        if (d >= h) visible = false;
-        vy = clip.top;
-        vh = h - d;
-    } else if (clip.bottom < y + h) {
-        const int d = y + h - clip.bottom;
-        if (d >= h) visible = false;
-        vh = h - d;
-    }
-    if (clip.left > x) {
-        const int d = clip.left - x;
-        if (d >= w) visible = false;
-        vx = clip.left;
-        vw = w - d;
-    } else if (clip.right < x + w) {
-        const int d = x + w - clip.right;
-        if (d >= w) visible = false;
-        vw = w - d;
-    }
-
+    const bool visible = CutToClip(clip.top, clip.bottom, &vy, &vh) && CutToClip(clip.left, clip.right, &vx, &vw);
     if (visible) {
         const float H = float(GetHeight());
         sprite->setScissorRect(Rect(float(vx), H - float(vy) - float(vh), float(vw), float(vh)));
@@ -401,7 +390,7 @@ boost::shared_ptr<IBitmap> WCanvas::GetBitmap() {
 bool WCanvas::BindMask(const std::string& path) {
     if (!m_renderTexture) return false;
     const std::string normalized = XFS::NormalizePath(path);
-    EngineObjectPtr<EngineTexture> texture = MaskTextureOf(normalized);
+    EngineObjectPtr<EngineTexture> texture = ResourceMgr::GetInstance()->GetTexture(normalized);
     if (!texture && g_pTrace) g_pTrace->TraceErrorLn("fail to find texture %1%", normalized);
     return m_renderTexture->bindMaskTexture(texture.Get());
 }

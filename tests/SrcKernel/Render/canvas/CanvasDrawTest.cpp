@@ -1,9 +1,16 @@
 // Canvas draws read back from the frame: the y flip, draw contexts and their restore,
-// sub-rectangles, clips, 9-slice boxes, full-screen draws, boxes and lines.
+// sub-rectangles, clips, 9-slice boxes, full-screen draws, boxes and lines, text placement,
+// masks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "ITTFont.h"
 #include "Scale9Bitmap.h"
 #include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
+#include "SrcKernel/Render/WritableHub.h"
 #include "SrcKernel/Render/canvas/RenderTestSupport.h"
 
 using namespace gltest;
@@ -232,7 +239,8 @@ TEST_F(CanvasDrawTest, FullScreenDrawCoversTheCanvas) {
 
     // Relatively wider and scaled down: fit the height, centred, nothing left uncovered.
     UseFrame(200, 100, 200, 100);
-    auto wide = BitmapOf(PaintedTexture(400, 200, [](int x, int) { return x < 100 ? kRed : x < 300 ? kGreen : kBlue; }));
+    auto wide =
+        BitmapOf(PaintedTexture(400, 200, [](int x, int) { return x < 100 ? kRed : x < 300 ? kGreen : kBlue; }));
     ASSERT_TRUE(m_screen.DrawFullScreen(wide.get(), false, 0));
     EXPECT_CANVAS("left edge", 0, 0, kRed);
     EXPECT_CANVAS("left quarter", 49, 99, kRed);
@@ -273,15 +281,87 @@ TEST_F(CanvasDrawTest, BoxesAndLines) {
     EXPECT_TRUE(topEdge);
 }
 
-TEST_F(CanvasDrawTest, BindMaskTracesAMissingTexture) {
+TEST_F(CanvasDrawTest, BindMaskTakesTheTextureFromTheResourceManager) {
+    WritableHub files("bind_mask");
+    ASSERT_TRUE(files.ok);
+    ASSERT_TRUE(files.WritePng("Data/mask/m.png", 4, 4));
     RecordingTrace trace;
-    EXPECT_FALSE(m_screen.BindMask("Data\\mask\\a.png"));
+
+    EXPECT_FALSE(m_screen.BindMask("Data\\mask\\m.png"));
     WCanvas canvas;
     ASSERT_TRUE(canvas.Create(8, 8));
-    EXPECT_TRUE(canvas.BindMask("Data\\mask\\a.png"));
+    EXPECT_TRUE(canvas.BindMask("Data\\mask\\m.png"));
+    engine::Texture* mask = canvas.GetRenderTexture()->getSprite()->getMaskTexture();
+    ASSERT_NE(nullptr, mask);
+    EXPECT_EQ(4, mask->pixelsWide());
+
+    // A missing texture is traced with the normalised path and unbinds the mask.
+    EXPECT_TRUE(canvas.BindMask("Data\\mask\\none.png"));
     EXPECT_EQ(nullptr, canvas.GetRenderTexture()->getSprite()->getMaskTexture());
-    ASSERT_FALSE(trace.Texts().empty());
-    EXPECT_EQ("fail to find texture Data/mask/a.png", trace.Texts().back());
+    const std::vector<std::string> lines = trace.Texts();
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "fail to find texture Data/mask/none.png"));
+}
+
+// Records the point, colours and clip each draw receives; 10 pixels per byte, 21 high.
+class RecordingFont : public ITTFont {
+public:
+    struct Call {
+        int x, y;
+        uint32_t colour, second;
+        bool clipped;
+        XRect clip;
+        int alpha;
+    };
+    long GetHeight() override { return 21; }
+    bool IsBold() override { return false; }
+    bool IsItalic() override { return false; }
+    bool IsUnderline() override { return false; }
+    enFontType GetFontType() override { return FONT_TYPE_SYSTEM; }
+    long GetLength(const char* text) override { return GetTextWidth(text, long(std::strlen(text))); }
+    long GetTextWidth(const char*, long length) override { return 10 * length; }
+    int DrawString(int x, int y, const char* text, WPixel colour, const XRect* clip, int alpha) override {
+        return DrawString(x, y, text, colour, WPixel(66, 66, 66), clip, alpha);
+    }
+    int DrawString(int x, int y, const char*, WPixel colour, WPixel second, const XRect* clip, int alpha) override {
+        calls.push_back({x, y, uint32_t(colour), uint32_t(second), clip != nullptr, clip ? *clip : XRect(), alpha});
+        return 0;
+    }
+    std::vector<Call> calls;
+};
+
+TEST_F(CanvasDrawTest, TextIsCentredOnItsBoxInEngineCoordinates) {
+    RecordingFont font;
+    const int H = m_screen.GetHeight();
+    ASSERT_TRUE(m_screen.DrawString(&font, 10, 20, "abc", WPixel(1, 2, 3), 200));
+    ASSERT_EQ(1u, font.calls.size());
+    EXPECT_EQ(10 + 15, font.calls[0].x);
+    EXPECT_EQ(H - 20 - 10, font.calls[0].y);
+    EXPECT_EQ(uint32_t(WPixel(66, 66, 66)), font.calls[0].second);
+    EXPECT_FALSE(font.calls[0].clipped);
+    EXPECT_EQ(200, font.calls[0].alpha);
+
+    // Clipped: the local clip is relative to the text's corner; a clip lower than the
+    // font centres on the clip.
+    ASSERT_TRUE(m_screen.DrawClipText(&font, 10, 20, "abc", WPixel(1, 2, 3), XRect(15, 0, 100, 30), 255));
+    ASSERT_EQ(2u, font.calls.size());
+    const RecordingFont::Call& c = font.calls[1];
+    EXPECT_EQ(15 + 15, c.x);
+    EXPECT_EQ(H - 20 - 5, c.y);
+    ASSERT_TRUE(c.clipped);
+    EXPECT_EQ(5, c.clip.left);
+    EXPECT_EQ(0, c.clip.top);
+    EXPECT_EQ(90, c.clip.right);
+    EXPECT_EQ(10, c.clip.bottom);
+
+    // Text wider than the clip centres on the clip's width.
+    ASSERT_TRUE(m_screen.DrawClipText(&font, 0, 0, "abcdefghij", WPixel(1, 2, 3), XRect(0, 0, 40, 40), 255));
+    EXPECT_EQ(20, font.calls.back().x);
+    EXPECT_EQ(H - 10, font.calls.back().y);
+
+    // A clip that leaves nothing draws nothing and still answers true.
+    EXPECT_TRUE(m_screen.DrawClipText(&font, 50, 20, "abc", WPixel(1, 2, 3), XRect(0, 0, 40, 40), 255));
+    EXPECT_EQ(3u, font.calls.size());
+    EXPECT_FALSE(m_screen.DrawString(&font, 0, 0, nullptr, WPixel(1, 2, 3), 255));
 }
 
 TEST_F(CanvasDrawTest, CanvasThatCannotBeMadeFails) {

@@ -15,6 +15,11 @@
 #include "Platform/GlTestSupport.h"
 #include "RenderSystem.h"
 #include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
+#include "SrcKernel/Render/WritableHub.h"
+#include "SpriteBitmap.h"
+#include "resource/PicResource.h"
+#include "resource/ResourceLoadThread.h"
+#include "resource/ResourceMgr.h"
 
 namespace {
 
@@ -164,6 +169,32 @@ TEST_F(RenderSystemTest, PortraitDesignAndEditorMode) {
     rs.ChangeDisplaySize(XSize(800, 480), false);
     EXPECT_NE(nullptr, rs.GetTerrainBufferCanvas());
     EXPECT_NE(first, rs.GetTerrainBufferCanvas());
+}
+
+TEST_F(RenderSystemTest, MaskPicturesBindTheNewTerrainCanvas) {
+    WritableHub files("terrain_mask");
+    ASSERT_TRUE(files.ok);
+    ASSERT_TRUE(files.WritePng("Data/Terrain/mask/t.png", 8, 8));
+    ResourceLoadThread* loader = ResourceLoadThread::GetInstance();
+    const bool mode = loader->GetLoadMode();
+    loader->SetSyncLoadMode(true);
+    boost::shared_ptr<PicResource> picture =
+        ResourceMgr::GetInstance()->RequestPic("Data\\Terrain\\mask\\t.png", false);
+    loader->SetSyncLoadMode(mode);
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(picture->GetBitmap()->IsMaskPic());
+    SpriteBitmap* bitmap = dynamic_cast<SpriteBitmap*>(picture->GetBitmap().get());
+    ASSERT_NE(nullptr, bitmap);
+
+    ASSERT_TRUE(rs.Create(GameMode()));
+    EXPECT_EQ(nullptr, bitmap->GetSprite()->getMaskTexture());
+    rs.ChangeDisplaySize(XSize(800, 480), true);
+    WCanvas* terrain = static_cast<WCanvas*>(rs.GetTerrainBufferCanvas());
+    ASSERT_NE(nullptr, terrain);
+    EXPECT_EQ(terrain->GetRenderTexture()->getTexture(), bitmap->GetSprite()->getMaskTexture());
+
+    picture.reset();
+    ResourceMgr::GetInstance()->CollectGarbage(true);
 }
 
 TEST_F(RenderSystemTest, InputReachesTheHandlerThroughTheEngineDispatchers) {
