@@ -28,30 +28,6 @@ using gltest::kBlack;
 using gltest::kBlue;
 using gltest::kRed;
 
-// The render layer reads files through the hub's IO server; nothing else is asked for.
-class IoOnlyHub : public IBasicService {
-public:
-    bool Create(int, bool, bool) override { return true; }
-    void Release() override {}
-    IIoServer* CreateIOServer() override { return GetIOServer(); }
-    ITimeAxis* CreateTimeAxis(unsigned long, unsigned long, bool) override { return nullptr; }
-    IEventServer* CreateEventServer(IScriptUpdateManager*, const char*) override { return nullptr; }
-    ITrace* CreateTrace(const char*) override { return nullptr; }
-    IScriptUpdateManager* CreateScriptManager() override { return nullptr; }
-    ITimeAxis* GetTimeAxis() override { return nullptr; }
-    IEventServer* GetEventServer() override { return nullptr; }
-    ITrace* GetTrace() override { return nullptr; }
-    IIoServer* GetIOServer() override { return IoServer::GetInstance(); }
-    IScriptUpdateManager* GetScriptManager() override { return nullptr; }
-    HeapMgr* GetMemoryManager() override { return nullptr; }
-    IKeywordFilter* CreateKeywordFilter(const std::string&, const std::string&, IScriptUpdateManager*) override {
-        return nullptr;
-    }
-    IKeywordFilter* GetKeywordFilter() override { return nullptr; }
-    ICryptService* GetCryptService() override { return nullptr; }
-    void Dump() override {}
-};
-
 struct SheetFrame {
     std::string key, frame, offset, sourceSize;
     bool rotated = false;
@@ -69,8 +45,11 @@ protected:
         boost::filesystem::create_directories(m_root + "Data/Ani");
         engine::FileUtils::getInstance()->setWritablePath(m_root);
         g_useSimulateDirectory = true;
+        // The render layer reads files through the hub's IO server.
+        if (!__g_pBasicService) CreateBasicService(10, false, false);
+        if (!__g_pBasicService->GetIOServer()) __g_pBasicService->CreateIOServer();
         m_savedHub = __g_pRenderBasicService;
-        __g_pRenderBasicService = &m_hub;
+        __g_pRenderBasicService = __g_pBasicService;
         m_savedMode = ResourceLoadThread::GetInstance()->GetLoadMode();
         ResourceLoadThread::GetInstance()->SetSyncLoadMode(true);
     }
@@ -118,7 +97,6 @@ protected:
 
     std::string m_root;
     bool m_savedMode = false;
-    IoOnlyHub m_hub;
     IBasicService* m_savedHub = nullptr;
 };
 
