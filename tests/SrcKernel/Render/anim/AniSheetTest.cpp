@@ -11,6 +11,7 @@
 #include <boost/filesystem.hpp>
 
 #include "Engine/FileUtils.h"
+#include "Engine/PlistReader.h"
 #include "FileSystem/IoServer.h"
 #include "IBasicService.h"
 #include "IRenderSystem.h"
@@ -230,6 +231,27 @@ TEST_F(AniSheetTest, ParticleFilesAttachAtTheirOffsets) {
     group->DrawByFrame(&m_screen, 0, 0, 0, nullptr);  // effects without a system draw nothing
     group->RemoveAllParticle();
     EXPECT_TRUE(group->GetAttachedParticle().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AniSheetTest, SampleSheetAndParticleListOfTheHostLoad) {
+    const char* source = std::getenv("BRISK_SOURCE_DIR");
+    if (!source) GTEST_SKIP() << "BRISK_SOURCE_DIR not set";
+    engine::FileUtils::getInstance()->setWritablePath(std::string(source) + "/samples/");
+    AniGroupPtr group = Request("Data/Ani/arrow.plist");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetTotalFrames(0L, 2L), 2);
+    EXPECT_EQ(group->GetTotalFrames(0L, 6L), 2);
+    EXPECT_EQ(group->GetWidth(0L, 6L, 1), 16);
+
+    EngineObjectPtr<EngineDictionary> particles =
+        engine::ReadPlistFromFile(std::string(source) + "/samples/Data/Effect/Particle/spark.plist");
+    ASSERT_TRUE(particles.Get());
+    EXPECT_EQ(particles->getString("textureFileName"), "spark.png");
+    EXPECT_EQ(particles->getInt("maxParticles"), 40);
 }
 
 }  // namespace
