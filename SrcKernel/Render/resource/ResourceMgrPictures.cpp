@@ -13,6 +13,8 @@
 #include "StringUtil.h"
 #include "resource/PicResource.h"
 #include "resource/ResourceMgr.h"
+
+#include "anim/AniGroup.h"
 #include "resource/TextureResource.h"
 
 namespace {
@@ -86,8 +88,10 @@ ResourceUsageStat ResourceMgr::GetResourceUsageStat() {
     for (const ResourceCache::value_type& entry : m_resources) {
         IResource* res = entry.second.resource.get();
         if (!res) continue;
-        // Animation groups are counted once their kind exists in this layer.
-        if (dynamic_cast<PicResource*>(res)) ++stat.pictures;
+        if (dynamic_cast<PicResource*>(res))
+            ++stat.pictures;
+        else if (dynamic_cast<AniGroup*>(res))
+            ++stat.aniGroups;
         if (g_pTrace) g_pTrace->TraceLn("%s", res->GetName());
     }
     return stat;
