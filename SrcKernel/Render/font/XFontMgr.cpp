@@ -56,9 +56,8 @@ void XFontMgr::listenBackToForeground(void*) { ClearFontTextureCache(); }
 
 boost::shared_ptr<ITTFont> XFontMgr::__CreateFont(const char* name, const char* fontFile, int size, bool bold,
                                                   bool italic, bool underline, enFontType type) {
-    XFont* raw = new XFont();
-    boost::shared_ptr<ITTFont> font(raw, [](ITTFont* p) { delete static_cast<XFont*>(p); });
-    if (!raw->Create(fontFile ? fontFile : "", size, bold, italic, underline, type)) {
+    boost::shared_ptr<XFont> font(new XFont());
+    if (!font->Create(fontFile ? fontFile : "", size, bold, italic, underline, type)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("fail to load font %s", name ? name : "");
         return boost::shared_ptr<ITTFont>();
     }

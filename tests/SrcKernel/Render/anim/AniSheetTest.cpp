@@ -191,6 +191,26 @@ TEST_F(AniSheetTest, DrawContextClipsAndIsKeptByALaterDrawWithout) {
     EXPECT_EQ(group->GetSprite()->getOpacity(), 200);
 }
 
+TEST_F(AniSheetTest, ReopeningReloadsTheSheet) {
+    WriteTexture("re.png");
+    WriteSheet("re.plist", "re.png",
+               {{"attack/e/0", "{{0,0},{8,4}}", "{0,0}", "{8,4}"}, {"die/n/0", "{{0,0},{8,4}}", "{0,0}", "{8,4}"}});
+    AniGroupPtr group = Request("Data/Ani/re.plist");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetAniCount(), 3);
+    WriteSheet("re.plist", "re.png", {{"die/n/0", "{{0,0},{16,8}}", "{0,0}", "{16,8}"}});
+    EXPECT_TRUE(group->Open(false));
+    EXPECT_EQ(group->GetResourceState(), RS_READY);
+    EXPECT_EQ(group->GetAniCount(), 1);
+    EXPECT_EQ(group->GetWidth(4L, 0L, 0), 16);
+    // A pending load is not queued again.
+    ResourceLoadThread::GetInstance()->SetSyncLoadMode(false);
+    group->SetResourceState(RS_QUEUED);
+    EXPECT_TRUE(group->Open(false));
+    group->SetResourceState(RS_READY);
+    EXPECT_EQ(group->GetAniCount(), 1);  // not emptied
+}
+
 TEST_F(AniSheetTest, FailedLoadsTraceAndStayUnready) {
     RecordingTrace trace;
     WriteSheet("notex.plist", "", {{"attack/e/0", "{{0,0},{8,4}}", "{0,0}", "{8,4}"}});
