@@ -307,23 +307,21 @@ void AniGroup::GetOriginalSize(XSize& size, long action, long direction, int fra
     size.height = int(f->getOriginalSize().height);
 }
 
-int AniGroup::GetAverageWidth() {
+int AniGroup::LargestSourceSide(bool height) {
     if (!IsReady()) return 0;
-    float widest = 0;
+    float largest = 0;
     for (const FrameMap::value_type& entry : m_frames)
         for (const AnimKeyInfo& info : entry.second)
-            if (info.frame.Get()) widest = std::max(widest, info.frame->getOriginalSize().width);
-    return int(widest);
+            if (info.frame.Get()) {
+                const engine::Size& source = info.frame->getOriginalSize();
+                largest = std::max(largest, height ? source.height : source.width);
+            }
+    return int(largest);
 }
 
-int AniGroup::GetAverageHeight() {
-    if (!IsReady()) return 0;
-    float tallest = 0;
-    for (const FrameMap::value_type& entry : m_frames)
-        for (const AnimKeyInfo& info : entry.second)
-            if (info.frame.Get()) tallest = std::max(tallest, info.frame->getOriginalSize().height);
-    return int(tallest);
-}
+int AniGroup::GetAverageWidth() { return LargestSourceSide(false); }
+
+int AniGroup::GetAverageHeight() { return LargestSourceSide(true); }
 
 XPoint AniGroup::GetDefaultAnchor(long key) {
     EngineSpriteFrame* f = GetAnimInfo(key, 4);

@@ -126,6 +126,7 @@ protected:
     bool IsReady() const { return GetResourceState() == RS_READY; }
     void AddFrame(long action, long direction, int frame, EngineSpriteFrame* spriteFrame, const std::string& key);
     const AnimKeyInfo* FindInfo(long key, int frame) const;
+    int LargestSourceSide(bool height);
     boost::shared_ptr<IBitmap> MakeBitmap(const std::string& path, EngineSpriteFrame* frame);
 
     typedef std::unordered_map<int32_t, std::vector<AnimKeyInfo>> FrameMap;

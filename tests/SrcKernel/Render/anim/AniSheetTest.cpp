@@ -90,6 +90,12 @@ protected:
         xml += "</dict>\n</plist>\n";
         std::ofstream(m_root + "Data/Ani/" + name) << xml;
     }
+    // Writes base.png and base.plist into Data/Ani and requests the sheet.
+    AniGroupPtr Sheet(const std::string& base, const std::vector<SheetFrame>& frames) {
+        WriteTexture(base + ".png");
+        WriteSheet(base + ".plist", base + ".png", frames);
+        return Request("Data/Ani/" + base + ".plist");
+    }
     AniGroupPtr Request(const std::string& path, const std::vector<SParticleFile>* particles = nullptr) {
         return boost::dynamic_pointer_cast<AniGroup>(
             ResourceMgr::GetInstance()->RequestResource(RT_PART_ANI, path, true, "", false, particles, false, false,
@@ -142,10 +148,8 @@ TEST_F(AniSheetTest, OffsetsSizesAndAnchorsFromTheSheet) {
 }
 
 TEST_F(AniSheetTest, MirroredDirectionDrawsTheEastFrameFlipped) {
-    WriteTexture("walk.png");
-    WriteSheet("walk.plist", "walk.png",
-               {{"run_fight/e/0", "{{0,0},{16,8}}", "{0,0}", "{16,8}"}, {"4/0", "{{0,0},{16,8}}", "{0,0}", "{16,8}"}});
-    AniGroupPtr group = Request("Data/Ani/walk.plist");
+    AniGroupPtr group = Sheet("walk", {{"run_fight/e/0", "{{0,0},{16,8}}", "{0,0}", "{16,8}"},
+                                       {"4/0", "{{0,0},{16,8}}", "{0,0}", "{16,8}"}});
     ASSERT_TRUE(group);
 
     // The untrimmed box's top-left corner lands on the canvas point.
@@ -176,9 +180,7 @@ TEST_F(AniSheetTest, MirroredDirectionDrawsTheEastFrameFlipped) {
 }
 
 TEST_F(AniSheetTest, DrawContextClipsAndIsKeptByALaterDrawWithout) {
-    WriteTexture("clip.png");
-    WriteSheet("clip.plist", "clip.png", {{"stand_peace/e/0", "{{0,0},{16,8}}", "{0,0}", "{16,8}"}});
-    AniGroupPtr group = Request("Data/Ani/clip.plist");
+    AniGroupPtr group = Sheet("clip", {{"stand_peace/e/0", "{{0,0},{16,8}}", "{0,0}", "{16,8}"}});
     ASSERT_TRUE(group);
     XDrawCxt cxt;
     cxt.clip = XRect(0, 0, 14, 64);  // cuts the box's right part
@@ -192,10 +194,8 @@ TEST_F(AniSheetTest, DrawContextClipsAndIsKeptByALaterDrawWithout) {
 }
 
 TEST_F(AniSheetTest, ReopeningReloadsTheSheet) {
-    WriteTexture("re.png");
-    WriteSheet("re.plist", "re.png",
-               {{"attack/e/0", "{{0,0},{8,4}}", "{0,0}", "{8,4}"}, {"die/n/0", "{{0,0},{8,4}}", "{0,0}", "{8,4}"}});
-    AniGroupPtr group = Request("Data/Ani/re.plist");
+    AniGroupPtr group = Sheet("re", {{"attack/e/0", "{{0,0},{8,4}}", "{0,0}", "{8,4}"},
+                                     {"die/n/0", "{{0,0},{8,4}}", "{0,0}", "{8,4}"}});
     ASSERT_TRUE(group);
     EXPECT_EQ(group->GetAniCount(), 3);
     WriteSheet("re.plist", "re.png", {{"die/n/0", "{{0,0},{16,8}}", "{0,0}", "{16,8}"}});
