@@ -1,6 +1,4 @@
 // Host program: stands in for the app that loads libBrisk.so and drives it.
-#include <sys/statvfs.h>
-
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
@@ -14,26 +12,11 @@
 #include "ITimeAxis.h"
 #include "ITrace.h"
 #include "Gl/GlContext.h"
-#include "Java/JavaStatic.h"
+#include "HostJava.h"
+#include "SampleData.h"
+#include "resource/ResourceMgr.h"
 
 namespace {
-
-const char kHelperClass[] = "com/tessel/lib/Helper";
-
-// The Java side's storage queries, answered for the writable folder's file system.
-void AnswerStorageQueries(const std::string& storageDir) {
-    java::RegisterStaticMethod(kHelperClass, "GetExtStorageDir", "()Ljava/lang/String;",
-                               [storageDir](const java::JavaArgs&) { return java::JavaValue(storageDir); });
-    auto bytes = [storageDir](bool freeOnly) {
-        struct statvfs st;
-        if (statvfs(storageDir.c_str(), &st) != 0) return int64_t(0);
-        return static_cast<int64_t>(freeOnly ? st.f_bavail : st.f_blocks) * static_cast<int64_t>(st.f_frsize);
-    };
-    java::RegisterStaticMethod(kHelperClass, "GetExtStorageTotalSize", "()J",
-                               [bytes](const java::JavaArgs&) { return java::JavaValue(bytes(false)); });
-    java::RegisterStaticMethod(kHelperClass, "GetExtStorageAvailSize", "()J",
-                               [bytes](const java::JavaArgs&) { return java::JavaValue(bytes(true)); });
-}
 
 class FrameCounter : public ITimerSink {
 public:
@@ -75,6 +58,10 @@ int main(int argc, char** argv) {
     }
     if (g_pTrace) g_pTrace->TraceLn("brisk_host: storage root %s", io->GetResStorageFullPath());
 
+    // The resource manager, then the sample object script and table through it.
+    if (!ResourceMgr::GetInstance()->Create()) std::printf("brisk_host: the resource manager could not be created\n");
+    LoadSampleData(samples, writable);
+
     // A few frames of the main loop: the timer axis fires due timers.
     {
         FrameCounter counter;
@@ -103,6 +90,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    ResourceMgr::GetInstance()->Release();
     hub->Release();
     std::printf("brisk_host: trace written to %sLog/trace.log\n", writable.c_str());
     std::printf("brisk_host: done\n");

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "RelativePath.h"
+
 namespace engine {
 namespace {
 
@@ -17,31 +19,6 @@ const size_t kAssetsPrefixLen = sizeof(kAssetsPrefix) - 1;
 std::string WithSlash(std::string dir) {
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir;
-}
-
-// The path below the assets folder with "." and ".." applied; false when ".." climbs
-// above the folder.
-bool InsideRoot(const std::string& relative, std::string& out) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find_first_of("/\\", start);
-        if (end == std::string::npos) end = relative.size();
-        const std::string part = relative.substr(start, end - start);
-        if (part == "..") {
-            if (parts.empty()) return false;
-            parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    out.clear();
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += '/';
-        out += parts[i];
-    }
-    return true;
 }
 
 }  // namespace
@@ -97,7 +74,7 @@ bool FileUtils::__DevicePath(const std::string& path, std::string& device) {
         return true;
     }
     std::string inside;
-    if (!InsideRoot(path.substr(kAssetsPrefixLen), inside) || inside.empty()) return false;
+    if (!ResolveRelativePath(path.substr(kAssetsPrefixLen), inside) || inside.empty()) return false;
     device = getAssetsRoot() + inside;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "FileSystem/XMemFile.h"
 #include "Helper.h"
 #include "ITrace.h"
+#include "RelativePath.h"
 #include "StringUtil.h"
 
 bool g_useSimulateDirectory = true;
@@ -20,20 +21,8 @@ bool IsAssetsPath(const std::string& path) { return StringUtil::startsWith(path,
 
 // True when the ".." parts of a relative path never climb above its start.
 bool StaysInside(const std::string& relative) {
-    long depth = 0;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find_first_of("/\\", start);
-        if (end == std::string::npos) end = relative.size();
-        const size_t len = end - start;
-        if (len == 2 && relative.compare(start, 2, "..") == 0) {
-            if (--depth < 0) return false;
-        } else if (len != 0 && !(len == 1 && relative[start] == '.')) {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return true;
+    std::string resolved;
+    return ResolveRelativePath(relative, resolved);
 }
 
 std::string Refuse(const std::string& path) {

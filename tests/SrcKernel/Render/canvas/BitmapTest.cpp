@@ -5,7 +5,7 @@
 #include <set>
 
 #include "Scale9Bitmap.h"
-#include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
+#include "support/RecordingTrace.h"
 #include "SrcKernel/Render/canvas/RenderTestSupport.h"
 
 using namespace gltest;

@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Engine/Primitives.h"
 #include "ITTFont.h"
 #include "Scale9Bitmap.h"
-#include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
+#include "support/RecordingTrace.h"
 #include "SrcKernel/Render/WritableHub.h"
 #include "SrcKernel/Render/canvas/RenderTestSupport.h"
 
@@ -64,6 +65,20 @@ TEST_F(CanvasDrawTest, RenderTextureCanvasShowsWhatWasDrawnTheRightWayUp) {
     EXPECT_CANVAS("below the bitmap", 2, 7, kGreen);
     EXPECT_CANVAS("canvas bottom row", 31, 15, kGreen);
     EXPECT_CANVAS("outside the canvas", 32, 0, kBlack);
+
+    // Drawing on without a clear keeps the content; Clear makes it opaque whatever the
+    // colour's alpha.
+    canvas.BeginDrawNoClear();
+    canvas.Draw(20, 3, bitmap.get());
+    canvas.EndDraw();
+    ASSERT_TRUE(m_screen.Draw(0, 0, content.get()));
+    Reread();
+    EXPECT_CANVAS("earlier draw kept", 2, 3, kRed);
+    EXPECT_CANVAS("new draw", 20, 3, kRed);
+    ASSERT_TRUE(canvas.Clear(WPixel(0, 0, 255, 0)));
+    UseFrame(kW, kH, kW, kH);
+    ASSERT_TRUE(m_screen.Draw(0, 0, content.get()));
+    EXPECT_CANVAS("cleared opaque", 2, 3, kBlue);
 
     WCanvas screen;
     EXPECT_FALSE(screen.GetBitmap());
@@ -273,6 +288,13 @@ TEST_F(CanvasDrawTest, BoxesAndLines) {
     const bool onRow = Near("", CanvasAt(30, 40), kGreen) || Near("", CanvasAt(30, 39), kGreen);
     EXPECT_TRUE(onRow);
     EXPECT_CANVAS("mirrored row stays dark", 30, 63 - 40, kBlack);
+
+    // Below the detail threshold a lightning segment is one straight line (engine
+    // coordinates, y up).
+    engine::SetDrawColor(engine::Color4F(1, 0, 0, 1));
+    m_screen.DrawLighting(10.0f, 20.5f, 50.0f, 20.5f, 4.0f);
+    Reread();
+    EXPECT_PIXEL("straight segment", 30, 20, kRed);
 
     ASSERT_TRUE(m_screen.DrawRectangle(XRect(40, 4, 60, 20), WPixel(0, 0, 255)));
     Reread();

@@ -14,7 +14,7 @@
 #include "Java/JavaStatic.h"
 #include "Platform/GlTestSupport.h"
 #include "RenderSystem.h"
-#include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
+#include "support/RecordingTrace.h"
 #include "SrcKernel/Render/WritableHub.h"
 #include "SpriteBitmap.h"
 #include "resource/PicResource.h"

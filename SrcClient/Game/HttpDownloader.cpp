@@ -1,0 +1,415 @@
+#include "HttpDownloader.h"
+
+#include <atomic>
+#include <cstring>
+#include <cstdio>
+
+#include <curl/curl.h>
+
+#include "INetClientHost.h"
+#include "ITrace.h"
+#include "StringUtil.h"
+#include "network/CurlGlobal.h"
+#include "network/NetProtocolConfig.h"
+#include "Crypt/MD5.h"
+#include "FileSystem/XFS.h"
+
+
+namespace {
+
+// libcurl's process-wide initialisation at load time, before any thread starts.
+struct CURL_Initializer {
+    CURL_Initializer() { EnsureCurlGlobalInit(); }
+} s_curlInitializer;
+
+// The network kind last seen by any download: 0 at start, 1 Wi-Fi, 2 mobile.
+std::atomic<int> s_lastNetKind{0};
+
+// Case-insensitive prefix test; the prefix is given in lower case.
+bool StartsWithIC(const std::string& s, const char* lowerPrefix) { return StringUtil::startsWith(s, lowerPrefix); }
+
+std::string ToLower(std::string s) {
+    StringUtil::toLowerCase(s);
+    return s;
+}
+
+// The value after the prefix: leading white space skipped, the line end dropped.
+std::string ValueAfter(const std::string& line, size_t prefixLength) {
+    size_t b = prefixLength;
+    while (b < line.size() && (line[b] == ' ' || line[b] == '\t')) ++b;
+    size_t e = line.size();
+    while (e > b && (line[e - 1] == '\r' || line[e - 1] == '\n')) --e;
+    return line.substr(b, e - b);
+}
+
+void ParseHeaderLine(const std::string& line, HTTP_RES_INFO& info) {
+    static const char* kAttachment = "content-disposition: attachment; filename=";
+    static const char* kInline = "content-disposition: inline; filename=";
+    if (StartsWithIC(line, "etag:")) {
+        info.etag = ValueAfter(line, 5);
+        if (info.etag == "\"\"") info.etag.clear();
+    } else if (StartsWithIC(line, "last-modified:")) {
+        info.lastModified = ValueAfter(line, 14);
+    } else if (StartsWithIC(line, "content-length:")) {
+        info.contentLength = std::strtoll(ValueAfter(line, 15).c_str(), nullptr, 10);
+    } else if (StartsWithIC(line, "accept-ranges:")) {
+        info.rangesAccepted = StartsWithIC(ValueAfter(line, 14), "bytes") ? 1 : 0;
+    } else if (StartsWithIC(line, "content-range:")) {
+        info.rangesAccepted = StartsWithIC(ValueAfter(line, 14), "bytes") ? 1 : 0;
+    } else if (StartsWithIC(line, kAttachment) || StartsWithIC(line, kInline)) {
+        std::string name = ValueAfter(line, std::strlen(StartsWithIC(line, kInline) ? kInline : kAttachment));
+        if (!name.empty() && name.front() == '"') name.erase(0, 1);
+        if (!name.empty() && name.back() == '"') name.pop_back();
+        info.fileName = name;
+    } else if (StartsWithIC(line, "content-type:")) {
+        std::string type = ValueAfter(line, 13);
+        const size_t semi = type.find(';');
+        if (semi != std::string::npos) type.erase(semi);
+        while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
+        info.contentType = ToLower(type);
+    }
+}
+
+size_t HeaderParser(char* data, size_t size, size_t count, void* user) {
+    const size_t n = size * count;
+    auto* info = static_cast<HTTP_RES_INFO*>(user);
+    const std::string chunk(data, n);
+    size_t start = 0;
+    while (start < chunk.size()) {
+        size_t end = chunk.find('\n', start);
+        end = end == std::string::npos ? chunk.size() : end + 1;
+        ParseHeaderLine(chunk.substr(start, end - start), *info);
+        start = end;
+    }
+    return n;
+}
+
+// A name taken from the server or the URL must be one plain name inside the folder.
+bool IsSafeName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+std::string FormatUrl(std::string url) {
+    const size_t q = url.find('?');
+    for (size_t i = 0; i < url.size() && i < q; ++i)
+        if (url[i] == '\\') url[i] = '/';
+    return url;
+}
+
+// The validator a partial file was started with, kept next to it.
+std::string ReadText(const std::string& path) {
+    std::string text;
+    if (FILE* f = XFS::OpenFileX(path, "rb")) {
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    FILE* f = XFS::OpenFileX(path, "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::string MD5Text(const std::string& text) {
+    MD5 md5;
+    md5.update(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size()));
+    md5.finalize();
+    TMD5 digest;
+    digest.FromData(md5.raw_digest());
+    return digest.toString();
+}
+
+}  // namespace
+
+bool DownFileWriter::Begin(const std::string& path, enFileFlag mode) {
+    if (m_file.Open(path, mode, false)) return true;
+    if (g_pTrace) g_pTrace->TraceErrorLn("create file %s failed!", path);
+    return false;
+}
+
+bool DownFileWriter::Write(const char* data, int length) {
+    if (m_file.Write(data, static_cast<unsigned long>(length))) return true;
+    if (g_pTrace) g_pTrace->TraceErrorLn("write data to %s failed!", m_file.GetFileName());
+    return false;
+}
+
+HttpDownloader::HttpDownloader(IHttpDownloaderListener* listener) : m_listener(listener) {
+    EnsureCurlGlobalInit();
+    m_curl = curl_easy_init();
+    if (!m_curl && g_pTrace) g_pTrace->TraceErrorLn("CURL init failed");
+    std::memset(m_errorBuffer, 0, sizeof(m_errorBuffer));
+}
+
+HttpDownloader::~HttpDownloader() {
+    if (m_curl) curl_easy_cleanup(m_curl);
+}
+
+void HttpDownloader::AddForbiddenContentType(const std::string& type) { m_forbidden.insert(ToLower(type)); }
+
+bool HttpDownloader::FireStatus() {
+    if (m_listener) m_listener->NotifyHttpStatus(this, &m_cxt);
+    return true;
+}
+
+bool HttpDownloader::GetCancelDownload() { return m_listener ? m_listener->GetCancelDownload() : false; }
+
+void HttpDownloader::SetDownloadStatus(enDownloadStatus status) {
+    if (m_listener) m_listener->SetDownloadStatus(status);
+}
+
+void HttpDownloader::ResetLastNetKind(int kind) { s_lastNetKind.store(kind); }
+
+std::string HttpDownloader::PartialName(const std::string& name, int64_t contentLength) {
+    return MD5Text(name + std::to_string(contentLength)) + ".partial";
+}
+
+void HttpDownloader::OnProgress(long long now, long long total) {
+    m_cxt.status = 1;
+    m_cxt.totalLen = total + m_resumeOffset;
+    m_cxt.doneLen = now + m_resumeOffset;
+    const TTick t = XGetTickCount();
+    const int64_t elapsed = t - m_sampleTime;
+    if (elapsed > 999) {
+        m_cxt.speed = (now - m_sampleBytes) * 1000 / elapsed;
+        m_sampleTime = t;
+        m_sampleBytes = now;
+    }
+    FireStatus();
+}
+
+int HttpDownloader::ProgressCallback(void* self, int64_t dlTotal, int64_t dlNow, int64_t, int64_t) {
+    auto* d = static_cast<HttpDownloader*>(self);
+    d->OnProgress(dlNow, dlTotal);
+    if (d->GetCancelDownload()) {
+        d->SetDownloadStatus(DOWNLOAD_CANCELLED);
+        return 1;
+    }
+    INetClientHost* host = GetNetClientHost();
+    const int kind = host ? host->GetNetStatus() : 0;
+    const int last = s_lastNetKind.exchange(kind);
+    if (last == 1 && kind == 2) {
+        d->SetDownloadStatus(DOWNLOAD_NET_CHANGED);
+        return 1;
+    }
+    if (last == 2 && kind == 1) return 1;
+    return 0;
+}
+
+size_t HttpDownloader::BodyCallback(char* data, size_t size, size_t count, void* self) {
+    auto* d = static_cast<HttpDownloader*>(self);
+    const size_t n = size * count;
+    if (!d->m_restartChecked) {
+        d->m_restartChecked = true;
+        long code = 0;
+        curl_easy_getinfo(d->m_curl, CURLINFO_RESPONSE_CODE, &code);
+        if (d->m_resumeOffset > 0 && code == 200) {
+            // The server sent the whole file (it changed, or ignores ranges): start over.
+            if (!d->m_writer->Begin(d->m_tempPath, FILE_FLAG_WRITE)) return 0;
+            d->m_resumeOffset = 0;
+        }
+    }
+    return d->m_writer->Write(data, static_cast<int>(n)) ? n : 0;
+}
+
+void HttpDownloader::CommonSettings(const std::string& url) {
+    std::memset(m_errorBuffer, 0, sizeof(m_errorBuffer));
+    curl_easy_setopt(m_curl, CURLOPT_URL, FormatUrl(url).c_str());
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &HttpDownloader::ProgressCallback);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_VERBOSE, GetNetProtocolConfig().curlVerbose ? 1L : 0L);
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, m_connectTimeOut);
+    curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_curl, CURLOPT_FAILONERROR, 1L);
+}
+
+int HttpDownloader::ResultOf(int rc) {
+    if (rc != CURLE_OK) return rc;
+    long code = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &code);
+    return code >= 200 && code <= 206 ? 0 : CURLE_HTTP_RETURNED_ERROR;
+}
+
+int HttpDownloader::HeaderRequest(const std::string& url, HTTP_RES_INFO& info) {
+    CommonSettings(url);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, static_cast<curl_write_callback>(nullptr));
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, HeaderParser);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &info);
+    curl_easy_setopt(m_curl, CURLOPT_HEADER, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_RANGE, "0-");
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 1L);
+    // An empty If-Range never matches, so the answer carries the whole length.
+    curl_slist* headers = curl_slist_append(nullptr, "If-Range: \"\"");
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
+    const CURLcode rc = curl_easy_perform(m_curl);
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    curl_slist_free_all(headers);
+    return ResultOf(rc);
+}
+
+int HttpDownloader::BodyRequest(IDownloadWriter&, const std::string& validator) {
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &HttpDownloader::BodyCallback);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_HEADER, 0L);
+    const std::string range = std::to_string(static_cast<long long>(m_resumeOffset)) + "-";
+    curl_easy_setopt(m_curl, CURLOPT_RANGE, range.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    // A resume names the version it continues; a changed file comes back whole.
+    curl_slist* headers = nullptr;
+    if (m_resumeOffset > 0 && !validator.empty()) {
+        headers = curl_slist_append(nullptr, ("If-Range: " + validator).c_str());
+        curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
+    }
+    m_restartChecked = false;
+    const CURLcode rc = curl_easy_perform(m_curl);
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    curl_slist_free_all(headers);
+    return ResultOf(rc);
+}
+
+void HttpDownloader::TraceCurlError(int rc) {
+    if (!g_pTrace) return;
+    g_pTrace->TraceErrorLn("error : %s", curl_easy_strerror(static_cast<CURLcode>(rc)));
+    g_pTrace->TraceErrorLn("detail: %s", std::string(m_errorBuffer));
+}
+
+std::string HttpDownloader::GetFileNameFromURL(const std::string& fallback) {
+    char* effective = nullptr;
+    if (curl_easy_getinfo(m_curl, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK || !effective) return fallback;
+    const std::string url = effective;
+    if (url.empty() || url.back() == '/') return fallback;
+    const size_t q = url.find('?');
+    if (q == 0 || (q != std::string::npos && url[q - 1] == '/')) return fallback;
+    const size_t end = q == std::string::npos ? url.size() : q;
+    const size_t slash = url.rfind('/', end - 1);
+    const size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    int outLength = 0;
+    char* decoded = curl_easy_unescape(m_curl, url.c_str() + begin, static_cast<int>(end - begin), &outLength);
+    if (!decoded) return fallback;
+    std::string name(decoded, static_cast<size_t>(outLength));
+    curl_free(decoded);
+    return name;
+}
+
+int64_t HttpDownloader::GetDownFileLen(const std::string& url) {
+    if (!m_curl) return 0;
+    HTTP_RES_INFO info;
+    return HeaderRequest(url, info) == 0 ? info.contentLength : 0;
+}
+
+int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
+    m_resumeOffset = 0;
+    m_sampleTime = XGetTickCount();
+    m_sampleBytes = 0;
+    m_cxt.Reset();
+    if (!m_curl) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("curl is null!");
+        return -1;
+    }
+
+    HTTP_RES_INFO info;
+    int rc = HeaderRequest(url, info);
+    if (rc != 0) {
+        TraceCurlError(rc);
+        return rc;
+    }
+    if (m_forbidden.count(info.contentType)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("retrieve wrong content-type: %s", info.contentType);
+        return -1;
+    }
+    const std::string validator = !info.etag.empty() ? info.etag : info.lastModified;
+    const bool resumable = info.rangesAccepted && !validator.empty();
+
+    const size_t sep = path.find_last_of("/\\");
+    const std::string dir = sep == std::string::npos ? std::string() : path.substr(0, sep);
+    std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
+    if (name.empty()) {
+        name = info.fileName.empty() ? GetFileNameFromURL("TempFile.tmp") : info.fileName;
+        if (!IsSafeName(name)) {
+            if (g_pTrace) g_pTrace->TraceErrorLn("unsafe file name [%s], download refused", name);
+            return -1;
+        }
+    }
+    if (!dir.empty() && !XFS::CreateDirectoryX(dir)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("create directory %s failed", dir);
+        return -1;
+    }
+    info.fileName = name;
+    m_cxt.fileName = name;
+
+    const std::string target = dir + "/" + name;
+    const std::string digested = name + std::to_string(static_cast<long long>(info.contentLength));
+    const std::string tempName = PartialName(name, info.contentLength);
+    if (g_pTrace) g_pTrace->TraceLn("Download file name: %s, MD5: %s", digested, tempName.substr(0, 32));
+    const std::string temp = dir + "/" + tempName;
+    const std::string validatorPath = temp + ".validator";
+
+    // Continue a partial file only when it belongs to the same version of the file and
+    // is not longer than it; an unknown length never counts as complete.
+    const int64_t partial = XFS::GetFileSize(temp);
+    const bool resume = resumable && info.contentLength > 0 && partial >= 0 && partial <= info.contentLength &&
+                        ReadText(validatorPath) == validator;
+
+    DownFileWriter writer;
+    if (!writer.Begin(temp, resume ? FILE_FLAG_APPEND : FILE_FLAG_WRITE)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("can not open file %s", temp);
+        return -1;
+    }
+    if (resumable && !resume)
+        WriteText(validatorPath, validator);
+    else if (!resumable)
+        XFS::DeleteFileX(validatorPath);
+    m_writer = &writer;
+    m_tempPath = temp;
+
+    const int64_t current = writer.GetFileLen();
+    m_sampleTime = XGetTickCount();
+    m_sampleBytes = 0;
+    m_cxt.status = 0;
+    FireStatus();
+
+    rc = 0;
+    if (resume) {
+        if (current < info.contentLength) {
+            m_resumeOffset = current;
+            rc = BodyRequest(writer, validator);
+        }
+    } else {
+        m_resumeOffset = 0;
+        rc = BodyRequest(writer, std::string());
+    }
+    if (rc != CURLE_ABORTED_BY_CALLBACK) m_cxt.status = 2;
+    m_cxt.doneLen = writer.GetFileLen();
+    FireStatus();
+    const int64_t written = writer.GetFileLen();
+    writer.End();
+    m_writer = nullptr;
+
+    if (rc != 0) {
+        if (written == 0) {
+            if (!XFS::DeleteFileX(temp) && g_pTrace) g_pTrace->TraceErrorLn("delete file %s failed", temp);
+            XFS::DeleteFileX(validatorPath);
+        }
+        TraceCurlError(rc);
+        return rc;
+    }
+    if (XFS::ExistFileX(target) && !XFS::DeleteFileX(target) && g_pTrace)
+        g_pTrace->TraceErrorLn("delete file %s failed", target);
+    if (!XFS::MoveFileX(temp, target)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("move file %s to %s failed", temp, target);
+        return -1;
+    }
+    XFS::DeleteFileX(validatorPath);
+    return 0;
+}

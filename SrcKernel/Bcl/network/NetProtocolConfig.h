@@ -1,0 +1,36 @@
+#pragma once
+// Settings of the network code. The scrambling values are part of the protocol: a real
+// game server must use exactly the same ones. The defaults are this project's own.
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct NetProtocolConfig {
+    // Client frame: the per-packet send key is sendKeyTable[counter % 1024] ^ sendKeyXor,
+    // taken as four little-endian bytes; the counter starts at packetCounterStart.
+    std::array<uint32_t, 1024> sendKeyTable;
+    uint32_t sendKeyXor;
+    int32_t packetCounterStart;
+    uint8_t scrambleMask;
+    // The fixed key of the receive direction (104 bytes).
+    std::string recvKey;
+    // A frame declaring a longer body closes the link; the body is never allocated.
+    uint32_t maxBodyLength;
+
+    // Server-side framework: the cipher key (14 characters), the four answers of the
+    // question-and-answer exchange, and the longest block a connection accepts.
+    std::string serverCipherKey;
+    std::array<uint32_t, 4> answerTable;
+    uint32_t serverMaxBlockLength;
+    // The local address acceptors listen on ("0.0.0.0": every interface).
+    std::string serverBindAddress;
+
+    // libcurl's verbose output (to stderr); off unless asked for.
+    bool curlVerbose;
+
+    NetProtocolConfig();
+};
+
+// The settings in force. Set them before the first link or download starts.
+const NetProtocolConfig& GetNetProtocolConfig();
+void SetNetProtocolConfig(const NetProtocolConfig& config);

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "HttpDownloader.h"
+#include "Engine/FileUtils.h"
+#include "INetClientHost.h"
+#include "SrcKernel/Bcl/network/NetTestUtil.h"
+
+using namespace nettest;
+
+namespace {
+
+std::string Content(size_t size, int version) {
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i) s[i] = char((i * 7 + i / 251 + size_t(version)) % 256);
+    return s;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+struct Listener : IHttpDownloaderListener {
+    std::vector<HttpDownCxt> records;
+    std::vector<int> statuses;
+    int64_t cancelAfter = -1;  // cancel once this many bytes are done
+    void NotifyHttpStatus(HttpDownloader*, HttpDownCxt* cxt) override { records.push_back(*cxt); }
+    bool GetCancelDownload() override {
+        return cancelAfter >= 0 && !records.empty() && records.back().doneLen >= cancelAfter;
+    }
+    void SetDownloadStatus(enDownloadStatus s) override { statuses.push_back(s); }
+};
+
+// A scripted network kind: answers kinds[i] at the i-th query, then the last one.
+struct NetHost : INetClientHost {
+    std::vector<int> kinds;
+    std::atomic<size_t> calls{0};
+    int GetNetStatus() override {
+        const size_t i = calls++;
+        return kinds.empty() ? 0 : kinds[std::min(i, kinds.size() - 1)];
+    }
+    ITimeAxis* GetTimeAxis() override { return nullptr; }
+    bool HasScript() override { return false; }
+    void RunScriptFunc_sii(const std::string&, const std::string&, int, int) override {}
+};
+
+class DownloaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture = std::make_unique<PeerProcess>(std::vector<std::string>{PeerScript("http_fixture.py"), "60"});
+        base = "http://127.0.0.1:" + std::to_string(fixture->Port());
+        root = TestTmp() + "/dl_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "'").c_str());
+        engine::FileUtils::getInstance()->setWritablePath(root);
+        HttpDownloader::ResetLastNetKind(0);
+        dl.AddForbiddenContentType("text/html");
+        dl.AddForbiddenContentType("text/vnd.wap.wml");
+    }
+    void TearDown() override { SetNetClientHost(nullptr); }
+    std::string Log(bool clear = true) {
+        HttpDownloader probe(nullptr);
+        HttpClientLog l;
+        return l.Get(base, clear);
+    }
+    struct HttpClientLog {
+        std::string Get(const std::string& base, bool clear) {
+            std::string out;
+            std::string cmd = "/usr/bin/python3 -c \"import urllib.request,sys;sys.stdout.write(urllib.request."
+                              "urlopen('" + base + "/log" + (clear ? "?clear=1" : "") + "').read().decode())\"";
+            FILE* p = popen(cmd.c_str(), "r");
+            char buf[4096];
+            size_t n;
+            while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            if (p) pclose(p);
+            return out;
+        }
+    };
+    std::string Partial(const std::string& dir, const std::string& name, int64_t len) {
+        return root + dir + "/" + HttpDownloader::PartialName(name, len);
+    }
+
+    RecordingTrace trace;
+    std::unique_ptr<PeerProcess> fixture;
+    std::string base, root;
+    Listener listener;
+    HttpDownloader dl{&listener};
+};
+
+TEST(DownloaderNames, PartialNameIsTheMd5OfNameAndLength) {
+    EXPECT_EQ(HttpDownloader::PartialName("patch.zip", 1234), "6BD8E38E412CBFC5A6BE1E321A75E60D.partial");
+}
+
+TEST_F(DownloaderTest, FreshDownloadWithoutRangesFetchesTheWholeFile) {
+    const std::string url = base + "/file/a.bin?size=70000";
+    ASSERT_EQ(dl.DownLoad(url, "Update/a.bin"), 0);
+    EXPECT_EQ(ReadFile(root + "Update/a.bin"), Content(70000, 0));
+    EXPECT_FALSE(Exists(Partial("Update", "a.bin", 70000)));
+    EXPECT_TRUE(TraceHas(trace, "Download file name: a.bin70000, MD5: " +
+                          HttpDownloader::PartialName("a.bin", 70000).substr(0, 32)));
+    const std::string log = Log();
+    EXPECT_NE(log.find("HEAD /file/a.bin?size=70000 range=bytes=0- if-range=\"\""), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /file/a.bin?size=70000 range=bytes=0- if-range=-"), std::string::npos) << log;
+    ASSERT_GE(listener.records.size(), 2u);
+    EXPECT_EQ(listener.records.front().status, 0);
+    EXPECT_EQ(listener.records.back().status, 2);
+    EXPECT_EQ(listener.records.back().doneLen, 70000);
+    EXPECT_EQ(listener.records.back().fileName, "a.bin");
+}
+
+// A cut connection leaves the partial file; the next call continues it from its length
+// and names the version it continues.
+TEST_F(DownloaderTest, DroppedTransferResumesWithIfRange) {
+    for (const char* validator : {"etag=1", "lm=1"}) {
+        const std::string q = std::string("?size=90000&ranges=1&") + validator;
+        ASSERT_NE(dl.DownLoad(base + "/file/r.bin" + q + "&drop=30000", "d/r.bin"), 0) << validator;
+        const std::string partial = Partial("d", "r.bin", 90000);
+        ASSERT_EQ(ReadFile(partial).size(), 30000u) << validator;
+        EXPECT_TRUE(TraceHas(trace, "error : ", TL_ERROR));
+        Log();
+        listener.records.clear();
+        ASSERT_EQ(dl.DownLoad(base + "/file/r.bin" + q, "d/r.bin"), 0) << validator;
+        EXPECT_EQ(ReadFile(root + "d/r.bin"), Content(90000, 0)) << validator;
+        EXPECT_FALSE(Exists(partial));
+        const std::string log = Log();
+        const std::string want = std::string(validator) == "etag=1" ? "if-range=\"v0-90000\"" : "if-range=Wed, 01 Jan";
+        EXPECT_NE(log.find("GET /file/r.bin" + q + " range=bytes=30000- " + want), std::string::npos) << log;
+        bool sawResumedProgress = false;
+        for (auto& r : listener.records)
+            if (r.status == 1 && r.totalLen == 90000 && r.doneLen >= 30000) sawResumedProgress = true;
+        EXPECT_TRUE(sawResumedProgress);
+    }
+}
+
+// A partial file of another version of the same length is never spliced: with a changed
+// validator, or with a server that answers a resume with the whole file.
+TEST_F(DownloaderTest, ChangedFileIsFetchedWholeInsteadOfSpliced) {
+    const std::string q = "?size=50000&ranges=1&etag=1";
+    ASSERT_NE(dl.DownLoad(base + "/file/c.bin" + q + "&version=0&drop=20000", "c.bin"), 0);
+    ASSERT_EQ(dl.DownLoad(base + "/file/c.bin" + q + "&version=1", "c.bin"), 0);
+    EXPECT_EQ(ReadFile(root + "c.bin"), Content(50000, 1));
+    EXPECT_NE(Log().find("GET /file/c.bin" + q + "&version=1 range=bytes=0- if-range=-"), std::string::npos);
+
+    ASSERT_NE(dl.DownLoad(base + "/file/i.bin" + q + "&drop=20000", "i.bin"), 0);
+    ASSERT_EQ(dl.DownLoad(base + "/file/i.bin" + q + "&version=0&ignorerange=1", "i.bin"), 0);
+    EXPECT_EQ(ReadFile(root + "i.bin"), Content(50000, 0));
+}
+
+TEST_F(DownloaderTest, PartialFileThatIsCompleteIsMovedWithoutABodyRequest) {
+    const std::string q = "?size=4000&ranges=1&etag=1";
+    ASSERT_NE(dl.DownLoad(base + "/file/k.bin" + q + "&drop=1000", "k/k.bin"), 0);
+    const std::string partial = Partial("k", "k.bin", 4000);
+    WriteFile(partial, Content(4000, 0));
+    Log();
+    ASSERT_EQ(dl.DownLoad(base + "/file/k.bin" + q, "k/k.bin"), 0);
+    EXPECT_EQ(ReadFile(root + "k/k.bin"), Content(4000, 0));
+    EXPECT_EQ(Log().find("GET "), std::string::npos);
+}
+
+// Without a length every partial file would look complete: it is fetched afresh.
+TEST_F(DownloaderTest, UnknownLengthNeverCountsAPartialAsComplete) {
+    const std::string q = "?size=3000&ranges=1&etag=1&nolength=1";
+    WriteFile(root + HttpDownloader::PartialName("n.bin", 0), "stale");
+    WriteFile(root + HttpDownloader::PartialName("n.bin", 0) + ".validator", "\"v0-3000\"");
+    ASSERT_EQ(dl.DownLoad(base + "/file/n.bin" + q, "n.bin"), 0);
+    EXPECT_EQ(ReadFile(root + "n.bin"), Content(3000, 0));
+}
+
+TEST_F(DownloaderTest, ForbiddenContentTypeTouchesNothing) {
+    ASSERT_EQ(dl.DownLoad(base + "/file/p.html?size=10&ctype=TEXT/HTML;%20charset=utf-8", "newdir/p.html"), -1);
+    EXPECT_TRUE(TraceHas(trace, "retrieve wrong content-type: text/html", TL_ERROR));
+    EXPECT_FALSE(Exists(root + "newdir"));
+}
+
+// Names from the server or the URL are taken only as one plain name inside the folder.
+TEST_F(DownloaderTest, NamesFromServerOrUrl) {
+    struct Case {
+        std::string query;  // after /file/
+        std::string stored; // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"x.bin?size=10&cd=attachment&cdname=a%20b.zip&quote=1", "a b.zip"},
+        {"x.bin?size=10&cd=inline&cdname=plain.dat", "plain.dat"},
+        {"patch%20one.zip?size=10", "patch one.zip"},
+        {"?size=10", "TempFile.tmp"},
+        {"x.bin?size=10&cd=attachment&cdname=../evil.zip&quote=1", ""},
+        {"x.bin?size=10&cd=attachment&cdname=..", ""},
+        {"x.bin?size=10&cd=inline&cdname=sub%5Cevil.zip", ""},
+        {"..%2Fescape.bin?size=10", ""},
+        {"%2e%2e?size=10", ""},
+    };
+    for (const auto& c : cases) {
+        std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "dest'").c_str());
+        const int rc = dl.DownLoad(base + "/file/" + c.query, "dest/");
+        if (c.stored.empty()) {
+            EXPECT_EQ(rc, -1) << c.query;
+            EXPECT_TRUE(TraceHas(trace, "download refused", TL_ERROR)) << c.query;
+            EXPECT_FALSE(Exists(root + "escape.bin") || Exists(root + "evil.zip")) << c.query;
+        } else {
+            EXPECT_EQ(rc, 0) << c.query;
+            EXPECT_EQ(ReadFile(root + "dest/" + c.stored), Content(10, 0)) << c.query;
+        }
+    }
+}
+
+TEST_F(DownloaderTest, HttpErrorsAndRedirects) {
+    EXPECT_EQ(dl.DownLoad(base + "/status/404", "e/x.bin"), 22);
+    EXPECT_TRUE(TraceHas(trace, "error : HTTP response code said error", TL_ERROR));
+    EXPECT_TRUE(TraceHas(trace, "detail: ", TL_ERROR));
+    EXPECT_FALSE(Exists(root + "e"));
+
+    const std::string target = base + "/file/moved.bin?size=500";
+    EXPECT_EQ(dl.DownLoad(base + "/redirect?to=" + target, "m/"), 0);
+    EXPECT_EQ(ReadFile(root + "m/moved.bin"), Content(500, 0));
+    // Only http and https redirects are followed.
+    EXPECT_NE(dl.DownLoad(base + "/redirect?to=file:///etc/hostname", "f/"), 0);
+    EXPECT_FALSE(Exists(root + "f/hostname"));
+}
+
+TEST_F(DownloaderTest, CancelKeepsThePartialFile) {
+    listener.cancelAfter = 20000;
+    const std::string q = "?size=400000&ranges=1&etag=1&chunk=4000&delay=10";
+    EXPECT_EQ(dl.DownLoad(base + "/file/slow.bin" + q, "s/slow.bin"), 42);
+    EXPECT_EQ(listener.statuses, std::vector<int>{DOWNLOAD_CANCELLED});
+    const size_t kept = ReadFile(Partial("s", "slow.bin", 400000)).size();
+    EXPECT_GE(kept, 20000u);
+    EXPECT_LT(kept, 400000u);
+    EXPECT_NE(listener.records.back().status, 2) << "an aborted download reports no end";
+}
+
+TEST_F(DownloaderTest, ProgressCarriesSpeedSamples) {
+    const std::string q = "?size=300000&chunk=10000&delay=50";
+    ASSERT_EQ(dl.DownLoad(base + "/file/sp.bin" + q, "sp.bin"), 0);
+    int64_t speed = 0;
+    for (auto& r : listener.records)
+        if (r.status == 1) speed = std::max(speed, r.speed);
+    EXPECT_GT(speed, 50000);
+    EXPECT_LT(speed, 2000000);
+}
+
+// Wi-Fi to mobile aborts with status 6; mobile to Wi-Fi aborts without a status.
+TEST_F(DownloaderTest, NetworkKindSwitchAbortsTheTransfer) {
+    struct Case {
+        std::vector<int> kinds;
+        std::vector<int> statuses;
+    };
+    const std::vector<Case> cases = {{{1, 1, 1, 2}, {DOWNLOAD_NET_CHANGED}}, {{2, 2, 2, 1}, {}}};
+    const std::string q = "?size=200000&chunk=2000&delay=5";
+    for (const auto& c : cases) {
+        NetHost host;
+        host.kinds = c.kinds;
+        SetNetClientHost(&host);
+        HttpDownloader::ResetLastNetKind(0);
+        listener.statuses.clear();
+        EXPECT_EQ(dl.DownLoad(base + "/file/w.bin" + q, "w.bin"), 42);
+        EXPECT_EQ(listener.statuses, c.statuses);
+        SetNetClientHost(nullptr);
+    }
+    // A steady kind downloads to the end.
+    NetHost steady;
+    steady.kinds = {1};
+    SetNetClientHost(&steady);
+    EXPECT_EQ(dl.DownLoad(base + "/file/w.bin" + q, "w.bin"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include "NetTestUtil.h"
+#include "network/NetProtocolConfig.h"
+#include "network/NetScramble.h"
+#include "network/XClientSocket.h"
+
+using namespace nettest;
+
+namespace {
+
+struct Sink : IClientSocketSink {
+    std::vector<std::string> recv;
+    int ok = 0, errors = 0, closes = 0;
+    unsigned long reserved = 99;
+    int code = 0;
+    void OnRecv(const char* d, int n) override { recv.emplace_back(d, n); }
+    void OnCloseConnect() override { ++closes; }
+    void OnConnectOK() override { ++ok; }
+    void OnConnectError(unsigned long r, int c) override {
+        ++errors;
+        reserved = r;
+        code = c;
+    }
+    int Events() const { return int(recv.size()) + ok + errors + closes; }
+};
+
+class ClientSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // One file per test process: tests run in parallel.
+        cfgPath = WriteConfigJson(GetNetProtocolConfig(),
+                                  TestTmp() + "/frame_cfg_" + std::to_string(getpid()) + ".json");
+    }
+    void TearDown() override {
+        if (s) {
+            s->CloseConnect();
+            s->Poll();
+        }
+        std::remove(cfgPath.c_str());
+    }
+    std::unique_ptr<PeerProcess> StartPeer() {
+        return std::make_unique<PeerProcess>(std::vector<std::string>{PeerScript("frame_peer.py"), cfgPath});
+    }
+    // A fresh peer and a socket connected to it, in peer, sink and s.
+    bool Open() {
+        if (s) s->CloseConnect();
+        s.reset();
+        sink = Sink();
+        peer = StartPeer();
+        s = XCreateClientSocket("127.0.0.1", peer->Port(), &sink, 0);
+        return s && PollUntil([&] { s->Poll(); }, [&] { return sink.ok == 1; });
+    }
+    static bool SendText(const IClientSocketPtr& s, const std::string& text) {
+        return s->Send(text.data(), long(text.size()));
+    }
+    RecordingTrace trace;
+    std::string cfgPath;
+    std::unique_ptr<PeerProcess> peer;
+    Sink sink;
+    IClientSocketPtr s;
+};
+
+std::string Bytes(size_t n, int seed) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = char((i * 131 + seed * 7 + (i >> 3)) & 0xFF);
+    return s;
+}
+
+TEST(NetScramble, SubUndoesAddForEveryLengthAndKey) {
+    const std::string& recvKey = GetNetProtocolConfig().recvKey;
+    char sendKey[4];
+    MakeSendKey(GetNetProtocolConfig().packetCounterStart, sendKey);
+    const std::vector<std::pair<const char*, int>> keys = {{recvKey.data(), int(recvKey.size())}, {sendKey, 4}};
+    for (auto& key : keys) {
+        for (int n : {0, 1, 3, 4, 5, 103, 104, 105, 255, 256, 257, 1000, 70000}) {
+            std::string plain = Bytes(size_t(n), n);
+            std::string data = plain;
+            BaseXorAdd(reinterpret_cast<unsigned char*>(&data[0]), n, key.first, key.second);
+            if (n > 8) {
+                EXPECT_NE(data, plain) << n;
+            }
+            BaseXorSub(reinterpret_cast<unsigned char*>(&data[0]), n, key.first, key.second);
+            EXPECT_EQ(data, plain) << "length " << n << " key " << key.second;
+        }
+    }
+}
+
+TEST(NetScramble, SendKeyFollowsTheCounterModulo1024) {
+    const NetProtocolConfig& c = GetNetProtocolConfig();
+    for (int32_t counter : {0, 1, 1023, 1024, 1025, -1, INT32_MAX}) {
+        char key[4];
+        MakeSendKey(counter, key);
+        const uint32_t want = c.sendKeyTable[uint32_t(counter) % 1024u] ^ c.sendKeyXor;
+        uint32_t got = 0;
+        for (int b = 0; b < 4; ++b) got |= uint32_t(uint8_t(key[b])) << (8 * b);
+        EXPECT_EQ(got, want) << counter;
+    }
+}
+
+// The peer decodes each body with its own implementation and echoes it back scrambled
+// with the receive key: bodies across the key length and the 256-byte index wrap, an
+// empty message, and several sends before one poll.
+TEST_F(ClientSocketTest, BodiesTravelScrambledBothWaysInCallOrder) {
+    ASSERT_TRUE(Open());
+    std::vector<std::string> bodies;
+    for (size_t n : {1, 2, 103, 104, 300, 5000, 70000}) bodies.push_back(Bytes(n, int(n)));
+    for (auto& b : bodies) ASSERT_TRUE(SendText(s, "echo:" + b));
+    ASSERT_TRUE(s->Send("", 0));  // empty message: header only, the counter still advances
+    ASSERT_TRUE(SendText(s, "echo:after-empty"));
+    ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.recv.size() == bodies.size() + 2; }));
+    for (size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(sink.recv[i], bodies[i]) << i;
+    EXPECT_EQ(sink.recv[bodies.size()], "");
+    EXPECT_EQ(sink.recv[bodies.size() + 1], "after-empty");
+    EXPECT_EQ(sink.closes, 0);
+    s->CloseConnect();
+    s->Poll();
+}
+
+TEST_F(ClientSocketTest, SplitAndBatchedFramesGiveOneRecvEach) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(SendText(s, "split:byte-by-byte body"));
+    ASSERT_TRUE(SendText(s, "multi:2:pair"));
+    ASSERT_TRUE(SendText(s, "multi:3:triple"));
+    ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.recv.size() >= 6; }));
+    s->Poll();
+    const std::vector<std::string> want = {"byte-by-byte body", "pair#0",   "pair#1",
+                                           "triple#0",          "triple#1", "triple#2"};
+    EXPECT_EQ(sink.recv, want);
+    s->CloseConnect();
+    s->Poll();
+}
+
+// A peer that goes away in the middle of a frame: one close, nothing delivered.
+TEST_F(ClientSocketTest, PeerClosingMidFrameReportsOneClose) {
+    for (const char* cmd : {"halfheader", "halfbody"}) {
+        ASSERT_TRUE(Open());
+        ASSERT_TRUE(SendText(s, cmd));
+        ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.closes > 0; })) << cmd;
+        for (int i = 0; i < 20; ++i) s->Poll();
+        EXPECT_EQ(sink.closes, 1) << cmd;
+        EXPECT_TRUE(sink.recv.empty()) << cmd;
+        EXPECT_FALSE(SendText(s, "echo:x")) << "a closed link does not send";
+    }
+}
+
+TEST_F(ClientSocketTest, OversizedDeclaredBodyClosesWithoutAllocating) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(SendText(s, "huge"));
+    ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.closes > 0; }));
+    EXPECT_EQ(sink.closes, 1);
+    EXPECT_TRUE(sink.recv.empty());
+    EXPECT_TRUE(TraceHas(trace, "packet body length 4294967295 above the limit 16777216, close link", TL_ERROR));
+    EXPECT_EQ(peer->ReadLine(5000), "closed-by-client");
+}
+
+TEST_F(ClientSocketTest, ClosedPortReportsConnectErrorOnly) {
+    unsigned short port;
+    {
+        boost::asio::io_service io;
+        boost::asio::ip::tcp::acceptor a(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+        port = a.local_endpoint().port();
+    }
+    s = XCreateClientSocket("127.0.0.1", port, &sink, 0);
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(SendText(s, "echo:x")) << "not connected yet";
+    ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.errors > 0; }));
+    for (int i = 0; i < 20; ++i) s->Poll();
+    EXPECT_EQ(sink.errors, 1);
+    EXPECT_EQ(sink.reserved, 0u);
+    EXPECT_NE(sink.code, 0);
+    EXPECT_EQ(sink.ok + sink.closes + int(sink.recv.size()), 0);
+}
+
+TEST_F(ClientSocketTest, UnresolvableHostGivesNoSocketAndATrace) {
+    s = XCreateClientSocket("no-such-host.invalid", 7, &sink, 0);
+    EXPECT_FALSE(s);
+    EXPECT_TRUE(TraceHas(trace, "fail to resolve no-such-host.invalid 7 "));
+    EXPECT_EQ(sink.Events(), 0);
+}
+
+TEST_F(ClientSocketTest, NoCallbacksAfterCloseConnect) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(SendText(s, "later:200:too late"));
+    s->Poll();
+    s->CloseConnect();
+    const int before = sink.Events();
+    s.reset();  // pending operations keep the object alive
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < end) {
+        SocketMgr::GetInstance().GetIOService().poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(sink.Events(), before);
+}
+
+TEST_F(ClientSocketTest, FramesWithoutSinkAreDroppedAndReadingGoesOn) {
+    ASSERT_TRUE(Open());
+    s->SetClientSocketSink(nullptr);
+    ASSERT_TRUE(SendText(s, "echo:dropped"));
+    for (int i = 0; i < 100; ++i) {
+        s->Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    s->SetClientSocketSink(&sink);
+    ASSERT_TRUE(SendText(s, "echo:kept"));
+    ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return !sink.recv.empty(); }));
+    EXPECT_EQ(sink.recv, std::vector<std::string>{"kept"});
+    s->CloseConnect();
+    s->Poll();
+}
+
+// Connecting again closes the old link first: its late data never reaches the sink.
+TEST_F(ClientSocketTest, ReconnectSilencesTheOldLink) {
+    auto oldPeer = StartPeer();
+    auto newPeer = StartPeer();
+    auto sock = std::make_shared<XClientSocket>(SocketMgr::GetInstance().GetIOService(), &sink, 0);
+    ASSERT_TRUE(sock->Connect("127.0.0.1", oldPeer->Port()));
+    ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return sink.ok == 1; }));
+    ASSERT_TRUE(sock->Send("later:150:old", 13));
+    sock->Poll();
+    ASSERT_TRUE(sock->Connect("127.0.0.1", newPeer->Port()));
+    EXPECT_FALSE(sock->Send("echo:early", 10)) << "connecting is not connected";
+    ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return sink.ok == 2; }));
+    ASSERT_TRUE(sock->Send("later:300:new", 13));
+    ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return !sink.recv.empty(); }));
+    for (int i = 0; i < 20; ++i) sock->Poll();
+    EXPECT_EQ(sink.recv, std::vector<std::string>{"new"});
+    EXPECT_EQ(sink.closes, 0);
+    sock->CloseConnect();
+    sock->Poll();
+}
+
+}  // namespace

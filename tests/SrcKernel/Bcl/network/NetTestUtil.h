@@ -1,0 +1,142 @@
+#pragma once
+// Helpers of the network tests: a recording trace, python3 peers on loopback, polling.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
+#include "network/NetProtocolConfig.h"
+
+namespace nettest {
+
+// The recording trace of the runtime tests, with a search over its lines.
+using ::RecordingTrace;
+
+inline bool TraceHas(RecordingTrace& trace, const std::string& part, int level = -1) {
+    for (auto& l : trace.Lines())
+        if (l.second.find(part) != std::string::npos && (level < 0 || l.first == level)) return true;
+    return false;
+}
+
+inline std::string SourceDir() {
+    const char* s = std::getenv("BRISK_SOURCE_DIR");
+    return s ? s : ".";
+}
+
+inline std::string TestTmp() {
+    const char* t = std::getenv("BRISK_TEST_TMP");
+    std::string dir = t ? t : "/tmp/brisk-net-test";
+    std::string cmd = "mkdir -p '" + dir + "'";
+    if (std::system(cmd.c_str()) != 0) return "/tmp";
+    return dir;
+}
+
+inline std::string PeerScript(const std::string& name) {
+    return SourceDir() + "/tests/SrcKernel/Bcl/network/peers/" + name;
+}
+
+// Writes the protocol settings for the python peers (they read them from this file).
+inline std::string WriteConfigJson(const NetProtocolConfig& c, const std::string& path) {
+    std::ostringstream o;
+    auto hex = [](const std::string& s) {
+        static const char* d = "0123456789abcdef";
+        std::string h;
+        for (unsigned char ch : s) {
+            h += d[ch >> 4];
+            h += d[ch & 15];
+        }
+        return h;
+    };
+    o << "{\"sendKeyTable\":[";
+    for (size_t i = 0; i < c.sendKeyTable.size(); ++i) o << (i ? "," : "") << c.sendKeyTable[i];
+    o << "],\"sendKeyXor\":" << c.sendKeyXor << ",\"packetCounterStart\":" << c.packetCounterStart
+      << ",\"scrambleMask\":" << unsigned(c.scrambleMask) << ",\"recvKeyHex\":\"" << hex(c.recvKey)
+      << "\",\"serverCipherKeyHex\":\"" << hex(c.serverCipherKey) << "\",\"answerTable\":[";
+    for (size_t i = 0; i < c.answerTable.size(); ++i) o << (i ? "," : "") << c.answerTable[i];
+    o << "]}";
+    std::ofstream(path) << o.str();
+    return path;
+}
+
+// A python3 peer started by the test: it prints its port on the first line of stdout.
+// The destructor stops it (by its own pid) and reaps it.
+class PeerProcess {
+public:
+    explicit PeerProcess(std::vector<std::string> args) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            std::vector<char*> argv;
+            static char py[] = "/usr/bin/python3";
+            argv.push_back(py);
+            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(py, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        m_out = out[0];
+        m_port = std::atoi(ReadLine(10000).c_str());
+    }
+    ~PeerProcess() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int st = 0;
+            waitpid(m_pid, &st, 0);
+        }
+        if (m_out >= 0) close(m_out);
+    }
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    unsigned short Port() const { return static_cast<unsigned short>(m_port); }
+
+    // One line of the peer's stdout, empty after the time-out.
+    std::string ReadLine(int timeoutMs) {
+        std::string line;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{m_out, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            char c;
+            if (read(m_out, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return line;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_port = 0;
+};
+
+// Calls step until pred holds or the time is up; answers pred's last value.
+inline bool PollUntil(const std::function<void()>& step, const std::function<bool()>& pred, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace nettest
