@@ -7,7 +7,9 @@
 
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
+#include "EffectFrame.h"
 #include "Engine/TestPicture.h"
+#include "Engine/TtfText.h"
 #include "FileSystem/IIoServer.h"
 #include "ITimeAxis.h"
 #include "ITrace.h"
@@ -87,6 +89,13 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: test picture saved to %s\n", png.c_str());
             else
                 std::printf("brisk_host: test picture could not be saved\n");
+            // The app's start-up font is not shipped here: a free font stands in.
+            engine::SetStartupFontFile(kHostSampleFont);
+            const std::string effects = writable + "frames/effects.png";
+            if (DrawEffectFrame(samples, effects))
+                std::printf("brisk_host: particles and text saved to %s\n", effects.c_str());
+            else
+                std::printf("brisk_host: particles and text could not be saved\n");
         }
     }
 

@@ -91,7 +91,7 @@ bool ParticleSystemQuad::initWithTotalParticles(int count) {
     if (count < 1) return false;
     m_total = count;
     m_particles.clear();
-    m_particles.reserve(size_t(count));
+    m_particles.shrink_to_fit();  // grows with the live particles, not with the count a file names
     m_active = true;
     m_stopNotified = false;
     m_elapsed = 0;
@@ -162,7 +162,6 @@ void ParticleSystemQuad::setTotalParticles(int count) {
     if (count < 1 || count == m_total) return;
     m_total = count;
     m_particles.clear();
-    m_particles.reserve(size_t(count));
 }
 
 void ParticleSystemQuad::stopSystem() {

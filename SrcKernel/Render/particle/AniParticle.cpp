@@ -153,6 +153,11 @@ void AniParticle::Draw(ICanvas* canvas, int x, int y) {
     if (!m_system || !m_picture.pic) return;
     const TTick now = XGetTickCount();
     int32_t elapsed = static_cast<int32_t>(now - m_lastStep);
+    if (elapsed < 0) {
+        // The device clock went back: count from now rather than freeze until it catches up.
+        m_lastStep = now;
+        elapsed = 0;
+    }
     if (elapsed > 30) {
         const engine::Size& size = m_system->getContentSize();
         const int px = static_cast<int>(float(x) - size.width / 2);
@@ -368,11 +373,13 @@ bool AniParticle::Save(const char* path) {
     WriteInt(out, "blendFuncSource", p.blendSrc);
     WriteFloat(out, "duration", p.duration);
     WriteFloat(out, "emitterType", float(p.emitterMode));
-    static const char* const kChannels[4] = {"Alpha", "Blue", "Green", "Red"};
-    static const int kChannelIndex[4] = {3, 2, 1, 0};
-    for (int i = 0; i < 4; ++i) WriteFloat(out, std::string("finishColor") + kChannels[i], p.endColor[kChannelIndex[i]]);
-    for (int i = 0; i < 4; ++i)
-        WriteFloat(out, std::string("finishColorVariance") + kChannels[i], p.endColorVar[kChannelIndex[i]]);
+    // A colour's four entries, alpha first (the keys' alphabetical order).
+    auto writeColor = [this, &out](const char* prefix, const float* rgba) {
+        static const char* const kChannels[4] = {"Alpha", "Blue", "Green", "Red"};
+        for (int i = 0; i < 4; ++i) WriteFloat(out, std::string(prefix) + kChannels[i], rgba[3 - i]);
+    };
+    writeColor("finishColor", p.endColor);
+    writeColor("finishColorVariance", p.endColorVar);
     WriteFloat(out, "rotationStart", p.startSpin);
     WriteFloat(out, "rotationStartVariance", p.startSpinVar);
     WriteFloat(out, "rotationEnd", p.endSpin);
@@ -398,9 +405,8 @@ bool AniParticle::Save(const char* path) {
     WriteFloat(out, "sourcePositiony", p.sourcePosition[1]);
     WriteFloat(out, "speed", p.speed);
     WriteFloat(out, "speedVariance", p.speedVar);
-    for (int i = 0; i < 4; ++i) WriteFloat(out, std::string("startColor") + kChannels[i], p.startColor[kChannelIndex[i]]);
-    for (int i = 0; i < 4; ++i)
-        WriteFloat(out, std::string("startColorVariance") + kChannels[i], p.startColorVar[kChannelIndex[i]]);
+    writeColor("startColor", p.startColor);
+    writeColor("startColorVariance", p.startColorVar);
     WriteFloat(out, "startParticleSize", p.startSize);
     WriteFloat(out, "startParticleSizeVariance", p.startSizeVar);
     WriteFloat(out, "tangentialAccelVariance", p.tangentialAccelVar);

@@ -27,7 +27,6 @@
 class PicResource;
 class AniParticle;
 
-
 struct StringLessIC {
     bool operator()(const std::string& a, const std::string& b) const;
 };
@@ -48,14 +47,6 @@ struct TextureUsage {
     EngineObjectPtr<EngineTexture> texture;
     std::string name;
     TTick lastTouch;
-};
-
-// Counts of cached resources by kind; the second and fourth stay 0.
-struct ResourceUsageStat {
-    int pictures = 0;
-    int unused1 = 0;
-    int aniGroups = 0;
-    int unused2 = 0;
 };
 
 class ResourceMgr : public ITimerSink, public IResourceRequester {
@@ -100,8 +91,6 @@ public:
     boost::shared_ptr<IScale9Bitmap> CreateScale9Bitmap(boost::shared_ptr<IBitmap> bitmap, const XRect& centre);
     EngineObjectPtr<EngineScale9Sprite> CreateAndGet9SpritePtr(boost::shared_ptr<IBitmap> bitmap,
                                                                const XRect& centre);
-
-    ResourceUsageStat GetResourceUsageStat();
 
     // The atlas path: a picture inside a sprite-sheet atlas found next to it.
     boost::shared_ptr<IResource> LoadImageFromPList(std::string& path);

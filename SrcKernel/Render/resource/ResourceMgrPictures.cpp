@@ -1,5 +1,5 @@
 // The resource manager's picture and texture branches: pictures, the synchronous
-// texture cache, mask references, 9-slice bitmaps, the usage count and the atlas path.
+// texture cache, mask references, 9-slice bitmaps and the atlas path.
 #include <algorithm>
 
 #include "Engine/SpriteFrame.h"
@@ -13,8 +13,6 @@
 #include "StringUtil.h"
 #include "resource/PicResource.h"
 #include "resource/ResourceMgr.h"
-
-#include "anim/AniGroup.h"
 #include "resource/TextureResource.h"
 
 namespace {
@@ -80,21 +78,6 @@ EngineObjectPtr<EngineScale9Sprite> ResourceMgr::CreateAndGet9SpritePtr(boost::s
     XScale9Bitmap box;
     if (!box.Create(bitmap, centre)) return EngineObjectPtr<EngineScale9Sprite>();
     return box.GetSprite();
-}
-
-ResourceUsageStat ResourceMgr::GetResourceUsageStat() {
-    ResourceUsageStat stat;
-    std::lock_guard<std::recursive_mutex> lock(m_cacheMutex);
-    for (const ResourceCache::value_type& entry : m_resources) {
-        IResource* res = entry.second.resource.get();
-        if (!res) continue;
-        if (dynamic_cast<PicResource*>(res))
-            ++stat.pictures;
-        else if (dynamic_cast<AniGroup*>(res))
-            ++stat.aniGroups;
-        if (g_pTrace) g_pTrace->TraceLn("%s", res->GetName());
-    }
-    return stat;
 }
 
 boost::shared_ptr<IResource> ResourceMgr::LoadImageFromPList(std::string& path) {

@@ -239,7 +239,6 @@ TEST_F(AniSheetTest, ParticleFilesAttachAtTheirOffsets) {
         RT_MAGIC_ANI, "Data/Ani/fx.plist", true, "", false, &particles, false, false, false));
     ASSERT_TRUE(group);
     EXPECT_EQ(group->GetResourceType(), RT_MAGIC_ANI);
-    EXPECT_GE(ResourceMgr::GetInstance()->GetResourceUsageStat().aniGroups, 1);
     std::vector<ParticleInfo>& attached = group->GetAttachedParticle();
     ASSERT_EQ(attached.size(), 2u);
     EXPECT_EQ(attached[0].particle->GetName(), "Data/Effect/Particle/fire.plist");

@@ -260,6 +260,14 @@ TEST_F(AniParticleTest, AdvancesAtMostEvery31MsAndByAtMostATenth) {
     clock.Advance(40);
     p->Draw(&m_screen, 30, 40);
     EXPECT_NEAR(MaxAge(*p) - before, 0.14f, 1e-5f);
+
+    // The device clock set back an hour: pacing goes on from the new time.
+    clock.Advance(-3600 * 1000);
+    p->Draw(&m_screen, 30, 40);
+    EXPECT_NEAR(MaxAge(*p) - before, 0.14f, 1e-5f);
+    clock.Advance(31);
+    p->Draw(&m_screen, 30, 40);
+    EXPECT_NEAR(MaxAge(*p) - before, 0.171f, 1e-5f);
 }
 
 TEST_F(AniParticleTest, FinishedEffectTellsItsListenerItsIdentityOnce) {

@@ -257,7 +257,6 @@ TEST_F(PictureTest, AtlasPathFindsTheSheetAndMakesReadyFramePictures) {
     boost::shared_ptr<PicResource> frame = Mgr()->RequestPic("a/b/f1.png", false);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->GetWidth(), 2);
-    EXPECT_EQ(Mgr()->GetResourceUsageStat().pictures, 1);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // render layer's IO server, and texture files built byte by byte (PNG and JPEG through
 // libpng and libjpeg, PKM/ETC1 pairs, DDS, KTX, ETF containers wrapped in XCE).
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -20,10 +19,10 @@
 #include "Engine/FileUtils.h"
 #include "FileSystem/IoServer.h"
 #include "FileSystem/XCEFile.h"
-#include "Gl/FrameCapture.h"
 #include "IRenderSystem.h"
 #include "Platform/GlTestSupport.h"
 #include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
+#include "support/ImageEncoders.h"
 
 namespace texfix {
 
@@ -35,45 +34,16 @@ inline void PutBE16(Bytes& b, int v) {
     b += char(v & 0xFF);
 }
 
-// A PNG of w x h pixels of one colour, through libpng.
+// A PNG or JPEG of w x h pixels of one colour.
 inline Bytes Png(int w, int h, gltest::Rgba c) {
-    std::vector<uint8_t> px;
+    testimage::Bytes px;
     for (int i = 0; i < w * h; ++i) px.insert(px.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), uint8_t(c.a)});
-    const std::string tmp = gltest::TempPath("fixture-" + std::to_string(getpid()) + ".png");
-    if (!engine::SavePngRGBA(tmp, w, h, px.data())) return Bytes();
-    std::ifstream in(tmp, std::ios::binary);
-    Bytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(tmp.c_str());
-    return out;
+    const testimage::Bytes png = testimage::EncodePng(w, h, px);
+    return Bytes(png.begin(), png.end());
 }
-
-// A JPEG of w x h pixels of one colour, through libjpeg.
 inline Bytes Jpeg(int w, int h, gltest::Rgba c) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    unsigned long memSize = 0;
-    jpeg_mem_dest(&cinfo, &mem, &memSize);
-    cinfo.image_width = JDIMENSION(w);
-    cinfo.image_height = JDIMENSION(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row;
-    for (int x = 0; x < w; ++x) row.insert(row.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(reinterpret_cast<char*>(mem), memSize);
-    std::free(mem);
-    return out;
+    const testimage::Bytes jpg = testimage::EncodeJpeg(w, h, uint8_t(c.r), uint8_t(c.g), uint8_t(c.b));
+    return Bytes(jpg.begin(), jpg.end());
 }
 
 // One ETC1 block (individual mode, table 0, every pixel index 0) whose pixels decode to
