@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "AnimationFrame.h"
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
 #include "EffectFrame.h"
@@ -96,6 +97,11 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: particles and text saved to %s\n", effects.c_str());
             else
                 std::printf("brisk_host: particles and text could not be saved\n");
+            const std::string animation = writable + "frames/animation.png";
+            if (DrawAnimationFrame(samples, writable, animation))
+                std::printf("brisk_host: sample animation and text saved to %s\n", animation.c_str());
+            else
+                std::printf("brisk_host: sample animation could not be saved\n");
         }
     }
 
