@@ -274,4 +274,22 @@ TEST_F(AniSheetTest, SampleSheetAndParticleListOfTheHostLoad) {
     EXPECT_EQ(particles->getInt("maxParticles"), 40);
 }
 
+TEST_F(AniSheetTest, AttachedEffectsDrawAtTheFrameCentreMovedByTheirOffset) {
+    const char* source = std::getenv("BRISK_SOURCE_DIR");
+    if (!source) GTEST_SKIP() << "BRISK_SOURCE_DIR not set";
+    engine::FileUtils::getInstance()->setWritablePath(std::string(source) + "/samples/");
+    FakeClock clock;
+    const std::vector<SParticleFile> files = {{"spark.plist", XPoint(3, -4)}};
+    AniGroupPtr group = Request("Data/Ani/arrow.plist", &files);
+    ASSERT_TRUE(group);
+    AniParticle* effect = group->GetAttachedParticle().at(0).particle.get();
+    clock.Advance(40);  // past the effect's 30 ms step
+    // The 16 x 16 box at canvas (10, 20) on a 64-high canvas: centre (18, 28), moved by (3, -4).
+    group->Draw(&m_screen, 10, 20, 0, 2, 0, nullptr, false);
+    ASSERT_NE(effect->GetSystem(), nullptr);
+    const engine::Size box = effect->GetSystem()->getContentSize();
+    EXPECT_EQ(effect->GetSystem()->getPosition(),
+              engine::Vec2(float(int(21 - box.width / 2)), float(int((64 - 24) - box.height / 2))));
+}
+
 }  // namespace
