@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "EffectFrame.h"
 #include "Engine/Director.h"
 #include "Engine/Ref.h"
 #include "IBasicService.h"
@@ -41,12 +42,7 @@ bool DrawAnimationFrame(const std::string& samples, const std::string& writable,
     if (!__g_pRenderBasicService) __g_pRenderBasicService = __g_pBasicService;
     engine::AutoreleaseScope scope;
     engine::Director* director = engine::Director::getInstance();
-    if (!director->getOpenGLView()) {
-        engine::GLView* view = engine::GLView::create("Brisk");
-        view->setFrameSize(320, 240);
-        view->setDesignResolutionSize(320, 240, engine::ResolutionPolicy::NoBorder);
-        director->setOpenGLView(view);
-    }
+    UseHostView();
 
     ResourceLoadThread* loader = ResourceLoadThread::GetInstance();
     const bool savedMode = loader->GetLoadMode();
