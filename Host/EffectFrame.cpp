@@ -28,8 +28,7 @@ engine::Texture* LoadPng(const std::string& path) {
 
 }  // namespace
 
-bool DrawEffectFrame(const std::string& samples, const std::string& png) {
-    engine::AutoreleaseScope scope;
+engine::Size UseHostView() {
     engine::Director* director = engine::Director::getInstance();
     if (!director->getOpenGLView()) {
         engine::GLView* view = engine::GLView::create("Brisk");
@@ -37,7 +36,13 @@ bool DrawEffectFrame(const std::string& samples, const std::string& png) {
         view->setDesignResolutionSize(320, 240, engine::ResolutionPolicy::NoBorder);
         director->setOpenGLView(view);
     }
-    const engine::Size win = director->getWinSize();
+    return director->getWinSize();
+}
+
+bool DrawEffectFrame(const std::string& samples, const std::string& png) {
+    engine::AutoreleaseScope scope;
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size win = UseHostView();
 
     const std::string folder = samples + "/Data/Effect/Particle/";
     std::string error;

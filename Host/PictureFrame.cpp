@@ -36,15 +36,16 @@ bool WaitForPictures(std::vector<PicResourceEx>& pics) {
 
 }  // namespace
 
-bool DrawPictureFrame(IBasicService* hub, const std::string& png) {
+IRenderSystem* StartRenderSystem(IBasicService* hub) {
     Java_com_tessel_lib_Helper_nativeSetScreenParams(nullptr, nullptr, kWidth, kHeight, 1.0f);
     RSCreateContext ctx;
     ctx.basicService = hub;
     IRenderSystem* rs = XCreateRenderSystem(ctx);
-    if (!rs) {
-        std::printf("brisk_host: the render system could not be created\n");
-        return false;
-    }
+    if (!rs) std::printf("brisk_host: the render system could not be created\n");
+    return rs;
+}
+
+bool DrawPictureFrame(IRenderSystem* rs, const std::string& png) {
     bool saved = false;
     {
         std::vector<PicResourceEx> pics;
@@ -90,6 +91,5 @@ bool DrawPictureFrame(IBasicService* hub, const std::string& png) {
             if (g_pTrace) g_pTrace->TraceLn("host picture frame: %d pictures drawn", static_cast<int>(pics.size()));
         }
     }
-    rs->Release();
     return saved;
 }

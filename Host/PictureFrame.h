@@ -4,6 +4,11 @@
 #include <string>
 
 class IBasicService;
+class IRenderSystem;
 
-// Needs a current GL context. False when nothing could be drawn or saved.
-bool DrawPictureFrame(IBasicService* hub, const std::string& png);
+// The screen parameters as the Java side reports them, then the render system over the
+// hub. Needs a current GL context; null (and a line on stdout) when it fails.
+IRenderSystem* StartRenderSystem(IBasicService* hub);
+
+// False when nothing could be drawn or saved.
+bool DrawPictureFrame(IRenderSystem* rs, const std::string& png);

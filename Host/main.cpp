@@ -5,12 +5,14 @@
 #include <string>
 #include <thread>
 
+#include "AnimationFrame.h"
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
 #include "EffectFrame.h"
 #include "Engine/TestPicture.h"
 #include "Engine/TtfText.h"
 #include "FileSystem/IIoServer.h"
+#include "IRenderSystem.h"
 #include "ITimeAxis.h"
 #include "ITrace.h"
 #include "Gl/GlContext.h"
@@ -93,16 +95,23 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: test picture could not be saved\n");
             // The app's start-up font is not shipped here: a free font stands in.
             engine::SetStartupFontFile(kHostSampleFont);
+            IRenderSystem* rs = StartRenderSystem(hub);
             const std::string effects = writable + "frames/effects.png";
             if (DrawEffectFrame(samples, effects))
                 std::printf("brisk_host: particles and text saved to %s\n", effects.c_str());
             else
                 std::printf("brisk_host: particles and text could not be saved\n");
+            const std::string animation = writable + "frames/animation.png";
+            if (DrawAnimationFrame(animation))
+                std::printf("brisk_host: sample animation and text saved to %s\n", animation.c_str());
+            else
+                std::printf("brisk_host: sample animation could not be saved\n");
             const std::string pictures = writable + "frames/pictures.png";
-            if (DrawPictureFrame(hub, pictures))
+            if (rs && DrawPictureFrame(rs, pictures))
                 std::printf("brisk_host: sample pictures saved to %s\n", pictures.c_str());
             else
                 std::printf("brisk_host: sample pictures could not be saved\n");
+            if (rs) rs->Release();
         }
     }
 

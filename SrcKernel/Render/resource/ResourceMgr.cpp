@@ -2,6 +2,8 @@
 
 #include "FileSystem/XFS.h"
 #include "ITrace.h"
+#include "anim/AniGroup.h"
+#include "particle/AniParticle.h"
 #include "Xutil.h"
 #include "resource/PicResource.h"
 #include "resource/ResourceLoadThread.h"
@@ -43,12 +45,26 @@ void ResourceMgr::Release() {
 void ResourceMgr::OnTimer(unsigned long) { CollectGarbage(false); }
 
 boost::shared_ptr<IResource> ResourceMgr::__CreateResource(enResourceType type, const std::string& path,
-                                                           const std::string& resId, const std::vector<SParticleFile>*,
+                                                           const std::string& resId,
+                                                           const std::vector<SParticleFile>* particles,
                                                            bool scriptFlagA, bool scriptFlagB) {
     IScriptUpdateManager* scripts = GetScriptManager();
     switch (type) {
     case RT_PICTURE:
         return boost::shared_ptr<IResource>(new PicResource(resId, path));
+    case RT_MAGIC_ANI:
+    case RT_PART_ANI: {
+        boost::shared_ptr<AniGroup> group;
+        if (type == RT_MAGIC_ANI)
+            group.reset(new MagicAni(resId, path));
+        else
+            group.reset(new PartAni(resId, path));
+        if (particles) {
+            for (const SParticleFile& file : *particles)
+                group->AddAttachParticle(RequestParticle(file.fileName), file.offset);
+        }
+        return group;
+    }
     case RT_RES_SCRIPT:
         return scripts->ResScriptObject(path, scriptFlagA, scriptFlagB);
     case RT_CSV:
@@ -56,7 +72,6 @@ boost::shared_ptr<IResource> ResourceMgr::__CreateResource(enResourceType type, 
     case RT_TXT:
         return scripts->TxtScriptObject(path);
     default:
-        // Animation groups come with their own kinds.
         return boost::shared_ptr<IResource>();
     }
 }
@@ -100,6 +115,15 @@ boost::shared_ptr<IResource> ResourceMgr::RequestResource(enResourceType type, c
     }
     if (res->GetResourceState() == RS_READY) return res;
     return boost::shared_ptr<IResource>();
+}
+
+boost::shared_ptr<AniParticle> ResourceMgr::RequestParticle(const std::string& name) {
+    const std::string path =
+        name.find_first_of("/\\") == std::string::npos ? "Data/Effect/Particle/" + name : name;
+    boost::shared_ptr<AniParticle> particle(new AniParticle("", path));
+    particle->SetSelf(particle);
+    if (!particle->Open(false)) return boost::shared_ptr<AniParticle>();
+    return particle;
 }
 
 void ResourceMgr::SetAutoGarbageCollect(bool on) {

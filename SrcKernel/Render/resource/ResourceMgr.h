@@ -25,6 +25,7 @@
 #include "texture/Texture2DGroup.h"
 
 class PicResource;
+class AniParticle;
 
 struct StringLessIC {
     bool operator()(const std::string& a, const std::string& b) const;
@@ -70,6 +71,10 @@ public:
 
     // A picture (type 0), empty until it is ready.
     boost::shared_ptr<PicResource> RequestPic(const std::string& path, bool packaged);
+
+    // A new particle effect, never cached: a bare name is looked for in
+    // "Data/Effect/Particle/". Empty when it does not open.
+    boost::shared_ptr<AniParticle> RequestParticle(const std::string& name);
 
     // A synchronous engine texture, cached by path (letter case ignored).
     EngineObjectPtr<EngineTexture> GetTexture(const std::string& path);
