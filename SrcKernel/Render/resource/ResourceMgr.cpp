@@ -33,13 +33,15 @@ bool ResourceMgr::Create() {
 
 void ResourceMgr::Release() {
     if (g_pTimeAxis) g_pTimeAxis->KillTimer(kCollectTimerId, this);
+    // The loader stops first: a request in hand keeps its resource alive until it is
+    // done, and the cache must not leave it the last reference on the loader thread.
+    ResourceLoadThread::GetInstance()->Release();
     ResourceCache dropped;
     {
         std::lock_guard<std::recursive_mutex> lock(m_cacheMutex);
         dropped.swap(m_resources);
     }
     dropped.clear();
-    ResourceLoadThread::GetInstance()->Release();
 }
 
 void ResourceMgr::OnTimer(unsigned long) { CollectGarbage(false); }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,33 @@ public:
     enResourceType GetResourceType() override { return RT_PICTURE; }
 };
 
+// A picture whose first step waits on the loader thread until the test lets it go;
+// it records the thread that destroys it.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool entered = false;
+    bool open = false;
+    std::thread::id destroyedOn;
+};
+
+class GatedPic : public FakePic {
+public:
+    GatedPic(const std::string& id, const std::string& path, Gate* gate) : FakePic(id, path), m_gate(gate) {}
+    ~GatedPic() override { m_gate->destroyedOn = std::this_thread::get_id(); }
+    bool __AsyncLoadIntoMemory(boost::shared_ptr<ResourceAsyncContext> c) override {
+        std::unique_lock<std::mutex> lock(m_gate->mutex);
+        m_gate->entered = true;
+        m_gate->cv.notify_all();
+        m_gate->cv.wait(lock, [this] { return m_gate->open; });
+        lock.unlock();
+        return FakePic::__AsyncLoadIntoMemory(c);
+    }
+
+private:
+    Gate* m_gate;
+};
+
 class TestResourceMgr : public ResourceMgr {
 public:
     std::atomic<int> created{0};
@@ -45,7 +74,11 @@ public:
         m_textures[path] = u;
     }
     size_t TextureCount() { return m_textures.size(); }
-    size_t ResourceCount() { return m_resources.size(); }
+    size_t ResourceCount() {
+        std::lock_guard<std::recursive_mutex> lock(m_cacheMutex);
+        return m_resources.size();
+    }
+    Gate* gate = nullptr;  // pictures with "gated" in their path wait on it
 
 protected:
     boost::shared_ptr<IResource> __CreateResource(enResourceType type, const std::string& path,
@@ -53,6 +86,8 @@ protected:
                                                   bool a, bool b) override {
         if (type != RT_PICTURE) return ResourceMgr::__CreateResource(type, path, resId, p, a, b);
         ++created;
+        if (gate && path.find("gated") != std::string::npos)
+            return boost::shared_ptr<IResource>(new GatedPic(resId, path, gate));
         return boost::shared_ptr<IResource>(new FakePic(resId, path));
     }
 };
@@ -196,6 +231,34 @@ TEST_F(ResourceMgrTest, TexturesGoWhenOnlyTheCacheRetainsThemAndAreOldForcedOrNo
     mgr.Release();  // the texture cache outlives Release
     EXPECT_EQ(mgr.TextureCount(), 1u);
     held->release();
+}
+
+// A resource still in its first step when the manager is released is destroyed on the
+// main thread, not by the loader thread dropping the last reference (its engine
+// objects are freed where they were made).
+TEST_F(ResourceMgrTest, ReleaseDuringAFirstStepDestroysTheResourceOnTheMainThread) {
+    Gate gate;
+    mgr.gate = &gate;
+    ASSERT_TRUE(mgr.Create());
+    EXPECT_FALSE(Pic("ui/gated.png"));
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ASSERT_TRUE(gate.cv.wait_for(lock, std::chrono::seconds(10), [&] { return gate.entered; }));
+    }
+    // Lets the step go once the cache is emptied, or after a while when Release waits
+    // for the step first.
+    std::thread opener([&] {
+        for (int i = 0; i < 200 && mgr.ResourceCount() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.open = true;
+        gate.cv.notify_all();
+    });
+    mgr.Release();
+    opener.join();
+    EXPECT_EQ(mgr.ResourceCount(), 0u);
+    EXPECT_EQ(gate.destroyedOn, std::this_thread::get_id());
 }
 
 // The start-up thread loads synchronously while the main thread asks and collects: the
