@@ -95,9 +95,12 @@ void ResourceLoadThread::__ProcessLoadRequest(const ResourceLoadReq& request) {
     boost::shared_ptr<IResource> res = request.resource.lock();
     if (!res) return;
     if (IntoMemory(res.get(), request)) m_loaded.Push(request);
+    m_handedBack.Push(res);
 }
 
 void ResourceLoadThread::CheckCreate() {
+    m_handedBack.Switch();
+    m_handedBack.OutList().clear();
     Stopwatch watch;
     m_loaded.Switch();
     TSwitchList<ResourceLoadReq>::ListType& list = m_loaded.OutList();

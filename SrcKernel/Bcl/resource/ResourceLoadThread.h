@@ -42,5 +42,9 @@ public:
 
 private:
     TSwitchList<ResourceLoadReq> m_loaded;
+    // The loader thread's own references, dropped on the main thread in CheckCreate: a
+    // resource whose other owners let go during its first step is destroyed there, with
+    // its engine objects.
+    TSwitchList<boost::shared_ptr<IResource>> m_handedBack;
     std::atomic<bool> m_syncMode;
 };

@@ -18,12 +18,16 @@ namespace {
 class FakeResource : public ResourceObject<IResource> {
 public:
     FakeResource(const std::string& path, std::vector<std::string>* log) : ResourceObject<IResource>("", path), m_log(log) {}
+    ~FakeResource() override {
+        if (destroyedOn) *destroyedOn = std::this_thread::get_id();
+    }
 
     bool Open(bool packaged) override {
         return QueueLoad(this, packaged);
     }
     bool __AsyncLoadIntoMemory(boost::shared_ptr<ResourceAsyncContext>) override {
         intoThread = std::this_thread::get_id();
+        if (onInto) onInto();
         if (intoFails) return false;
         SetResourceState(RS_IN_MEMORY);
         return true;
@@ -41,7 +45,9 @@ public:
     bool fromFails = false;
     bool fromThrows = false;
     std::function<void()> onFrom;
+    std::function<void()> onInto;
     std::thread::id intoThread;
+    std::thread::id* destroyedOn = nullptr;
 
 private:
     std::vector<std::string>* m_log;
@@ -155,6 +161,33 @@ TEST_F(LoaderTest, FirstStepRunsOnTheLoaderThreadAndFailuresStop) {
     EXPECT_EQ(throws->GetResourceState(), RS_IN_MEMORY);  // a throwing step is a failed step
     loader->CheckCreate();
     EXPECT_EQ(badFrom->GetResourceState(), RS_IN_MEMORY);  // never retried
+}
+
+// The loader's own reference must not be the one that destroys a resource: its engine
+// objects may only be freed on the main thread.
+TEST_F(LoaderTest, AResourceLetGoDuringItsFirstStepIsDestroyedOnTheMainThread) {
+    ASSERT_TRUE(loader->Create());
+    for (bool fails : {false, true}) {
+        std::atomic<bool> inStep{false}, letGo{false};
+        std::thread::id destroyedOn;
+        auto r = MakeRes(fails ? "fails" : "loads");
+        r->intoFails = fails;
+        r->destroyedOn = &destroyedOn;
+        r->onInto = [&] {
+            inStep = true;
+            for (int i = 0; i < 2000 && !letGo; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        r->Open(false);
+        for (int i = 0; i < 2000 && !inStep; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(inStep);
+        r.reset();  // the last outside owner lets go while the step runs
+        letGo = true;
+        for (int i = 0; i < 2000 && destroyedOn == std::thread::id(); ++i) {
+            loader->CheckCreate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(destroyedOn, std::this_thread::get_id()) << (fails ? "failed step" : "loaded step");
+    }
 }
 
 TEST_F(LoaderTest, RequestsOfResourcesNobodyHoldsAreSkipped) {
