@@ -154,12 +154,19 @@ bool XFS::CopyFileX(IFileStreamPtr from, const std::string& to) {
     char buffer[8192];
     for (;;) {
         const unsigned long n = from->Read(buffer, sizeof(buffer));
-        if (n == 0) return true;
-        if (std::fwrite(buffer, 1, n, file.get()) == 0) {
+        if (n == 0) break;
+        // A short write (a full disk) loses the rest of the copy just as no write does.
+        if (std::fwrite(buffer, 1, n, file.get()) != n) {
             if (g_pTrace) g_pTrace->TraceErrorLn(" fail to write %s  count %d", resolved, n);
             return false;
         }
     }
+    // Buffered bytes that cannot be written out show only when the file is closed.
+    if (std::fclose(file.release()) != 0) {
+        if (g_pTrace) g_pTrace->TraceErrorLn(" fail to write %s", resolved);
+        return false;
+    }
+    return true;
 }
 
 bool XFS::CopyFileX(const std::string& from, const std::string& to, bool packaged) {

@@ -31,9 +31,10 @@ void LogicThread::Release() {
     // thread. Calls still queued for the logic thread are dropped without running the
     // application's callbacks, and the links they hold go before their network loops.
     for (auto& t : m_netThreads) t->StopThread();
+    StopThread();
+    // The check timer belongs to the logic loop: cancelled only once that loop is gone.
     boost::system::error_code ec;
     m_checkTimer.cancel(ec);
-    StopThread();
     m_releasing = true;
     XThread::GetIOService().restart();
     XThread::GetIOService().poll();

@@ -101,6 +101,20 @@ TEST_F(XFSTest, StreamCopyMakesTheFolderAndTheFile) {
     EXPECT_FALSE(XFS::CopyFileX(IFileStreamPtr(), "Out/none.bin"));
 }
 
+// A target whose bytes cannot be written (a full disk) fails the copy, whether the
+// bytes fail at once or only when the file is closed.
+TEST_F(XFSTest, StreamCopyToAFullDiskFails) {
+    boost::filesystem::create_directories(writable + "Out");
+    boost::system::error_code ec;
+    boost::filesystem::create_symlink("/dev/full", writable + "Out/full.bin", ec);
+    if (ec) GTEST_SKIP() << "no /dev/full link: " << ec.message();
+    for (uint32_t size : {10u, 20000u}) {
+        unsigned char* data = new unsigned char[size]();
+        IFileStreamPtr s(new XMemFile(data, size, "b", FILE_FLAG_READ));
+        EXPECT_FALSE(XFS::CopyFileX(s, "Out/full.bin")) << size << " bytes";
+    }
+}
+
 TEST_F(XFSTest, DirectoryTreeCopy) {
     WriteFile(writable + "a/x", "x");
     WriteFile(writable + "a/b/y", "y");
