@@ -20,13 +20,16 @@ cmake --build "$BUILD" --parallel --target $targets
 
 export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp"
 logs=$(mktemp -d)
+artifacts="$ROOT/$BUILD/fuzz-artifacts"
+mkdir -p "$artifacts"
 pids=()
 for t in $targets; do
   corpus="$logs/$t.corpus"
   mkdir -p "$corpus"
   seeds="tests/fuzz/seeds/$t"
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-  "$BUILD/tests/fuzz/$t" -max_total_time="$SECONDS_EACH" -print_final_stats=0 "$corpus" \
+  "$BUILD/tests/fuzz/$t" -max_total_time="$SECONDS_EACH" -print_final_stats=0 \
+    -artifact_prefix="$artifacts/$t-" "$corpus" \
     >"$logs/$t.log" 2>&1 &
   pids+=("$!:$t")
 done
@@ -36,7 +39,7 @@ for entry in "${pids[@]}"; do
   if wait "$pid"; then
     echo "fuzz: $t ran ${SECONDS_EACH}s clean ($(grep -o 'Done [0-9]* runs' "$logs/$t.log" | tail -1))"
   else
-    echo "fuzz: $t FAILED"; tail -40 "$logs/$t.log"; failed=1
+    echo "fuzz: $t FAILED (inputs kept in $artifacts)"; tail -40 "$logs/$t.log"; failed=1
   fi
 done
 rm -rf "$logs"
