@@ -1,5 +1,6 @@
 #include "FileSystem/XCEFile.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -165,10 +166,12 @@ bool XCEFileWriter::GenerateXCEFile(const std::string& outputPath, const std::st
     IFileStreamPtr input = OpenThroughIoServer(inputPath, enFileFlag(2), false);
     if (!input) return false;
     const int64_t length = input->GetLength();
+    // A length no buffer can hold fails like a short read (the buffer would throw).
+    const bool fits = length >= 0 && length <= INT32_MAX;
     XBufferPtr data(new XNetBuffer<7>());
-    data->Resize(length);
-    if (length < 0 || input->Read(data->GetBuffer(), static_cast<unsigned long>(length)) <
-                          static_cast<unsigned long>(length)) {
+    if (fits) data->Resize(length);
+    if (!fits || input->Read(data->GetBuffer(), static_cast<unsigned long>(length)) <
+                     static_cast<unsigned long>(length)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("pic read error %s", inputPath);
         return false;
     }

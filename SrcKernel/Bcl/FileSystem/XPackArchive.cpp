@@ -170,19 +170,24 @@ bool XPackArchive::__ReadTable(int64_t fileLength) {
 bool XPackArchive::Flush() {
     AutoLock lock(&m_mutex);
     if (!m_file.SeekTo(static_cast<int64_t>(m_header.dataEnd))) return false;
-    m_header.entryCount = static_cast<uint32_t>(m_entries.size());
     uint32_t written = 0;
+    uint32_t records = 0;
     bool ok = true;
     for (const FileEntry& e : m_entries) {
         FixOutBuffer<1024> out;
         out << e.record << e.name;
         if (!out.good()) {
+            // Counting a record that is not written would leave a table that never reads back.
+            if (g_pTrace)
+                g_pTrace->TraceErrorLn("XPackArchive: name too long for the table, entry left out: %s", e.name);
             ok = false;
             continue;
         }
         if (!m_file.Write(out.buffer(), out.size())) ok = false;
         written += static_cast<uint32_t>(out.size());
+        ++records;
     }
+    m_header.entryCount = records;
     m_header.tableSize = written;
     if (!m_file.SeekTo(0) || !m_file.Write(&m_header, sizeof(m_header))) ok = false;
     m_file.Flush();

@@ -273,6 +273,25 @@ TEST_F(PackArchiveTest, TablesThatDoNotFitTheFileAreRefused) {
     EXPECT_EQ(ReadEntry(good, "/x"), "xxxx");
 }
 
+TEST_F(PackArchiveTest, ATableNameTooLongToRewriteLeavesTheRestReadable) {
+    // Another writer stored a name longer than one table record holds.
+    const std::string longName = "/" + std::string(1100, 'n');
+    const std::string table = Record(32, 4, "/a") + Record(36, 0, longName);
+    WriteFile(path, PackHeader(2, uint32_t(table.size()), 36) + "aaaa" + table);
+    {
+        XPackArchive pack;
+        ASSERT_TRUE(pack.Create(path));
+        RecordingTrace trace;
+        pack.CopyFileX("/b", Source("bb"));
+        EXPECT_TRUE(trace.Has(TL_ERROR, "XPackArchive: name too long for the table, entry left out: " + longName));
+    }
+    XPackArchive again;
+    ASSERT_TRUE(again.Create(path));
+    EXPECT_EQ(ReadEntry(again, "/a"), "aaaa");
+    EXPECT_EQ(ReadEntry(again, "/b"), "bb");
+    EXPECT_FALSE(again.ExistFileX(longName));
+}
+
 TEST_F(PackArchiveTest, ExtractionRebuildsPathsAndRefusesEscapes) {
     {
         XPackArchive pack;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -160,6 +163,23 @@ TEST(XceFile, PathFormsOpenThroughTheHubsIoServer) {
     ASSERT_TRUE(XCEFileWriter::GenerateXCEFile(dir + "/stored.xce", Buffer("abc"), ""));
     EXPECT_EQ(ReadWhole(dir + "/stored.xce"), Header(16, 3, 0, 3) + "abc");
     EXPECT_FALSE(XCEFileWriter::GenerateXCEFile(dir + "/x.xce", dir + "/missing.bin", "7z"));
+}
+
+TEST(XceFile, PathFormRefusesAnInputTooLongForABuffer) {
+    const std::string dir = FreshTempDir("xce_huge");
+    IBasicService* hub = __g_pBasicService ? __g_pBasicService : CreateBasicService(10, false, false);
+    ASSERT_TRUE(hub);
+    ASSERT_TRUE(hub->GetIOServer() || hub->CreateIOServer());
+    // A sparse 3 GB file: its length is past what a buffer holds, its bytes take no room.
+    const std::string huge = dir + "/huge.bin";
+    FILE* f = std::fopen(huge.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    ASSERT_EQ(0, truncate(huge.c_str(), 3LL << 30));
+
+    RecordingTrace trace;
+    EXPECT_FALSE(XCEFileWriter::GenerateXCEFile(dir + "/huge.xce", huge, "7z"));
+    EXPECT_TRUE(trace.Has(TL_ERROR, "pic read error " + huge));
 }
 
 }  // namespace
