@@ -91,8 +91,16 @@ public:
 
     using T::Open;
     virtual bool Open() { return false; }
-    // Deletes the object through pool 5 (fills T's own Release slot where T has one).
+    // Deletes the object through pool 5 (fills T's own Release slot where T has one, so
+    // it overrides for some T only and cannot be marked).
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
     virtual void Release() { delete this; }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     virtual std::string GetResourcePath() { return m_name; }
 
 protected:

@@ -54,6 +54,7 @@ public:
     AniGroup(const std::string& resId, const std::string& path);
     ~AniGroup() override;
 
+    using ResourceObject<IResource>::Open;
     // Queues a load unless one is pending; true in every case. Reopening empties the group.
     bool Open(bool packaged) override;
     bool __AsyncLoadIntoMemory(boost::shared_ptr<ResourceAsyncContext> context) override;

@@ -56,6 +56,7 @@ public:
     ~AniParticle() override;
 
     enResourceType GetResourceType() override { return RT_PARTICLE; }
+    using ResourceObject<IResource>::Open;
     // Queues the load unless one is pending; true in every case.
     bool Open(bool packaged) override;
     bool __AsyncLoadIntoMemory(boost::shared_ptr<ResourceAsyncContext> context) override;
