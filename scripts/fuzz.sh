@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 SECONDS_EACH=${BRISK_FUZZ_SECONDS:-20}
+# A fixed seed makes a run repeatable; BRISK_FUZZ_SEED=0 asks libFuzzer for a random one.
+SEED=${BRISK_FUZZ_SEED:-1}
 
 targets=$(grep -ho '^brisk_add_fuzzer([a-z_0-9]*' tests/fuzz/CMakeLists.txt | sed 's/brisk_add_fuzzer(//' | sort -u || true)
 [ -n "$targets" ] || { echo "fuzz: no targets"; exit 0; }
@@ -28,7 +30,7 @@ for t in $targets; do
   mkdir -p "$corpus"
   seeds="tests/fuzz/seeds/$t"
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-  "$BUILD/tests/fuzz/$t" -max_total_time="$SECONDS_EACH" -print_final_stats=0 \
+  "$BUILD/tests/fuzz/$t" -max_total_time="$SECONDS_EACH" -seed="$SEED" -print_final_stats=0 \
     -artifact_prefix="$artifacts/$t-" "$corpus" \
     >"$logs/$t.log" 2>&1 &
   pids+=("$!:$t")

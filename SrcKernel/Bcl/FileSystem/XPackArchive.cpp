@@ -157,8 +157,9 @@ bool XPackArchive::__ReadTable(int64_t fileLength) {
         in >> entry.record >> entry.name;
         if (!in.good()) return false;
         const SPackEntryRecord& r = entry.record;
-        if (r.offset < static_cast<int64_t>(sizeof(SPackHeader)) || r.size < 0 ||
-            r.offset + r.size > static_cast<int64_t>(dataEnd))
+        // Offset first, so offset + size cannot overflow.
+        if (r.offset < static_cast<int64_t>(sizeof(SPackHeader)) || r.offset > static_cast<int64_t>(dataEnd) ||
+            r.size < 0 || r.size > static_cast<int64_t>(dataEnd) - r.offset)
             return false;
         entry.upperName = Upper(entry.name);
         EntryIt it = m_entries.insert(m_entries.end(), entry);

@@ -253,6 +253,8 @@ TEST_F(PackArchiveTest, TablesThatDoNotFitTheFileAreRefused) {
                                         Record(32, 400, "/x")},
         {"negative size", PackHeader(1, uint32_t(one.size()), 36) + "xxxx" + Record(32, -4, "/x")},
         {"offset in the header", PackHeader(1, uint32_t(one.size()), 36) + "xxxx" + Record(0, 4, "/x")},
+        {"offset whose end overflows", PackHeader(1, uint32_t(one.size()), 36) + "xxxx" +
+                                           Record(INT64_MAX - 2, 4, "/x")},
         {"name without its end", PackHeader(1, uint32_t(one.size() - 1), 36) + "xxxx" +
                                      one.substr(0, one.size() - 1)},
         {"record cut short", PackHeader(2, uint32_t(one.size() + 30), 36) + "xxxx" + one +
