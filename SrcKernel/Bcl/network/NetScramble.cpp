@@ -24,6 +24,24 @@ size_t PadPeriod(int keyLength) {
 }
 
 void FillPad(unsigned char* pad, size_t n, const char* key, int keyLength, unsigned char mask) {
+    if (keyLength == 4 && n <= 256) {
+        // The send keys: the index-and-mask bytes with the key word over them, four at a time.
+        thread_local unsigned char index[256];
+        thread_local int indexMask = -1;
+        if (indexMask != mask) {
+            for (int i = 0; i < 256; ++i) index[i] = static_cast<unsigned char>(i ^ mask);
+            indexMask = mask;
+        }
+        uint32_t k;
+        std::memcpy(&k, key, 4);
+        for (size_t i = 0; i < n; i += 4) {
+            uint32_t w;
+            std::memcpy(&w, index + i, 4);
+            w ^= k;
+            std::memcpy(pad + i, &w, 4);
+        }
+        return;
+    }
     for (size_t i = 0, k = 0; i < n; ++i) {
         pad[i] = static_cast<unsigned char>(static_cast<unsigned char>(key[k]) ^ (i & 0xFF) ^ mask);
         if (++k == static_cast<size_t>(keyLength)) k = 0;
