@@ -72,7 +72,15 @@ void BM_FireCostMillionVsThousand(benchmark::State& state) {
     const size_t big = 1000000, small = 1000;
     AxisRig few(small), many(big);
     for (size_t i = 0; i < small; ++i) few.axis->SetTimer(1, &few.sinks[i], 10, "bench", false);
-    for (size_t i = 0; i < big; ++i) many.axis->SetTimer(1, &many.sinks[i], 10, "bench", false);
+    // Other allocations between the timers, as in a running game, scatter per-timer heap nodes.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<size_t> junkSize(16, 512);
+    std::vector<std::unique_ptr<char[]>> junk;
+    junk.reserve(big);
+    for (size_t i = 0; i < big; ++i) {
+        many.axis->SetTimer(1, &many.sinks[i], 10, "bench", false);
+        junk.emplace_back(new char[junkSize(rng)]);
+    }
     few.Tick();
     many.Tick();
     RunPair(
