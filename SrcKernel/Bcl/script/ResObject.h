@@ -82,6 +82,7 @@ public:
     void BindScript(ResScript* script) { m_script = script; }
     ResScript* GetScript() const { return m_script; }
     const std::vector<uint32_t>& GetChildIDs() const { return m_children; }
+    const PropertyMap& GetProperties() const { return m_properties; }
 
     // Longest joined text of the array setters; longer lists keep their whole leading values.
     static constexpr size_t kMaxArrayText = 2047;
