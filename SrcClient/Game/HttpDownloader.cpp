@@ -251,6 +251,12 @@ size_t HttpDownloader::BodyCallback(char* data, size_t size, size_t count, void*
         d->m_restartChecked = true;
         long code = 0;
         curl_easy_getinfo(d->m_curl, CURLINFO_RESPONSE_CODE, &code);
+        curl_off_t announced = -1;
+        curl_easy_getinfo(d->m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > INT64_MAX - d->m_resumeOffset) {
+            d->m_bodyFault = "a length past the 64-bit limit";
+            return 0;
+        }
         if (code == 206) {
             // Only a range that starts where the file stops may be appended to it.
             if (!d->m_bodyRangeKnown || d->m_bodyFirst != d->m_resumeOffset) {

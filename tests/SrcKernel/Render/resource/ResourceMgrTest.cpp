@@ -67,6 +67,7 @@ class TestResourceMgr : public ResourceMgr {
 public:
     std::atomic<int> created{0};
     std::vector<std::string> createdPaths;
+    std::mutex pathsMutex;
 
     void AddTexture(const std::string& path, EngineTexture* tex) {
         TextureUsage u;
@@ -87,7 +88,10 @@ protected:
                                                   bool a, bool b) override {
         if (type != RT_PICTURE) return ResourceMgr::__CreateResource(type, path, resId, p, a, b);
         ++created;
-        createdPaths.push_back(path);
+        {
+            std::lock_guard<std::mutex> lock(pathsMutex);  // two threads create in one test
+            createdPaths.push_back(path);
+        }
         if (gate && path.find("gated") != std::string::npos)
             return boost::shared_ptr<IResource>(new GatedPic(resId, path, gate));
         return boost::shared_ptr<IResource>(new FakePic(resId, path));
