@@ -1,6 +1,7 @@
 #include "script/ResScript.h"
 
 #include <climits>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/pointer_cast.hpp>
@@ -94,12 +95,18 @@ void ResScript::DropReplaced(ResObject* earlier) {
             pending.push_back(child);
         }
     }
+    std::unordered_set<uint32_t> freed;
     for (ResObject* object : below) {
+        freed.insert(static_cast<uint32_t>(object->GetID()));
         EraseFromHashMap(object->GetID());
         delete object;
     }
     delete earlier;
     --m_objectCount;
+    // An id freed here may still be named by a list outside (one whose entry was taken
+    // over by a freed object): such entries would lead nowhere.
+    if (!freed.empty())
+        for (auto& entry : m_objects) entry.second->DropChildIDs(freed);
 }
 
 unsigned long ResScript::NextMaxID() {

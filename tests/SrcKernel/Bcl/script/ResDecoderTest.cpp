@@ -129,6 +129,20 @@ TEST(ResDecoder, RepeatedIdIsTracedAndTheEarlierObjectFreed) {
     EXPECT_EQ(2, script.GetResObjectRoot()->GetSubObjectCount());
 }
 
+TEST(ResDecoder, AFreedReplacementLeavesNoEntryLeadingNowhere) {
+    RecordingTrace trace;
+    ResScript script;
+    // Q's child 2 is taken over by R, which hangs below P; P's id then goes to S, freeing
+    // P and R: Q's entry 2 must go too.
+    ASSERT_TRUE(script.LoadScript(MemStream("Object Q = 1\n{\nObject E = 2\n{\n}\n}\nObject P = 3\n{\n"
+                                            "Object R = 2\n{\n}\n}\nObject S = 3\n{\n}\n"),
+                                  false));
+    EXPECT_EQ(nullptr, script.GetResObject(2));
+    EXPECT_EQ(0, script.GetResObject(1)->GetSubObjectCount());
+    EXPECT_EQ(3, script.GetObjectCount()) << "root, Q and S";
+    EXPECT_EQ("Root#0{MaxID=0}[Q#1{} S#3{}]", Describe(script.GetResObjectRoot()));
+}
+
 TEST(ResDecoder, AnIdOfAnEnclosingObjectFailsTheLoad) {
     RecordingTrace trace;
     ResScript script;
