@@ -108,6 +108,7 @@ private:
 // Used in place of the sound engine when it cannot start: plays nothing.
 class NullSoundEngine : public ISoundEngine {
 public:
+    virtual ~NullSoundEngine() {}
     ISoundObjectPtr PlayXSound(const std::string&) override { return ISoundObjectPtr(); }
     ISoundObjectPtr PlayXSound(const std::string&, const XPoint&, bool, long) override { return ISoundObjectPtr(); }
     ISoundObjectPtr PlayXSound(const SoundConfig&, const XPoint&) override { return ISoundObjectPtr(); }
