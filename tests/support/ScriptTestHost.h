@@ -12,7 +12,7 @@
 // whose every method records ("method", *args) the same way (for window events).
 // The host installs a service object as gp (and g_pGlobal) unless one is set; its
 // accessors answer the script host, the script manager, the IO server and whatever the
-// test puts in `services`.
+// test puts in `services`. A test that set gp itself answers GetScript() with &Host().
 #include <Python.h>
 #include <unistd.h>
 
