@@ -19,6 +19,8 @@
 #include "HostJava.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
+#include "DisplayStart.h"
+#include "ScriptFrame.h"
 #include "resource/ResourceMgr.h"
 
 namespace {
@@ -68,6 +70,13 @@ int main(int argc, char** argv) {
     CopyPackagedData(samples, writable);
     LoadSampleData();
 
+    // The script host on the sample scripts (Data/Script) and their function table.
+    const std::string answer = RunSampleScripts();
+    if (answer.empty())
+        std::printf("brisk_host: the sample scripts did not answer\n");
+    else
+        std::printf("brisk_host: sample script answered: %s\n", answer.c_str());
+
     // A few frames of the main loop: the timer axis fires due timers.
     {
         FrameCounter counter;
@@ -96,6 +105,8 @@ int main(int argc, char** argv) {
             // The app's start-up font is not shipped here: a free font stands in.
             engine::SetStartupFontFile(kHostSampleFont);
             IRenderSystem* rs = StartRenderSystem(hub);
+            // Start-up stage 2 comes after the render system.
+            StartDisplayManager();
             const std::string effects = writable + "frames/effects.png";
             if (DrawEffectFrame(samples, effects))
                 std::printf("brisk_host: particles and text saved to %s\n", effects.c_str());
