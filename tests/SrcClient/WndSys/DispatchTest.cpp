@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SrcClient/WndSys/WndTestSupport.h"
+#include "Engine/InputMethodDispatcher.h"
 #include "XMainWnd.h"
 
 namespace {
@@ -241,4 +242,24 @@ TEST_F(DispatchTest, ActivationRestacksOnlyTopmostForms) {
     c->SetBottommost(true);
     d->SetActiveWindow(static_cast<XMainWnd*>(c.get()));
     EXPECT_EQ((std::vector<long>{3, 2, 1}), ids());
+}
+
+TEST_F(DispatchTest, FocusOnATextWindowOpensTheSoftKeyboard) {
+    XDesktop* d = sys.desktop;
+    boost::shared_ptr<LogWnd> edit = Make(d, "edit", XRect(0, 0, 50, 50));
+    edit->SetAcceptInput(true);
+    boost::shared_ptr<LogWnd> label = Make(d, "label", XRect(100, 0, 150, 50));
+    engine::InputMethodDispatcher* ime = engine::InputMethodDispatcher::getInstance();
+    Down(d, 10, 10);
+    EXPECT_TRUE(d->GetIsOpenKeyBoard());
+    EXPECT_TRUE(ime->isKeyboardShown());
+    Down(d, 110, 10);
+    EXPECT_FALSE(d->GetIsOpenKeyBoard());
+    EXPECT_FALSE(ime->isKeyboardShown());
+    Down(d, 10, 10);
+    Down(d, 700, 700);  // the bare desktop drops the focus and closes the keyboard
+    EXPECT_FALSE(ime->isKeyboardShown());
+    d->SetAutoKeyboard(false);
+    Down(d, 10, 10);
+    EXPECT_FALSE(ime->isKeyboardShown());
 }

@@ -5,6 +5,7 @@
 
 #include "SrcClient/WndSys/WndTestSupport.h"
 #include "XScrollBar.h"
+#include "XTagHandlerMgr.h"
 #include "script/IResScript.h"
 
 namespace {
@@ -207,4 +208,24 @@ TEST_F(WindowTest, ScrollBarModelRangePositionAndLayout) {
     EXPECT_EQ(113, bar.GetScrollPos());
     EXPECT_EQ(nullptr, bar.Attach(&bar));
     EXPECT_EQ(&bar, bar.Attach(nullptr));
+}
+
+TEST_F(WindowTest, TagHandlerRegistryRunsItsMakersAtStart) {
+    XTagHandlerMgr* mgr = XTagHandlerMgr::GetInstance();
+    XTagHandler* const first = reinterpret_cast<XTagHandler*>(0x10);
+    XTagHandler* const second = reinterpret_cast<XTagHandler*>(0x20);
+    static int runs = 0;  // the maker stays registered for the rest of the process
+    runs = 0;
+    mgr->AddCreator([](XTagHandlerMgr& m) {
+        ++runs;
+        m.RegisterTagHandler("testtag", reinterpret_cast<XTagHandler*>(runs == 1 ? 0x10 : 0x20));
+    });
+    EXPECT_EQ(nullptr, mgr->GetHandler("testtag"));
+    WndSystem::CloseWndSys();
+    WndSystem::CreateWndSys(&sys.provider);
+    EXPECT_EQ(1, runs);
+    EXPECT_EQ(first, mgr->GetHandler("testtag"));
+    mgr->Create();  // a second run registers over the first
+    EXPECT_EQ(second, mgr->GetHandler("testtag"));
+    EXPECT_EQ(nullptr, mgr->GetHandler("nosuch"));
 }
