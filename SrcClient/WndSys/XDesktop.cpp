@@ -93,11 +93,16 @@ XWindow* XDesktop::GetFirstVisibleEnableWindow() {
     return nullptr;
 }
 
-bool XDesktop::BringWindowToTop(XWindowPtr w, long id) {
+bool XDesktop::TakeTopLevel(const XWindowPtr& w) {
     if (!w) return false;
     if (w->GetParent() && w->GetParent() != this) return false;
     auto it = std::find(m_children.begin(), m_children.end(), w);
     if (it != m_children.end()) m_children.erase(it);
+    return true;
+}
+
+bool XDesktop::BringWindowToTop(XWindowPtr w, long id) {
+    if (!TakeTopLevel(w)) return false;
     auto firstVisibleMsgBox = [this]() {
         return std::find_if(m_children.begin(), m_children.end(),
                             [](const XWindowPtr& c) { return c->GetWindowType() == 22 && c->IsVisible(); });
@@ -117,10 +122,7 @@ bool XDesktop::BringWindowToTop(XWindowPtr w, long id) {
 }
 
 bool XDesktop::BringWindowToBottom(XWindowPtr w, long id) {
-    if (!w) return false;
-    if (w->GetParent() && w->GetParent() != this) return false;
-    auto it = std::find(m_children.begin(), m_children.end(), w);
-    if (it != m_children.end()) m_children.erase(it);
+    if (!TakeTopLevel(w)) return false;
     auto at = m_children.begin();
     if (id != 0) {
         at = std::find_if(m_children.begin(), m_children.end(),

@@ -84,6 +84,8 @@ public:
 
 private:
     XDesktop();
+    // Takes w out of the top-level list; false for a window of another parent.
+    bool TakeTopLevel(const XWindowPtr& w);
     static XWindowWeak WeakOf(XWindow* w) { return w ? w->weak_from_this() : XWindowWeak(); }
 
     boost::shared_ptr<ITTFont> m_sysFont;

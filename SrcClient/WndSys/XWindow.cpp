@@ -117,28 +117,23 @@ boost::shared_ptr<ITTFont> XWindow::SetFont(boost::shared_ptr<ITTFont> font) {
     return previous;
 }
 
+void XWindow::GiveUpFocusAndCapture() {
+    XDesktop* desktop = XDesktop::PeekInstance();
+    if (!desktop || desktop == this) return;
+    if (IsFocus()) desktop->SetFocusWindow(nullptr);
+    if (IsCapture()) ReleaseCapture();
+}
+
 void XWindow::SetVisible(bool show) {
     SetWndTraits(XWT_VISIBLE, show);
-    if (!show) {
-        XDesktop* desktop = XDesktop::PeekInstance();
-        if (desktop && desktop != this) {
-            if (IsFocus()) desktop->SetFocusWindow(nullptr);
-            if (IsCapture()) ReleaseCapture();
-        }
-    }
+    if (!show) GiveUpFocusAndCapture();
     UIEvent ev(show ? XWE_SHOW : XWE_HIDE, this);
     FireEvent(&ev);
 }
 
 void XWindow::SetEnabled(bool enable) {
     SetWndTraits(XWT_ENABLED, enable);
-    if (!enable) {
-        XDesktop* desktop = XDesktop::PeekInstance();
-        if (desktop && desktop != this) {
-            if (IsFocus()) desktop->SetFocusWindow(nullptr);
-            if (IsCapture()) ReleaseCapture();
-        }
-    }
+    if (!enable) GiveUpFocusAndCapture();
 }
 
 void XWindow::OnEscape() {
@@ -161,15 +156,9 @@ void XWindow::AddWindow(XWindow* child, bool append) {
 
 void XWindow::RemoveWindow(XWindow* child) {
     if (!child) return;
-    auto it = std::find_if(m_children.begin(), m_children.end(),
-                           [child](const XWindowPtr& p) { return p.get() == child; });
-    if (it == m_children.end()) return;
-    XWindowPtr holder = *it;  // keeps the child alive while it is hidden
-    m_children.erase(it);
-    if (child == m_vScroll) m_vScroll = nullptr;
-    if (child == m_hScroll) m_hScroll = nullptr;
+    XWindowPtr holder = child->GetSharedPtr();  // keeps the child alive while it is hidden
+    if (!DetachWindow(child)) return;
     child->SetVisible(false);
-    child->SetParent(nullptr);
 }
 
 bool XWindow::DetachWindow(XWindow* child) {

@@ -256,6 +256,11 @@ protected:
     // Keeps only what every window shares; used by the destructor and the desktop.
     void ReleaseChildren();
     XScrollBar* MakeScrollBar(int style);
+    void GiveUpFocusAndCapture();
+    // Remakes the nine-slice bitmap once the picture's bitmap exists.
+    void Rebuild9Split();
+    // Background, content, lines, then the children clipped to the paint rectangle.
+    void PaintContent(ICanvas* canvas, XRect& paint);
 
     ChildList m_children;
     XWindow* m_parent;

@@ -113,11 +113,14 @@ boost::shared_ptr<PicResource> XWindow::RequestRes() {
         return m_picture;
     }
     if (!m_picture) m_picture = ResourceMgr::GetInstance()->RequestPic(m_resPath, false);
-    if (m_is9Split && m_picture && m_picture->GetBitmap() && !m_scale9) {
-        SetWindowRect(m_rect);
-        m_scale9 = ResourceMgr::GetInstance()->CreateScale9Bitmap(m_picture->GetBitmap(), m_split9);
-    }
+    if (!m_scale9) Rebuild9Split();
     return m_picture;
+}
+
+void XWindow::Rebuild9Split() {
+    if (!m_is9Split || !m_picture || !m_picture->GetBitmap()) return;
+    SetWindowRect(m_rect);
+    m_scale9 = ResourceMgr::GetInstance()->CreateScale9Bitmap(m_picture->GetBitmap(), m_split9);
 }
 
 void XWindow::SetBitmap(const std::string& path, const XDrawCxt* cxt) {
@@ -127,10 +130,7 @@ void XWindow::SetBitmap(const std::string& path, const XDrawCxt* cxt) {
     m_scale9.reset();
     if (path.empty()) return;
     m_picture = ResourceMgr::GetInstance()->RequestPic(path, false);
-    if (m_is9Split && m_picture && m_picture->GetBitmap()) {
-        SetWindowRect(m_rect);
-        m_scale9 = ResourceMgr::GetInstance()->CreateScale9Bitmap(m_picture->GetBitmap(), m_split9);
-    }
+    Rebuild9Split();
 }
 
 boost::shared_ptr<PicResource> XWindow::SetBitmap(boost::shared_ptr<PicResource> pic, const XDrawCxt* cxt) {
@@ -138,10 +138,7 @@ boost::shared_ptr<PicResource> XWindow::SetBitmap(boost::shared_ptr<PicResource>
     m_picture = pic;
     SetDrawCxt(cxt);
     m_scale9.reset();
-    if (m_is9Split && m_picture && m_picture->GetBitmap()) {
-        SetWindowRect(m_rect);
-        m_scale9 = ResourceMgr::GetInstance()->CreateScale9Bitmap(m_picture->GetBitmap(), m_split9);
-    }
+    Rebuild9Split();
     return previous;
 }
 
@@ -190,13 +187,17 @@ long XWindow::OnPaint(ICanvas* canvas, XRect* clip) {
         }
     }
     if (paint.IsRectEmpty()) return 0;
+    PaintContent(canvas, paint);
+    return 0;
+}
+
+void XWindow::PaintContent(ICanvas* canvas, XRect& paint) {
     RequestRes();
     OnEraseBkgnd(canvas, paint);
     OnDraw(canvas, paint);
     OnDrawLine(canvas, paint);
     ChildList children = m_children;
     for (auto& c : children) c->OnPaint(canvas, &paint);
-    return 0;
 }
 
 long XWindow::OnPaint(ICanvas* canvas, long x, long y, bool checkVisible, bool clipToParent) {
@@ -208,14 +209,7 @@ long XWindow::OnPaint(ICanvas* canvas, long x, long y, bool checkVisible, bool c
         XRect pr = m_parent->GetWindowXRect();
         paint.IntersectRect(&m_rect, &pr);
     }
-    if (!paint.IsRectEmpty() || IsEditorMode()) {
-        RequestRes();
-        OnEraseBkgnd(canvas, paint);
-        OnDraw(canvas, paint);
-        OnDrawLine(canvas, paint);
-        ChildList children = m_children;
-        for (auto& c : children) c->OnPaint(canvas, &paint);
-    }
+    if (!paint.IsRectEmpty() || IsEditorMode()) PaintContent(canvas, paint);
     MoveWindowTo(saved.x, saved.y);
     return 0;
 }

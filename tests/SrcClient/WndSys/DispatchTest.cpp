@@ -178,11 +178,7 @@ TEST_F(DispatchTest, SlidingOffCaptureAndEmptyDesktop) {
     EXPECT_EQ(-1, Up(d, 700, 700));
     EXPECT_EQ((std::vector<int>{XWE_ACTIVATE, XWE_MOUSEDOWN, XWE_MOUSEUP, XWE_CLICK}), seen.codes);
 
-    seMouseEvent cancel;
-    cancel.type = SE_TOUCH_CANCEL;
-    cancel.touchId = 0;
-    cancel.position = XPoint(10, 10);
-    EXPECT_EQ(-1, d->DispatchSystemEvent(&cancel));
+    EXPECT_EQ(-1, Pointer(d, SE_TOUCH_CANCEL, 10, 10, 0));
     EXPECT_EQ(d, d->GetPressWindow(0));
 }
 

@@ -211,24 +211,13 @@ inline std::string RectText(const XRect& r) {
     return s.str();
 }
 
-inline long Down(XDesktop* d, int x, int y, int id = 0) {
+inline long Pointer(XDesktop* d, int type, int x, int y, int id) {
     seMouseEvent e;
-    e.type = SE_TOUCH_DOWN;
+    e.type = type;
     e.touchId = id;
     e.position = XPoint(x, y);
     return d->DispatchSystemEvent(&e);
 }
-inline long Move(XDesktop* d, int x, int y, int id = 0) {
-    seMouseEvent e;
-    e.type = SE_TOUCH_MOVE;
-    e.touchId = id;
-    e.position = XPoint(x, y);
-    return d->DispatchSystemEvent(&e);
-}
-inline long Up(XDesktop* d, int x, int y, int id = 0) {
-    seMouseEvent e;
-    e.type = SE_TOUCH_UP;
-    e.touchId = id;
-    e.position = XPoint(x, y);
-    return d->DispatchSystemEvent(&e);
-}
+inline long Down(XDesktop* d, int x, int y, int id = 0) { return Pointer(d, SE_TOUCH_DOWN, x, y, id); }
+inline long Move(XDesktop* d, int x, int y, int id = 0) { return Pointer(d, SE_TOUCH_MOVE, x, y, id); }
+inline long Up(XDesktop* d, int x, int y, int id = 0) { return Pointer(d, SE_TOUCH_UP, x, y, id); }
