@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -258,4 +259,50 @@ TEST_F(DispatchTest, FocusOnATextWindowOpensTheSoftKeyboard) {
     d->SetAutoKeyboard(false);
     Down(d, 10, 10);
     EXPECT_FALSE(ime->isKeyboardShown());
+}
+
+TEST_F(DispatchTest, ReleaseUnderAScrollingParentNeedsAClickAndDraggedWindowsComeBack) {
+    XDesktop* d = sys.desktop;
+    DescBook book;
+    XWindowPtr list(new XWindow());
+    list->Create(d, book.Make("list", {{"rect", "0,0,300,300"}, {"with_v_scroll", "1"}}), 0);
+    boost::shared_ptr<LogWnd> cell = Make(list.get(), "cell", XRect(0, 0, 100, 100));
+    struct Case {
+        int dx, dy;
+        bool message;
+    };
+    for (const Case& c : {Case{15, 0, true}, Case{0, 15, true}, Case{16, 0, false}, Case{0, 16, false}}) {
+        g_log.clear();
+        cell->OnMouseDown(1, 0, XPoint(20, 20));
+        cell->OnMouseUp(1, 0, XPoint(20 + c.dx, 20 + c.dy));
+        const bool sent = std::find(g_log.begin(), g_log.end(), "cell.msg0@" + std::to_string(20 + c.dx) + "," +
+                                                                    std::to_string(20 + c.dy) + " from cell") != g_log.end();
+        EXPECT_EQ(c.message, sent) << c.dx << "," << c.dy;
+    }
+
+    // A movable window dragged wholly outside its parent returns to where it was pressed.
+    boost::shared_ptr<LogWnd> chip = Make(list.get(), "chip", XRect(200, 200, 220, 220));
+    chip->SetMovable(true);
+    Down(d, 205, 205);
+    chip->SetCapture();
+    Move(d, 505, 205);
+    EXPECT_EQ(500, chip->GetWindowXRect().left);
+    Up(d, 505, 205);
+    EXPECT_EQ("200,200,220,220", RectText(chip->GetWindowXRect()));
+}
+
+TEST_F(DispatchTest, HidingTheActiveFormActivatesTheDesktopAndClearsTheFocus) {
+    XDesktop* d = sys.desktop;
+    XWindowPtr form(new XMainWnd("", PyObjectPtr()));
+    form->Create(d, 4);
+    form->SetWindowRect(XRect(0, 0, 100, 100));
+    boost::shared_ptr<LogWnd> edit = Make(form.get(), "edit", XRect(0, 0, 50, 50));
+    Down(d, 10, 10);
+    EXPECT_EQ(form.get(), d->GetActiveWindow());
+    EXPECT_EQ(edit.get(), d->GetFocusWindow());
+    form->SetAlpha(128);
+    EXPECT_EQ(128, edit->GetAlpha());
+    form->SetVisible(false);
+    EXPECT_EQ(d, d->GetActiveWindow());
+    EXPECT_EQ(nullptr, d->GetFocusWindow());
 }
