@@ -84,6 +84,7 @@ public:
     bool Draw(ICanvas* c, int x, int y, int w, int h, int sx, int sy, XDrawCxt* cxt) override {
         return c->Draw(this, x, y, w, h, sx, sy, cxt);
     }
+    using ResourceObject<IBitmap>::Open;
     bool Open(bool) override { return true; }
     int GetPixelWidth() const override { return width; }
     int GetPixelHeight() const override { return height; }
