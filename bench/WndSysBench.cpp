@@ -30,6 +30,7 @@
 #include "resource/ResourceLoadThread.h"
 #include "resource/ResourceMgr.h"
 #include "script/IScriptUpdateManager.h"
+#include "SrcClient/WndSys/WndTestSupport.h"
 
 namespace {
 
@@ -38,27 +39,10 @@ constexpr int kCols = 40;
 constexpr int kCell = 25;
 const char* const kForm = "Data\\Forms\\Bench.scp";
 
-class BenchDisplay : public IDisplayMode {
-public:
-    int GetDisplayWidth() const override { return 1024; }
-    int GetDisplayHeight() const override { return 768; }
-    int GetMaxDisplayWidth() override { return 1024; }
-    int GetMaxDisplayHeight() override { return 768; }
-};
-
-class BenchProvider : public IWndSystemServiceProvider {
+// The test provider, over the real script-file manager.
+class BenchProvider : public TestProvider {
 public:
     IScriptUpdateManager* GetScriptManager() override { return ::GetScriptManager(); }
-    ISoundEngine* GetSoundEngine() override { return nullptr; }
-    IBasicService* GetBasicService() override { return nullptr; }
-    ITTFont* GetTTFont() override { return nullptr; }
-    ITrace* GetTrace() override { return nullptr; }
-    IDisplayMode* GetDisplayMode() override { return &display; }
-    ICanvas* GetCanvas() override { return nullptr; }
-    IDisplayMgr* GetDisplayMgr() override { return nullptr; }
-    bool IsEditorMode() override { return false; }
-    IScript* GetScript() override { return nullptr; }
-    BenchDisplay display;
 };
 
 XRect CellRect(int i) {
