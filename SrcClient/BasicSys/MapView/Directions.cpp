@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "MapView/IMapView.h"
+#include "IMapView.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "Map/MapContainer.h"
 #include "MapView/ICloudWnd.h"
-#include "MapView/IMapView.h"
+#include "IMapView.h"
 #include "MapView/TerrainLayerRenderer.h"
 
 class IDisplayMgr;

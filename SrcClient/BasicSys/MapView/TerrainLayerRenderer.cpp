@@ -10,7 +10,7 @@
 #include "IClientGlobal.h"
 #include "IRenderSystem.h"
 #include "ITrace.h"
-#include "MapView/IMapView.h"
+#include "IMapView.h"
 #include "MapView/MapDrawSettings.h"
 #include "StringUtil.h"
 #include "resource/PicResource.h"

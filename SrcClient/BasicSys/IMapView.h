@@ -1,35 +1,27 @@
 #pragma once
-// The one view of the current map, as map items, controllers and scripts reach it:
-// items placed on the map and near the camera, coordinate conversions between screen,
-// world and tile points, hit tests, scrolling and the per-frame draw. A tile of (0, 0)
-// means no position.
+// What map items, controllers and the scripts see of a map view. No virtual destructor:
+// a view is released through Release().
 #include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 
+#include "DataStream.h"
 #include "MapItem/MapItemTypes.h"
 #include "XGeometry.h"
 
-class basic_buffer;
 class ICanvas;
 class IBitmap;
 class IMapItemView;
 class MapItem;
 class MapTile;
 class XWindow;
+struct SNAP_ITEM;
 struct PathFinderStat;
+typedef SNAP_ITEM SNAP_ITEM_INFO;
 
-// One item of a world-rectangle snapshot: its tile and the item.
-struct SNAP_ITEM_INFO {
-    XPoint tile;
-    IMapItemView* item = nullptr;
-};
-
-// Weather of the map; the view does nothing with it.
-struct SWeatherInfo {
-    long kind = 0;
-};
+// Weather requests are accepted and ignored.
+struct SWeatherInfo {};
 
 class IMapView {
 public:
@@ -51,9 +43,9 @@ public:
     virtual bool ScrollViewport(long dx, long dy) = 0;
     virtual bool ScrollToCenter(XPoint screen) = 0;
     virtual XPoint GetCameraCenter() = 0;
-    virtual void OnDraw(ICanvas* canvas, const void* data) = 0;
-    virtual void DrawRectangleGrid(ICanvas* canvas, int w, int h, WPixel a, WPixel b) = 0;
-    virtual bool ScreenToTile(const XPoint& screen, XPoint& tile, bool scaled) = 0;
+    virtual void OnDraw(ICanvas* canvas, const void* context) = 0;
+    virtual void DrawRectangleGrid(ICanvas* canvas, int, int, WPixel, WPixel) = 0;
+    virtual bool ScreenToTile(const XPoint& screen, XPoint& tile, bool) = 0;
     virtual void TileToScreen(const XPoint& tile, XPoint& screen) = 0;
     virtual void WorldToTile(const XPoint& world, XPoint& tile) = 0;
     virtual void TileToWorld(const XPoint& tile, XPoint& world) = 0;
@@ -69,28 +61,25 @@ public:
     virtual void SetCloudWnd(boost::shared_ptr<XWindow> wnd) = 0;
     virtual boost::shared_ptr<XWindow> GetCloudWnd() = 0;
     virtual bool SnapshotItemByWorldRect(const XRect& world, int& count, SNAP_ITEM_INFO* out) = 0;
-    virtual bool FindPath(const XPoint& from, const XPoint& to, PathFinderStat& stat) = 0;
+    virtual const std::vector<XPoint>* FindPath(const XPoint& from, const XPoint& to, PathFinderStat& stat) = 0;
     virtual void SetMovePath(const std::vector<XPoint>* path) = 0;
     virtual const std::vector<XPoint>* GetMovePath() = 0;
     virtual void ChangeWeather(SWeatherInfo info) = 0;
     virtual bool ShakeScreen(long id) = 0;
     virtual bool SaveToBitmap(long scale) = 0;
     virtual boost::shared_ptr<IBitmap> GetWorldBmp(long scale) = 0;
-    virtual bool IsBlock(const XPoint& tile, std::string resName) = 0;
+    virtual bool IsBlock(const XPoint& tile, std::string resId) = 0;
     virtual bool IsBlock(const XPoint& tile, MapItem* item) = 0;
     virtual bool IsEmptyTile(const XPoint& tile) = 0;
     virtual bool GetEmptyTile(XPoint& out, const XPoint& centre, int minRadius, int maxRadius) = 0;
     virtual long DeleteUnusedMapObject() = 0;
     virtual void DrawTileLine(ICanvas* canvas) = 0;
-    virtual bool SaveMap(const std::string& name, long left, long top, long right, long bottom) = 0;
+    virtual bool SaveMap(const std::string& name, long, long, long, long) = 0;
     virtual long FillOccHole() = 0;
     virtual bool MoveItemByWorld(boost::shared_ptr<IMapItemView> item, const XPoint& world) = 0;
     virtual void RemoveOccupant(boost::shared_ptr<IMapItemView> item) = 0;
     virtual void SetTerrainBlock(const XPoint& tile) = 0;
     virtual void ClearTerrainBlock(const XPoint& tile) = 0;
     virtual bool IsTerrainBlock(const XPoint& tile) = 0;
-    virtual void SetDrawTerrian(bool on) = 0;
-
-protected:
-    ~IMapView() {}
+    virtual void SetDrawTerrian(bool draw) = 0;
 };
