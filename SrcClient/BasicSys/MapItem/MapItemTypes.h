@@ -22,7 +22,7 @@ enum enMapItemClassID {
 };
 
 // Game object kind, as the script constants gotNone .. gotMax.
-enum enThing_Class {
+enum enThing_Class : int {
     gotNone = 0,
     gotPlayer = 1,
     gotNPC = 2,

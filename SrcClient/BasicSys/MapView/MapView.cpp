@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "FileSystem/IFileStream.h"
 #include "FileSystem/IoServer.h"
 #include "ITrace.h"
 #include "MapItem/MapItem.h"
@@ -18,17 +17,6 @@ void RemoveFirst(MapView::ItemList& list, const boost::shared_ptr<IMapItemView>&
 
 bool Contains(const MapView::ItemList& list, const boost::shared_ptr<IMapItemView>& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-// The whole file through the IO server; false when it cannot be opened or reads short.
-bool ReadWholeFile(const std::string& path, std::vector<char>& bytes) {
-    IIoServer* io = GetIOServer();
-    IFileStreamPtr file = io ? io->OpenFile(path, FILE_FLAG_READ, false) : IFileStreamPtr();
-    if (!file) return false;
-    const int64_t length = file->GetLength();
-    if (length <= 0 || length > int64_t(1) << 30) return false;
-    bytes.resize(size_t(length));
-    return file->Read(bytes.data(), (unsigned long)length) == (unsigned long)length;
 }
 
 }  // namespace
@@ -49,12 +37,11 @@ bool MapView::Create(MapCreateStruct* cs, IDisplayMgr* factory) {
 
     m_map.SetViewportSink(this);
     if (!cs->mapFile.empty()) {
-        std::vector<char> bytes;
-        if (!ReadWholeFile(cs->mapFile, bytes)) {
+        if (!m_mapFile.Create(GetIOServer(), cs->mapFile)) {
             if (g_pTrace) g_pTrace->TraceLn("ERROR: 加载Map文档 failed!");
             return false;
         }
-        basic_buffer buffer(bytes.data(), bytes.size());
+        basic_buffer buffer = m_mapFile.GetBuffer();
         if (!m_map.Create(this, buffer, nullptr, factory, cs->mapFile)) {
             if (g_pTrace) g_pTrace->TraceLn("ERROR: Create, Serialize failed!");
             return false;
@@ -77,6 +64,7 @@ bool MapView::Create(MapCreateStruct* cs, IDisplayMgr* factory) {
     }
     if (!m_terrain.Create(this, cs->terrainDir, cs->viewport, gridX, gridY)) return false;
     m_map.MoveViewCenter(m_terrain.GetViewportRect().GetCenterPoint());
+    m_pathFinder.Create(&m_map);
     if (!cs->mapFile.empty() && g_pTrace) g_pTrace->TraceLn("Load Map %s OK.", cs->mapFile);
     return true;
 }
@@ -112,6 +100,8 @@ bool MapView::MoveItem(const XPoint& tile, boost::shared_ptr<IMapItemView> item)
         m_map.AddItem(old, item);
         return false;
     }
+    // Off the map, the item no longer claims its old tile.
+    if (tile == XPoint()) item->NotifyTileChanged(XPoint(), this);
     const bool isIn = tile != XPoint() && m_map.IsInClientViewAreaByWorld(item->GetWorld());
     if (wasIn && !isIn)
         OnMapItemLeaveViewport(item);
@@ -240,20 +230,8 @@ MapTile* MapView::GetTileByWorld(XPoint world) {
 bool MapView::IsValidTile(const XPoint& tile) { return GetTile(tile)->IsValid(); }
 
 bool MapView::SnapshotItemByWorldRect(const XRect& world, int& count, SNAP_ITEM_INFO* out) {
-    if (count <= 0 || !out) {
-        count = 0;
-        return m_map.SnapshotItemByWorldRect(world, count, nullptr);
-    }
-    std::vector<SNAP_ITEM> items(size_t(count));
-    const bool ok = m_map.SnapshotItemByWorldRect(world, count, items.data());
-    for (int i = 0; i < count; ++i) {
-        out[i].tile = XPoint(items[size_t(i)].x, items[size_t(i)].y);
-        out[i].item = dynamic_cast<IMapItemView*>(items[size_t(i)].item);
-    }
-    return ok;
+    return m_map.SnapshotItemByWorldRect(world, count, out);
 }
-
-bool MapView::FindPath(const XPoint&, const XPoint&, PathFinderStat&) { return false; }
 
 void MapView::SetMovePath(const std::vector<XPoint>* path) {
     if (path)
@@ -279,6 +257,8 @@ bool MapView::MoveItemByWorld(boost::shared_ptr<IMapItemView> item, const XPoint
     item->SetTileOffset(XPoint(world.x - origin.x, world.y - origin.y));
     return true;
 }
+
+void MapView::SetCloudWnd(boost::shared_ptr<XWindow> wnd) { m_cloudWnd = wnd; }
 
 void MapView::SetCloudWindow(boost::shared_ptr<ICloudWnd> cloud) {
     m_cloud = cloud;

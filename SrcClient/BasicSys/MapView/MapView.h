@@ -9,6 +9,8 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Map/MapContainer.h"
+#include "Map/MapFile.h"
+#include "Map/PathFinder.h"
 #include "MapView/ICloudWnd.h"
 #include "IMapView.h"
 #include "MapView/TerrainLayerRenderer.h"
@@ -25,7 +27,7 @@ struct MapCreateStruct {
     XRect* viewport = nullptr;
 };
 
-class MapView : public IMapView, public IMapViewportSink {
+class MapView final : public IMapView, public IMapViewportSink {
 public:
     typedef std::vector<boost::shared_ptr<IMapItemView>> ItemList;
     typedef std::map<int32_t, std::vector<IMapItemView*>> LayerMap;
@@ -76,7 +78,9 @@ public:
     void SetCloudWnd(boost::shared_ptr<XWindow> wnd) override;
     boost::shared_ptr<XWindow> GetCloudWnd() override { return m_cloudWnd; }
     bool SnapshotItemByWorldRect(const XRect& world, int& count, SNAP_ITEM_INFO* out) override;
-    bool FindPath(const XPoint& from, const XPoint& to, PathFinderStat& stat) override;
+    const std::vector<XPoint>* FindPath(const XPoint& from, const XPoint& to, PathFinderStat& stat) override {
+        return m_pathFinder.FindPath(from, to, stat);
+    }
     void SetMovePath(const std::vector<XPoint>* path) override;
     const std::vector<XPoint>* GetMovePath() override { return &m_movePath; }
     void ChangeWeather(SWeatherInfo) override {}
@@ -137,6 +141,8 @@ private:
     LayerMap m_topLayers;
     boost::shared_ptr<IMapItemView> m_hero;
     std::string m_mapName;
+    MapFileObject m_mapFile;
+    PathFinder<MapContainer> m_pathFinder;
     boost::shared_ptr<IBitmap> m_worldBmp;
     std::vector<XPoint> m_movePath;
     boost::shared_ptr<XWindow> m_cloudWnd;

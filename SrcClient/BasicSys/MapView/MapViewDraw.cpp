@@ -39,7 +39,7 @@ void MapView::OnDraw(ICanvas* canvas, const void* data) {
         if (m_cloud) m_cloud->RenderMultilayerScrollWnd(canvas, -GetViewTopLeftX(), -GetViewTopLeftY());
         m_terrain.OnDraw(canvas);
     }
-    const XPoint topLeft(int(GetViewTopLeftX()), int(GetViewTopLeftY()));
+    const XPoint topLeft{int(GetViewTopLeftX()), int(GetViewTopLeftY())};
     auto walk = [&](LayerMap& layers, auto draw) {
         for (LayerMap::value_type& layer : layers)
             for (IMapItemView* item : layer.second) {
