@@ -1,0 +1,114 @@
+// A map view made from a map file: the map name, the terrain directory and grid offset
+// taken from a cut map's file name, and the two failures.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "MapViewTestSupport.h"
+#include "SrcKernel/Render/WritableHub.h"
+#include "support/RecordingTrace.h"
+
+using namespace mapviewtest;
+
+namespace {
+
+class MapViewCreateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(hub.ok);
+        // A 2048 x 1024 map file, written by an empty view.
+        ViewHolder empty;
+        MapCreateStruct cs;
+        cs.width = 2048;
+        cs.height = 1024;
+        XRect viewport(0, 0, 800, 480);
+        cs.viewport = &viewport;
+        ASSERT_TRUE(empty->Create(&cs));
+        std::vector<char> bytes(size_t(8) << 20);
+        basic_buffer buffer(bytes.data(), bytes.size());
+        ASSERT_TRUE(empty->Serialize(buffer, false));
+        mapBytes.assign(bytes.data(), buffer.size());
+    }
+    void Write(const std::string& gamePath, const std::string& bytes) {
+        const std::string full = hub.dir + gamePath;
+        ASSERT_EQ(0, std::system(("mkdir -p '" + full.substr(0, full.rfind('/')) + "'").c_str()));
+        std::ofstream(full, std::ios::binary) << bytes;
+    }
+    void WriteTerrain(const std::string& dir) {
+        std::string meta;
+        for (int32_t v : {256, 256, 4096, 2048}) meta.append(reinterpret_cast<const char*>(&v), 4);
+        Write(dir + "metainfo.mai", meta);
+    }
+    bool CreateFrom(ViewHolder& view, const std::string& file, MapCreateStruct& cs) {
+        cs.mapFile = file;
+        cs.viewport = &viewport;
+        return view->Create(&cs);
+    }
+
+    WritableHub hub{"mapview-create"};
+    RecordingTrace trace;
+    std::string mapBytes;
+    XRect viewport{0, 0, 800, 480};
+};
+
+TEST_F(MapViewCreateTest, CutMapNameGivesTerrainDirectoryAndGridOffset) {
+    Write("Data/Map/foo_cut_1_1.map", mapBytes);
+    WriteTerrain("Data/Terrain/foo/");
+    ViewHolder view;
+    MapCreateStruct cs;
+    cs.terrainDir = "Data/Terrain/given/";
+    cs.flag = true;
+    ASSERT_TRUE(CreateFrom(view, "Data/Map/foo_cut_1_1.map", cs));
+    EXPECT_EQ("Data/Terrain/foo/", cs.terrainDir);
+    EXPECT_FALSE(cs.flag);
+    EXPECT_EQ("foo_cut_1_1", view->GetMapName());
+    EXPECT_EQ(2048, view->GetMapWidth());
+    EXPECT_EQ(4, view->GetTerrainRenderer().GetColumnOffset());
+    EXPECT_EQ(2, view->GetTerrainRenderer().GetRowOffset());
+    EXPECT_TRUE(trace.Has(TL_NORMAL, "Load Map Data/Map/foo_cut_1_1.map OK."));
+}
+
+TEST_F(MapViewCreateTest, NamesOfOtherShapesKeepTheGivenDirectory) {
+    for (const char* name : {"Data/Map/foo_1_1.map", "Data/Map/foo_cut_1_1_x.map", "Data/Map/plain.map"}) {
+        Write(name, mapBytes);
+        ViewHolder view;
+        MapCreateStruct cs;
+        cs.terrainDir = "Data/Terrain/given/";
+        ASSERT_TRUE(CreateFrom(view, name, cs)) << name;
+        EXPECT_EQ("Data/Terrain/given/", cs.terrainDir) << name;
+        EXPECT_EQ(0, view->GetTerrainRenderer().GetColumnOffset()) << name;
+    }
+}
+
+TEST_F(MapViewCreateTest, NegativeGridOffsetInTheNameIsClamped) {
+    Write("Data/Map/foo_cut_-3_1.map", mapBytes);
+    WriteTerrain("Data/Terrain/foo/");
+    ViewHolder view;
+    MapCreateStruct cs;
+    ASSERT_TRUE(CreateFrom(view, "Data/Map/foo_cut_-3_1.map", cs));
+    EXPECT_EQ(0, view->GetTerrainRenderer().GetColumnOffset());
+    EXPECT_EQ(2, view->GetTerrainRenderer().GetRowOffset());
+    EXPECT_TRUE(trace.Has(TL_ERROR, "grid offset -3,1 clamped to 0"));
+}
+
+TEST_F(MapViewCreateTest, MissingOrBrokenFilesFail) {
+    {
+        ViewHolder view;
+        MapCreateStruct cs;
+        EXPECT_FALSE(CreateFrom(view, "Data/Map/none.map", cs));
+        EXPECT_TRUE(trace.Has(TL_NORMAL, "ERROR: 加载Map文档 failed!"));
+    }
+    Write("Data/Map/broken.map", mapBytes.substr(0, 100));
+    ViewHolder view;
+    MapCreateStruct cs;
+    EXPECT_FALSE(CreateFrom(view, "Data/Map/broken.map", cs));
+    EXPECT_TRUE(trace.Has(TL_NORMAL, "ERROR: Create, Serialize failed!"));
+    // A broken terrain description fails the view too.
+    Write("Data/Map/foo_cut_0_0.map", mapBytes);
+    Write("Data/Terrain/foo/metainfo.mai", std::string(8, '\0'));
+    ViewHolder cut;
+    MapCreateStruct cs2;
+    EXPECT_FALSE(CreateFrom(cut, "Data/Map/foo_cut_0_0.map", cs2));
+}
+
+}  // namespace
