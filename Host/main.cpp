@@ -19,6 +19,7 @@
 #include "HostJava.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
+#include "DisplayStart.h"
 #include "resource/ResourceMgr.h"
 
 namespace {
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     if (!ResourceMgr::GetInstance()->Create()) std::printf("brisk_host: the resource manager could not be created\n");
     CopyPackagedData(samples, writable);
     LoadSampleData();
+    StartDisplayManager();
 
     // A few frames of the main loop: the timer axis fires due timers.
     {
