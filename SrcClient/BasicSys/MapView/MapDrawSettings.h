@@ -1,7 +1,6 @@
 #pragma once
 // The draw flag word, hide mask and exclude mask that the map's draw passes and hit
-// tests consult. The display manager keeps them and publishes a source; without one
-// the values of a fresh display manager are answered.
+// tests consult: the display manager's, unless a source is set (tests).
 struct MapDrawSettings {
     unsigned long drawFlags = 0x808;
     unsigned long hideMask = 0x40;
@@ -12,5 +11,6 @@ struct MapDrawSettings {
 const unsigned long kDrawFlagNoTerrain = 0x4;
 
 typedef MapDrawSettings (*MapDrawSettingsSource)();
+// Null goes back to the display manager.
 void SetMapDrawSettingsSource(MapDrawSettingsSource source);
 MapDrawSettings GetMapDrawSettings();

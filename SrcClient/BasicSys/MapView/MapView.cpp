@@ -6,6 +6,7 @@
 #include "ITrace.h"
 #include "MapItem/MapItem.h"
 #include "MapView/MapDrawSettings.h"
+#include "StaticObject/StaticObject.h"
 #include "StringUtil.h"
 
 namespace {
@@ -246,7 +247,16 @@ bool MapView::IsBlock(const XPoint& tile, MapItem* item) {
     return m_map.IsBlock(tile, dynamic_cast<IMapItemView*>(item));
 }
 
-long MapView::DeleteUnusedMapObject() { return 0; }
+long MapView::DeleteUnusedMapObject() {
+    // Static views whose picture is not held; animation views have no class here yet.
+    ItemList unused;
+    for (const boost::shared_ptr<MapItem>& entry : m_map.GetMapItemList()) {
+        boost::shared_ptr<IStaticView> view = boost::dynamic_pointer_cast<IStaticView>(entry);
+        if (view && !view->GetResourceObject()) unused.push_back(view);
+    }
+    for (const boost::shared_ptr<IMapItemView>& item : unused) RemoveItem(item);
+    return long(unused.size());
+}
 
 bool MapView::MoveItemByWorld(boost::shared_ptr<IMapItemView> item, const XPoint& world) {
     if (!item) return false;
