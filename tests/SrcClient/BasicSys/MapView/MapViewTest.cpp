@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "Engine/Director.h"
+#include "Engine/Ref.h"
 #include "MapViewTestSupport.h"
 #include "support/RecordingTrace.h"
 
@@ -264,6 +266,35 @@ TEST_F(MapViewTest, PointConversionsGoThroughTheViewport) {
     EXPECT_TRUE(view->IsValidTile(tile));
     EXPECT_FALSE(view->IsValidTile(XPoint(-1, -1)));
     EXPECT_EQ(view->GetTile(tile), view->GetTileByWorld(XPoint(64, 32)));
+}
+
+TEST_F(MapViewTest, TileGridLinesFollowTheViewport) {
+    ASSERT_TRUE(view->ScrollViewport(74, 37));
+    RecordingCanvas canvas;
+    view->DrawTileLine(&canvas);
+    // 800 x 480: 14 columns and 17 rows of lines, each row line drawn both ways.
+    ASSERT_EQ(size_t(14 + 2 * 17 + 14), canvas.entries.size());
+    const int x0 = 64 - 74, y0 = 32 - 37 - 14 * 32 + 16;
+    EXPECT_EQ(x0, canvas.entries[0].x);
+    EXPECT_EQ(y0, canvas.entries[0].y);
+    EXPECT_EQ(y0 + 14 * 32, canvas.entries[14].y);
+    EXPECT_EQ(y0 + 14 * 32, canvas.entries[15].y) << "down and up from the same point";
+    EXPECT_EQ(y0 + (14 + 17 + 13) * 32, canvas.entries.back().y);
+}
+
+TEST_F(MapViewTest, ScaledScreenPointsGoThroughTheEngineView) {
+    engine::AutoreleaseScope scope;
+    // A 1600 x 960 frame of an 800 x 480 design: scale 2, origin (0, 0).
+    engine::GLView* gl = engine::GLView::create("scaled");
+    gl->setFrameSize(1600, 960);
+    gl->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::NoBorder);
+    engine::Director::getInstance()->setOpenGLView(gl);
+    ASSERT_TRUE(view->ScrollViewport(64, 32));
+    XPoint scaled, plain;
+    view->ScreenToTile(XPoint(400, 200), scaled, true);
+    view->ScreenToTile(XPoint(200, 100), plain, false);
+    engine::Director::getInstance()->setOpenGLView(nullptr);
+    EXPECT_EQ(plain, scaled);
 }
 
 TEST_F(MapViewTest, MoveByWorldKeepsTheOffsetInsideTheTile) {
