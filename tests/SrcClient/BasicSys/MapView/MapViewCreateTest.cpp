@@ -2,10 +2,17 @@
 // taken from a cut map's file name, and the two failures.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "MapViewTestSupport.h"
-#include "SrcKernel/Render/WritableHub.h"
+#include <boost/filesystem.hpp>
+
+#include "BasicService.h"
+#include "Engine/FileUtils.h"
+#include "FileSystem/IoServer.h"
+#include "Platform/GlTestSupport.h"
 #include "support/RecordingTrace.h"
 
 using namespace mapviewtest;
@@ -15,7 +22,14 @@ namespace {
 class MapViewCreateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(hub.ok);
+        // A fresh writable folder under the one service hub of the test program.
+        dir = gltest::TempPath("mapview-create-" + std::to_string(getpid()) + "/");
+        boost::filesystem::remove_all(dir);
+        boost::filesystem::create_directories(dir);
+        engine::FileUtils::getInstance()->setWritablePath(dir);
+        g_useSimulateDirectory = true;
+        if (!__g_pBasicService) CreateBasicService(10, false, false);
+        ASSERT_TRUE(__g_pBasicService && (__g_pBasicService->GetIOServer() || __g_pBasicService->CreateIOServer()));
         // A 2048 x 1024 map file, written by an empty view.
         ViewHolder empty;
         MapCreateStruct cs;
@@ -29,8 +43,12 @@ protected:
         ASSERT_TRUE(empty->Serialize(buffer, false));
         mapBytes.assign(bytes.data(), buffer.size());
     }
+    void TearDown() override {
+        boost::system::error_code ec;
+        boost::filesystem::remove_all(dir, ec);
+    }
     void Write(const std::string& gamePath, const std::string& bytes) {
-        const std::string full = hub.dir + gamePath;
+        const std::string full = dir + gamePath;
         ASSERT_EQ(0, std::system(("mkdir -p '" + full.substr(0, full.rfind('/')) + "'").c_str()));
         std::ofstream(full, std::ios::binary) << bytes;
     }
@@ -45,7 +63,7 @@ protected:
         return view->Create(&cs);
     }
 
-    WritableHub hub{"mapview-create"};
+    std::string dir;
     RecordingTrace trace;
     std::string mapBytes;
     XRect viewport{0, 0, 800, 480};
