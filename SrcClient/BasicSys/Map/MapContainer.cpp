@@ -244,35 +244,34 @@ bool MapContainer::IsExistItem(boost::shared_ptr<MapItem> item) {
     return t && t->FindItem(item);
 }
 
-void MapContainer::AddMultiOccupantValue(XPoint tile, boost::shared_ptr<IMapItemView> item) {
-    const OccupantTileDiamond* shape = item ? item->GetOccupantInfo() : nullptr;
-    if (!shape) return;
-    const OccupantInfoHeader& h = shape->GetHeader();
-    const auto& cells = shape->GetOccupantTileList();
-    const XPoint origin(tile.x + h.x, tile.y + h.y);
+template <class F>
+void MapContainer::ForEachCoveredTile(XPoint tile, const OccupantTileDiamond& shape, F&& visit) {
+    const OccupantInfoHeader& h = shape.GetHeader();
+    const auto& cells = shape.GetOccupantTileList();
     for (int i = 0; i < h.height; ++i)
         for (int j = 0; j < h.width; ++j) {
             const size_t n = size_t(i) * h.width + j;
-            if (n >= cells.size() || cells[n] == 0) continue;
-            if (MapTile* t = GetTilePtr(origin.x + j, origin.y + i)) t->SetItemOccupantValue(cells[n]);
+            if (n < cells.size() && cells[n] != 0) visit(XPoint(tile.x + h.x + j, tile.y + h.y + i), cells[n]);
         }
+}
+
+void MapContainer::AddMultiOccupantValue(XPoint tile, boost::shared_ptr<IMapItemView> item) {
+    const OccupantTileDiamond* shape = item ? item->GetOccupantInfo() : nullptr;
+    if (!shape) return;
+    ForEachCoveredTile(tile, *shape, [this](const XPoint& p, uint16_t cell) {
+        if (MapTile* t = GetTilePtr(p)) t->SetItemOccupantValue(cell);
+    });
 }
 
 void MapContainer::RemoveMultiOccupantValue(XPoint tile, boost::shared_ptr<IMapItemView> item) {
     const OccupantTileDiamond* shape = item ? item->GetOccupantInfo() : nullptr;
     if (!shape) return;
-    const OccupantInfoHeader& h = shape->GetHeader();
-    const auto& cells = shape->GetOccupantTileList();
-    const XPoint origin(tile.x + h.x, tile.y + h.y);
-    for (int i = 0; i < h.height; ++i)
-        for (int j = 0; j < h.width; ++j) {
-            const size_t n = size_t(i) * h.width + j;
-            if (n >= cells.size() || cells[n] == 0) continue;
-            if (MapTile* t = GetTilePtr(origin.x + j, origin.y + i)) {
-                t->ClearItemOccupantValue(cells[n]);
-                t->OnUpdateItems();
-            }
+    ForEachCoveredTile(tile, *shape, [this](const XPoint& p, uint16_t cell) {
+        if (MapTile* t = GetTilePtr(p)) {
+            t->ClearItemOccupantValue(cell);
+            t->OnUpdateItems();
         }
+    });
 }
 
 void MapContainer::RemoveOccupant(boost::shared_ptr<IMapItemView> item) {
@@ -300,15 +299,9 @@ bool MapContainer::IsBlock(XPoint tile, IMapItemView* item) {
 }
 
 bool MapContainer::IsBlock(const XPoint& tile, const OccupantTileDiamond& shape) {
-    const OccupantInfoHeader& h = shape.GetHeader();
-    const auto& cells = shape.GetOccupantTileList();
-    for (int i = 0; i < h.height; ++i)
-        for (int j = 0; j < h.width; ++j) {
-            const size_t n = size_t(i) * h.width + j;
-            if (n >= cells.size() || cells[n] == 0) continue;
-            if (IsBlock(XPoint(tile.x + h.x + j, tile.y + h.y + i))) return true;
-        }
-    return false;
+    bool blocked = false;
+    ForEachCoveredTile(tile, shape, [&](const XPoint& p, uint16_t) { blocked = blocked || IsBlock(p); });
+    return blocked;
 }
 
 bool MapContainer::IsEmptyTile(const XPoint& tile) {
@@ -398,29 +391,32 @@ bool MapContainer::SnapshotRectItem(const XRect& tileRect, int& count, SNAP_ITEM
     return true;
 }
 
+template <class Fill>
+int MapContainer::SnapshotWorldArea(const XRect& world, int capacity, const char* name, Fill&& fill) {
+    const XRect area = m_coord.PixelRectToAreaTileRect(world);
+    int filled = 0;
+    bool full = false;
+    WalkZigZag(area.TopLeft(), area.bottom, 2 * area.right, [&](const XPoint& t) {
+        if (!full) full = !fill(t, filled, capacity);
+    });
+    if (full && g_pTrace)
+        g_pTrace->TraceLn(std::string("Error : MapContainer::") + name + "() : to %d items found,but %d XMAX", filled,
+                          capacity);
+    return filled;
+}
+
 bool MapContainer::SnapshotItemByWorldRect(const XRect& world, int& count, SNAP_ITEM* out) {
     if (!out || count <= 0) {
         if (g_pTrace) g_pTrace->TraceLn("Error : MapContainer::SnapshotItemByWorldRect() : invalid param!");
         return false;
     }
-    const XRect area = m_coord.PixelRectToAreaTileRect(world);
-    const int capacity = count;
-    int filled = 0;
-    bool full = false;
-    WalkZigZag(area.TopLeft(), area.bottom, 2 * area.right, [&](const XPoint& t) {
-        if (full) return;
+    count = SnapshotWorldArea(world, count, "SnapshotItemByWorldRect", [&](const XPoint& t, int& filled, int capacity) {
         for (const auto& item : GetTile(t)->GetItemList()) {
-            if (filled >= capacity) {
-                full = true;
-                return;
-            }
+            if (filled >= capacity) return false;
             out[filled++] = SNAP_ITEM{t.x, t.y, item.get()};
         }
+        return true;
     });
-    if (full && g_pTrace)
-        g_pTrace->TraceLn("Error : MapContainer::SnapshotItemByWorldRect() : to %d items found,but %d XMAX", filled,
-                          capacity);
-    count = filled;
     return count > 0;
 }
 
@@ -429,22 +425,11 @@ bool MapContainer::SnapshotTileByWorldRect(const XRect& world, int& count, SNAP_
         if (g_pTrace) g_pTrace->TraceLn("Error : MapContainer::SnapshotTileByWorldRect() : invalid param!");
         return false;
     }
-    const XRect area = m_coord.PixelRectToAreaTileRect(world);
-    const int capacity = count;
-    int filled = 0;
-    bool full = false;
-    WalkZigZag(area.TopLeft(), area.bottom, 2 * area.right, [&](const XPoint& t) {
-        if (full) return;
-        if (filled >= capacity) {
-            full = true;
-            return;
-        }
+    count = SnapshotWorldArea(world, count, "SnapshotTileByWorldRect", [&](const XPoint& t, int& filled, int capacity) {
+        if (filled >= capacity) return false;
         out[filled++] = SNAP_TILE{t, GetTile(t)};
+        return true;
     });
-    if (full && g_pTrace)
-        g_pTrace->TraceLn("Error : MapContainer::SnapshotTileByWorldRect() : to %d items found,but %d XMAX", filled,
-                          capacity);
-    count = filled;
     return count > 0;
 }
 

@@ -198,6 +198,13 @@ private:
     // Rows and steps of the grid's marking walk (cut at the map's edge).
     void GridWalkSize(int column, int row, int& rows, int& steps) const;
     bool SaveObstacles(basic_buffer& buffer);
+    // Calls visit(tile, cell) for each non-zero cell of the shape placed at `tile`.
+    template <class F>
+    static void ForEachCoveredTile(XPoint tile, const OccupantTileDiamond& shape, F&& visit);
+    // Walks a world rectangle's tile area; fill(tile, filled, capacity) answers false
+    // when the output is full. Answers the number filled.
+    template <class Fill>
+    int SnapshotWorldArea(const XRect& world, int capacity, const char* name, Fill&& fill);
     void TraceTruncated(const basic_buffer& buffer, const char* record, const XPoint& tile) const;
 
     int32_t m_matrixWidth;

@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "FileSystem/IIoServer.h"
+#include "IClientGlobal.h"
 #include "IDisplayMgr.h"
 #include "IMapView.h"
 #include "ITrace.h"
 #include "Map/MapContainer.h"
 
 int64_t MapFileObject::s_maxFileSize = 256 * 1024 * 1024;
+
+bool MapFileObject::Create(const std::string& path) { return Create(gp ? gp->GetIoServer() : nullptr, path); }
 
 bool MapFileObject::Create(IIoServer* io, const std::string& path) {
     m_length = 0;

@@ -69,7 +69,9 @@ public:
     MapFileObject(const MapFileObject&) = delete;
     MapFileObject& operator=(const MapFileObject&) = delete;
 
-    // Reads the whole file through the IO server (binary, not packaged).
+    // Reads the whole file through the IO server (binary, not packaged); the first
+    // form uses the client's.
+    bool Create(const std::string& path);
     bool Create(IIoServer* io, const std::string& path);
     // A cursor over exactly the file's bytes, at position 0.
     basic_buffer GetBuffer();

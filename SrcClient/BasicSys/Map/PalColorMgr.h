@@ -15,7 +15,7 @@ struct XHSL {
     }
 };
 
-enum enPaletteType {
+enum enPaletteType : int {
     PAL_CUSTOM = 0,
     PAL_BLUE = 2,
     PAL_GREEN = 3,

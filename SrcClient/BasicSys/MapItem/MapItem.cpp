@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "ScriptMark.h"
+
 MapItem::MapItem()
     : m_itemData(nullptr), m_classId(MIC_NONE), m_miniPic(MINI_PIC_DEFAULT), m_visibleOnMinimap(true) {}
 
@@ -20,9 +22,12 @@ bool MapItem::SetOccupantInfo(const OccupantTileDiamond* shape) {
     return true;
 }
 
-IMapItemView::IMapItemView() : m_flag(MIF_VISIBLE), m_objectFlag(0), m_scriptObjId(0), m_thingClass(gotNone) {}
+// Scripts get the IMapItemView address as the item's mark.
+IMapItemView::IMapItemView() : m_flag(MIF_VISIBLE), m_objectFlag(0), m_scriptObjId(0), m_thingClass(gotNone) {
+    RegisterMark(static_cast<IMapItemView*>(this), "IMapItemView");
+}
 
-IMapItemView::~IMapItemView() {}
+IMapItemView::~IMapItemView() { UnregisterMark(static_cast<IMapItemView*>(this)); }
 
 boost::shared_ptr<ICreatureView> IMapItemView::LockCreatureView() { return boost::shared_ptr<ICreatureView>(); }
 

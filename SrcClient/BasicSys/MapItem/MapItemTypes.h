@@ -6,7 +6,7 @@
 #include <string>
 
 // Class of a map item view; 11 marks a view not yet stamped by the factory.
-enum enMapItemClassID {
+enum enMapItemClassID : int {
     MIC_STATIC_OBJECT = 0,
     MIC_REJECTED = 1,
     MIC_MAGIC_OBJECT = 2,
@@ -32,12 +32,12 @@ enum enThing_Class : int {
 };
 
 // Minimap picture kind; 10 is the default of a new item.
-enum enMINI_PIC_TYPE {
+enum enMINI_PIC_TYPE : int {
     MINI_PIC_DEFAULT = 10,
 };
 
 // Blocking kind of a line test: none, flying, diffusion, terrain.
-enum enTestBlock {
+enum enTestBlock : int {
     TB_NONE = 0,
     TB_FLY = 1,
     TB_DIFFUSE = 2,

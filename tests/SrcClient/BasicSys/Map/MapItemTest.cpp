@@ -5,6 +5,7 @@
 #include "FakeMapView.h"
 #include "Map/PalColorMgr.h"
 #include "MapTestItems.h"
+#include "ScriptMark.h"
 
 namespace {
 
@@ -73,6 +74,18 @@ TEST(MapItem, OccupancyCopyAndSharedPointer) {
     EXPECT_EQ(view->GetSharedPtr().get(), view.get());
     view->SetOccupies(false);
     EXPECT_EQ(view->GetOccupantValue(), 0u);
+}
+
+TEST(MapItem, MarkIsLiveWhileTheViewLives) {
+    intptr_t mark = 0;
+    {
+        auto view = boost::make_shared<TestItem>();
+        IMapItemView* handed = view.get();
+        mark = MakeMark(handed);
+        EXPECT_EQ(LookupMarkAs<IMapItemView>(mark, "IMapItemView"), handed);
+        EXPECT_EQ(LookupMark(mark, "XWindow"), nullptr);
+    }
+    EXPECT_EQ(LookupMark(mark, "IMapItemView"), nullptr);
 }
 
 TEST(MapItem, SimpleAnimationCounter) {
