@@ -21,6 +21,7 @@
 #include "PictureFrame.h"
 #include "SampleData.h"
 #include "DisplayStart.h"
+#include "ScriptFrame.h"
 #include "resource/ResourceMgr.h"
 
 namespace {
@@ -70,6 +71,13 @@ int main(int argc, char** argv) {
     CopyPackagedData(samples, writable);
     LoadSampleData();
     StartDisplayManager();
+
+    // The script host on the sample scripts (Data/Script) and their function table.
+    const std::string answer = RunSampleScripts();
+    if (answer.empty())
+        std::printf("brisk_host: the sample scripts did not answer\n");
+    else
+        std::printf("brisk_host: sample script answered: %s\n", answer.c_str());
 
     // A few frames of the main loop: the timer axis fires due timers.
     {

@@ -23,11 +23,6 @@ boost::shared_ptr<R> xnew() {
     return object;
 }
 
-IScriptUpdateManager* ScriptManager() {
-    IScriptUpdateManager* m = gp ? gp->GetScriptManager() : nullptr;
-    return m ? m : GetScriptManager();
-}
-
 void TraceError(const char* text) {
     if (g_pTrace) g_pTrace->TraceErrorLn(XStringData(text));
 }
@@ -80,7 +75,7 @@ bool DisplayMgr::Create() {
         m_sound = new NullSoundEngine();
     if (g_pTrace) g_pTrace->TraceLn("[Render Engine] OK!");
 
-    IScriptUpdateManager* scripts = ScriptManager();
+    IScriptUpdateManager* scripts = DisplayScriptManager();
     const struct {
         const char* path;
         const char* error;

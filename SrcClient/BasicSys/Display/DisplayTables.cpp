@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "IClientGlobal.h"
 #include "ITrace.h"
 #include "Map/OccupantTileDiamond.h"
 #include "StringUtil.h"
@@ -246,14 +247,25 @@ bool DisplayTables::LoadCreatureActionSoundScript(ICsvScript* table) {
     return true;
 }
 
-bool DisplayTables::LoadCreatureTypeConfig() {
-    m_creatureTypeScript = GetScriptManager()->LoadResScript(kCreatureTypeScript, false, false, false, false);
-    if (!m_creatureTypeScript || !m_creatureTypeScript->GetResObjectRoot()) {
-        m_creatureTypeScript.reset();
-        TraceError(std::string("ERROR: Init Filesystem, script load failed[") + kCreatureTypeScript + "]");
-        return false;
+IScriptUpdateManager* DisplayScriptManager() {
+    IScriptUpdateManager* m = gp ? gp->GetScriptManager() : nullptr;
+    return m ? m : GetScriptManager();
+}
+
+// The root of an object script loaded and kept in `kept`; null, traced, when it cannot be loaded.
+static IResObject* LoadKeptScript(const char* path, boost::shared_ptr<IResScript>& kept) {
+    kept = DisplayScriptManager()->LoadResScript(path, false, false, false, false);
+    IResObject* root = kept ? kept->GetResObjectRoot() : nullptr;
+    if (!root) {
+        kept.reset();
+        TraceError(std::string("ERROR: Init Filesystem, script load failed[") + path + "]");
     }
-    IResObject* root = m_creatureTypeScript->GetResObjectRoot();
+    return root;
+}
+
+bool DisplayTables::LoadCreatureTypeConfig() {
+    IResObject* root = LoadKeptScript(kCreatureTypeScript, m_creatureTypeScript);
+    if (!root) return false;
     for (int i = 0; i < root->GetSubObjectCount(); ++i) {
         IResObject* o = root->GetSubObjectByIndex(i, false);
         if (!o) break;
@@ -290,13 +302,8 @@ bool DisplayTables::LoadCreatureTypeConfig() {
 }
 
 bool DisplayTables::LoadCreatureConfig() {
-    m_creatureScript = GetScriptManager()->LoadResScript(kCreatureScript, false, false, false, false);
-    if (!m_creatureScript || !m_creatureScript->GetResObjectRoot()) {
-        m_creatureScript.reset();
-        TraceError(std::string("ERROR: Init Filesystem, script load failed[") + kCreatureScript + "]");
-        return false;
-    }
-    IResObject* root = m_creatureScript->GetResObjectRoot();
+    IResObject* root = LoadKeptScript(kCreatureScript, m_creatureScript);
+    if (!root) return false;
     for (int i = 0; i < root->GetSubObjectCount(); ++i) {
         IResObject* o = root->GetSubObjectByIndex(i, false);
         if (!o) break;

@@ -112,6 +112,10 @@ private:
     boost::shared_ptr<IResScript> m_creatureScript;
 };
 
+// The script-file manager: the shell's when there is one, else the process-wide one.
+class IScriptUpdateManager;
+IScriptUpdateManager* DisplayScriptManager();
+
 // True when an id may become part of a data path: not empty, no "..", no separator at
 // the start, no drive or absolute form.
 bool IsSafeResourceId(const std::string& id);

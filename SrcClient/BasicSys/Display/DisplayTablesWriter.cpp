@@ -324,7 +324,7 @@ bool DisplayTables::SaveCreaturePartConfig(const std::string& path) {
 }
 
 bool DisplayTables::ReloadStaticObjectConfig(IScriptUpdateSink* sink) {
-    if (!GetScriptManager()->LoadScript(kStaticTable, sink)) {
+    if (!DisplayScriptManager()->LoadScript(kStaticTable, sink)) {
         TraceError("fail to load Static.txt!");
         return false;
     }
@@ -332,11 +332,11 @@ bool DisplayTables::ReloadStaticObjectConfig(IScriptUpdateSink* sink) {
 }
 
 bool DisplayTables::ReloadCreaturePartConfig() {
-    if (!GetScriptManager()->UpdateScript(kPartTable)) {
+    if (!DisplayScriptManager()->UpdateScript(kPartTable)) {
         TraceError("fail to load Part.txt!");
         return false;
     }
-    if (!GetScriptManager()->UpdateScript(kParticleTable)) {
+    if (!DisplayScriptManager()->UpdateScript(kParticleTable)) {
         TraceError("fail to load Particle.txt!");
         return false;
     }

@@ -54,7 +54,7 @@ public:
     XPoint GetSortOffset2() const { return m_sortOffset2; }
 
     // Flag bits that mark a selected object.
-    static const unsigned long kSelectedBits = 3100;
+    static constexpr unsigned long kSelectedBits = 3100;
 
 protected:
     std::string m_resId;

@@ -10,11 +10,6 @@
 
 namespace {
 
-std::string Head(int n) {
-    std::string row(static_cast<size_t>(n - 1), '\t');
-    return "h" + row + "\n" + "c" + row + "\n";
-}
-
 class DisplayMgrTest : public DataTest {
 protected:
     void SetUp() override {

@@ -9,24 +9,12 @@
 
 namespace {
 
-// Format and comment rows of a table with n columns.
-std::string Head(int n) {
-    std::string row(static_cast<size_t>(n - 1), '\t');
-    return "h" + row + "\n" + "c" + row + "\n";
-}
-
 const std::string kBom = "\xEF\xBB\xBF";
 
-class EditTest : public DataTest {
+class EditTest : public TablesTestBase {
 protected:
-    struct Sink : IScriptUpdateSink {
-        DisplayTables* tables;
-        bool OnScriptLoad(ICsvScript* t, IResScript*, const char* path) override { return tables->LoadByPath(t, path); }
-        bool OnScriptUpdate(ICsvScript* t, IResScript* s, const char* path) override { return OnScriptLoad(t, s, path); }
-    };
     void SetUp() override {
-        DataTest::SetUp();
-        sink.tables = &tables;
+        TablesTestBase::SetUp();
         WriteData(DisplayTables::kCreatureTypeScript,
                   "Object Hero:CreatureType = 7\n{\n}\nObject Orc:CreatureType = 8\n{\n}\n"
                   "Object Free:CreatureType = 9\n{\n}\n");
@@ -37,24 +25,12 @@ protected:
         ASSERT_TRUE(tables.LoadCreatureTypeConfig());
         ASSERT_TRUE(tables.LoadCreatureConfig());
     }
-    void TearDown() override {
-        for (const char* p : {DisplayTables::kStaticTable, DisplayTables::kPartTable, DisplayTables::kParticleTable})
-            ScriptUpdateManager::GetInstance()->UnRegisterSink(p, &sink);
-        DataTest::TearDown();
-    }
-    bool Load(const char* path, const std::string& bytes) {
-        WriteData(path, bytes);
-        return ScriptUpdateManager::GetInstance()->LoadScript(path, &sink);
-    }
     std::vector<std::string> PartIds() {
         std::vector<std::string> ids;
         for (const auto& p : tables.GetPartTable()) ids.push_back(p.first);
         std::sort(ids.begin(), ids.end());
         return ids;
     }
-
-    DisplayTables tables;
-    Sink sink;
 };
 
 const std::string kStatic =

@@ -7,38 +7,7 @@
 
 namespace {
 
-// Format and comment rows of a table with n columns.
-std::string Head(int n) {
-    std::string row(static_cast<size_t>(n - 1), '\t');
-    return "h" + row + "\n" + "c" + row + "\n";
-}
-
-// Loads a table file through the script-file manager and hands it to a loader.
-class TablesTest : public DataTest {
-protected:
-    struct Sink : IScriptUpdateSink {
-        DisplayTables* tables;
-        bool OnScriptLoad(ICsvScript* t, IResScript*, const char* path) override { return tables->LoadByPath(t, path); }
-        bool OnScriptUpdate(ICsvScript* t, IResScript* s, const char* path) override { return OnScriptLoad(t, s, path); }
-    };
-    void SetUp() override {
-        DataTest::SetUp();
-        sink.tables = &tables;
-    }
-    void TearDown() override {
-        for (const std::string& p : loaded) ScriptUpdateManager::GetInstance()->UnRegisterSink(p.c_str(), &sink);
-        DataTest::TearDown();
-    }
-    bool Load(const std::string& path, const std::string& bytes) {
-        WriteData(path, bytes);
-        loaded.push_back(path);
-        return ScriptUpdateManager::GetInstance()->LoadScript(path.c_str(), &sink);
-    }
-
-    DisplayTables tables;
-    Sink sink;
-    std::vector<std::string> loaded;
-};
+class TablesTest : public TablesTestBase {};
 
 const std::string kStaticHead = "Category\tResID\tPath\tAnchor\tLayer\tSortOff1\tSortOff2\tOccType\tOccData\n"
                            "c\tr\tp\ta\tl\ts1\ts2\tot\tod\n";
