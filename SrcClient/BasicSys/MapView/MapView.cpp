@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Display/DisplayMgr.h"
 #include "FileSystem/IoServer.h"
 #include "ITrace.h"
 #include "MapItem/MapItem.h"
@@ -43,6 +44,7 @@ bool MapView::Create(MapCreateStruct* cs, IDisplayMgr* factory) {
             return false;
         }
         basic_buffer buffer = m_mapFile.GetBuffer();
+        if (!factory) factory = DisplayMgr::GetInstance();
         if (!m_map.Create(this, buffer, nullptr, factory, cs->mapFile)) {
             if (g_pTrace) g_pTrace->TraceLn("ERROR: Create, Serialize failed!");
             return false;

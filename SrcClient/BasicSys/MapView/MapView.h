@@ -36,8 +36,8 @@ public:
     MapView(const MapView&) = delete;
     MapView& operator=(const MapView&) = delete;
 
-    // Reads the map file (items made through factory) or makes an empty map, then
-    // places the terrain and the camera.
+    // Reads the map file (its items made by the factory, the display manager unless
+    // given) or makes an empty map, then places the terrain and the camera.
     bool Create(MapCreateStruct* cs, IDisplayMgr* factory = nullptr);
 
     bool Serialize(basic_buffer& buffer, bool obstacleExport) override;

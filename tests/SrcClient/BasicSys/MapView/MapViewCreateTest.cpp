@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "MapViewTestSupport.h"
@@ -84,6 +85,41 @@ TEST_F(MapViewCreateTest, CutMapNameGivesTerrainDirectoryAndGridOffset) {
     EXPECT_EQ(4, view->GetTerrainRenderer().GetColumnOffset());
     EXPECT_EQ(2, view->GetTerrainRenderer().GetRowOffset());
     EXPECT_TRUE(trace.Has(TL_NORMAL, "Load Map Data/Map/foo_cut_1_1.map OK."));
+}
+
+TEST_F(MapViewCreateTest, StoredItemsAreMadeByTheFactoryAndListedNearTheCamera) {
+    {
+        ViewHolder source;
+        MapCreateStruct cs;
+        cs.width = 2048;
+        cs.height = 1024;
+        cs.viewport = &viewport;
+        ASSERT_TRUE(source->Create(&cs));
+        XPoint near, far;
+        source->WorldToTile(XPoint(300, 200), near);
+        source->WorldToTile(XPoint(1900, 900), far);
+        auto a = boost::make_shared<TestItem>(MIC_STATIC_OBJECT, "near");
+        auto b = boost::make_shared<TestItem>(MIC_STATIC_OBJECT, "far");
+        ASSERT_TRUE(source->AddItem(near, a));
+        ASSERT_TRUE(source->AddItem(far, b));
+        std::vector<char> bytes(size_t(8) << 20);
+        basic_buffer buffer(bytes.data(), bytes.size());
+        ASSERT_TRUE(source->Serialize(buffer, false));
+        Write("Data/Map/items.map", std::string(bytes.data(), buffer.size()));
+    }
+    TestFactory factory;
+    ViewHolder view;
+    MapCreateStruct cs;
+    cs.mapFile = "Data/Map/items.map";
+    cs.viewport = &viewport;
+    ASSERT_TRUE(view->Create(&cs, &factory));
+    EXPECT_EQ(std::vector<int>({0, 0}), factory.calls);
+    // 2048 x 1024 is 2 x 2 grids, all around a camera at the top-left.
+    ASSERT_EQ(2u, view->GetObjectList().size());
+    std::vector<std::string> ids;
+    for (const auto& item : view->GetObjectList()) ids.push_back(item->GetResID());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::vector<std::string>({"far", "near"}), ids);
 }
 
 TEST_F(MapViewCreateTest, NamesOfOtherShapesKeepTheGivenDirectory) {
