@@ -103,7 +103,7 @@ private:
     }
 };
 
-class FakeCloud : public ICloudWnd {
+class FakeCloud final : public ICloudWnd {
 public:
     void MoveWindowTo(long x, long y) override { moves.push_back(XPoint(int(x), int(y))); }
     void SetVisible(bool on) override { visible = on; }
