@@ -70,7 +70,6 @@ int main(int argc, char** argv) {
     if (!ResourceMgr::GetInstance()->Create()) std::printf("brisk_host: the resource manager could not be created\n");
     CopyPackagedData(samples, writable);
     LoadSampleData();
-    StartDisplayManager();
 
     // The script host on the sample scripts (Data/Script) and their function table.
     const std::string answer = RunSampleScripts();
@@ -107,6 +106,8 @@ int main(int argc, char** argv) {
             // The app's start-up font is not shipped here: a free font stands in.
             engine::SetStartupFontFile(kHostSampleFont);
             IRenderSystem* rs = StartRenderSystem(hub);
+            // Start-up stage 2 comes after the render system.
+            StartDisplayManager();
             const std::string effects = writable + "frames/effects.png";
             if (DrawEffectFrame(samples, effects))
                 std::printf("brisk_host: particles and text saved to %s\n", effects.c_str());

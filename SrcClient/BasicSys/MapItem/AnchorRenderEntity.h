@@ -3,6 +3,7 @@
 // the picture, the two sort points and the bounding boxes.
 #include "IMapView.h"
 #include "MapItem/MapItem.h"
+#include "MapItem/MapItemOverlay.h"
 
 template <class T>
 class AnchorRenderEntity : public T {
@@ -34,6 +35,9 @@ public:
         return r;
     }
     bool HitTest(const XPoint& world) override { return GetWorldBoundingBox().PtInRect(world); }
+    void OnDrawTopmostObject(ICanvas* canvas, const XPoint& point, unsigned long) override {
+        DrawMapItemOverlay(*this, canvas, point, MapItemOverlayInput{GetWorldBoundingBox(), m_sortOffset1, m_sortOffset2});
+    }
 
     void NotifyTileChanged(const XPoint& tile, IMapView* view) override {
         this->m_tile = tile;

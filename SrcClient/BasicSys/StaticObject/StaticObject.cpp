@@ -110,7 +110,7 @@ bool StaticObject::OnEnterViewport(bool enter) {
     return true;
 }
 
-void StaticObject::OnDrawTopmostObject(ICanvas* canvas, const XPoint& screen, unsigned long) {
+void StaticObject::OnDrawTopmostObject(ICanvas* canvas, const XPoint& screen, unsigned long flags) {
     IMapView* view = gp ? gp->GetMapView() : nullptr;
     const bool wanted = (GetFlag() & MIF_DEBUG_LABEL) || DisplayMgr::GetInstance()->IsDrawFlagSet(0x80000);
     ITTFont* font = gp ? gp->GetTTFont() : nullptr;
@@ -136,6 +136,7 @@ void StaticObject::OnDrawTopmostObject(ICanvas* canvas, const XPoint& screen, un
         screenBox.SetRect(view->WorldToScreen(world.TopLeft()), view->WorldToScreen(world.BottomRight()));
         canvas->DrawRectangle(screenBox, WPixel(0, 255, 0));
     }
+    AnchorRenderEntity<IStaticView>::OnDrawTopmostObject(canvas, screen, flags);
 }
 
 // --- resource box

@@ -1,6 +1,6 @@
 #pragma once
-// A map view that converts tile and world points with a map coordinate and places items
-// on a map container; every other operation does nothing.
+// A map view that converts tile and world points with a map coordinate (the screen is the
+// world) and places items on a map container; every other operation does nothing.
 #include "IMapView.h"
 #include "Map/MapContainer.h"
 
@@ -29,11 +29,14 @@ public:
     XPoint GetCameraCenter() override { return {}; }
     void OnDraw(ICanvas*, const void*) override {}
     void DrawRectangleGrid(ICanvas*, int, int, WPixel, WPixel) override {}
-    bool ScreenToTile(const XPoint&, XPoint&, bool) override { return false; }
-    void TileToScreen(const XPoint&, XPoint&) override {}
+    bool ScreenToTile(const XPoint& screen, XPoint& tile, bool) override {
+        coord.WorldToTile(screen, tile);
+        return true;
+    }
+    void TileToScreen(const XPoint& tile, XPoint& screen) override { coord.TileToWorld(tile, screen); }
     void WorldToTile(const XPoint& world, XPoint& tile) override { coord.WorldToTile(world, tile); }
     void TileToWorld(const XPoint& tile, XPoint& world) override { coord.TileToWorld(tile, world); }
-    XPoint WorldToScreen(const XPoint&) override { return {}; }
+    XPoint WorldToScreen(const XPoint& world) override { return world; }
     XPoint ScreenToWorld(const XPoint&) override { return {}; }
     MapTile* GetTile(const XPoint&) override { return nullptr; }
     MapTile* GetTileByWorld(XPoint) override { return nullptr; }

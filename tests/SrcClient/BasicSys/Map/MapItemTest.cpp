@@ -3,6 +3,8 @@
 #include <boost/make_shared.hpp>
 
 #include "FakeMapView.h"
+#include "ICanvas.h"
+#include "support/ScriptTestHost.h"
 #include "Map/PalColorMgr.h"
 #include "MapTestItems.h"
 #include "ScriptMark.h"
@@ -86,6 +88,88 @@ TEST(MapItem, MarkIsLiveWhileTheViewLives) {
         EXPECT_EQ(LookupMark(mark, "XWindow"), nullptr);
     }
     EXPECT_EQ(LookupMark(mark, "IMapItemView"), nullptr);
+}
+
+// Keeps the lines and rectangles drawn on it.
+class RecordingCanvas : public ICanvas {
+public:
+    bool Create(int, int) override { return true; }
+    void Release() override {}
+    bool BeginDraw(WPixel) override { return true; }
+    bool BeginDrawNoClear() override { return true; }
+    bool EndDraw() override { return true; }
+    int GetWidth() override { return 1024; }
+    int GetHeight() override { return 768; }
+    bool Draw(int, int, IBitmap*) override { return true; }
+    bool Draw(int, int, int, int, IBitmap*, int, int) override { return true; }
+    bool DrawFullScreen(IBitmap*, bool, float) override { return true; }
+    void Draw(int, int, const XRect&, IScale9Bitmap*, XDrawCxt*) override {}
+    bool Draw(IBitmap*, int, int, XDrawCxt*) override { return true; }
+    bool Draw(IBitmap*, int, int, int, int, int, int, XDrawCxt*) override { return true; }
+    bool DrawClipText(ITTFont*, int, int, const char*, WPixel, const XRect&, int) override { return true; }
+    bool DrawClipTextEx(ITTFont*, int, int, const char*, WPixel, WPixel, const XRect&, int) override { return true; }
+    bool DrawBox(const XRect&, WPixel, unsigned long, int) override { return true; }
+    bool DrawLine(const XPoint& a, const XPoint& b, WPixel c, unsigned long, int) override {
+        lines.push_back({a, b});
+        colours.push_back(uint32_t(c));
+        return true;
+    }
+    bool DrawStringEx(ITTFont*, int, int, const char*, WPixel, WPixel, int) override { return true; }
+    boost::shared_ptr<IBitmap> GetBitmap() override { return {}; }
+    bool DrawRectangle(const XRect& r, WPixel c) override {
+        rects.push_back(r);
+        colours.push_back(uint32_t(c));
+        return true;
+    }
+    bool BeginDrawLighting(float, float, float, float, float) override { return true; }
+    bool SaveToFile(const std::string&) override { return false; }
+
+    std::vector<std::pair<XPoint, XPoint>> lines;
+    std::vector<XRect> rects;
+    std::vector<uint32_t> colours;
+};
+
+class OverlayDisplay : public TestFactory {
+public:
+    unsigned long IsDrawFlagSet(unsigned long bits) override { return drawFlags & bits; }
+    unsigned long drawFlags = 0;
+};
+
+TEST(MapItem, DebugOverlayDrawsTheBoxAndTheAnchorCross) {
+    FakeMapView view;
+    view.coord.Create(2048, 1024);
+    OverlayDisplay display;
+    ScriptTestServices services;
+    services.mapView = &view;
+    services.displayMgr = &display;
+    ScriptTestGlobal global(&services);
+    IClientGlobal* previous = gp;
+    gp = &global;
+
+    TestItem item;
+    XPoint tile;
+    view.coord.WorldToTile(XPoint(320, 160), tile);
+    item.NotifyTileChanged(tile, &view);
+    item.box = XRect(0, 0, 10, 20);
+    RecordingCanvas quiet;
+    item.OnDrawTopmostObject(&quiet, XPoint(320, 160), 4);
+    EXPECT_TRUE(quiet.rects.empty() && quiet.lines.empty());
+
+    item.AddFlag(MIF_DEBUG_BOX | MIF_DEBUG_ANCHOR);
+    RecordingCanvas boxOnly;
+    item.OnDrawTopmostObject(&boxOnly, XPoint(320, 160), 4);
+    ASSERT_EQ(boxOnly.rects.size(), 1u);
+    EXPECT_TRUE(SameRect(boxOnly.rects[0], XRect(320, 160, 330, 180)));
+    EXPECT_TRUE(boxOnly.lines.empty());  // the cross also needs the display's draw flag
+
+    display.drawFlags = 0x400;
+    RecordingCanvas both;
+    item.OnDrawTopmostObject(&both, XPoint(320, 160), 4);
+    ASSERT_EQ(both.lines.size(), 2u);
+    EXPECT_EQ(both.lines[0], std::make_pair(XPoint(320, 140), XPoint(320, 180)));
+    EXPECT_EQ(both.lines[1], std::make_pair(XPoint(300, 160), XPoint(340, 160)));
+    EXPECT_EQ(both.colours, (std::vector<uint32_t>{0xFF00FF00u, 0xFFFF0000u, 0xFFFF0000u}));
+    gp = previous;
 }
 
 TEST(MapItem, SimpleAnimationCounter) {
