@@ -9,6 +9,7 @@
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
 #include "EffectFrame.h"
+#include "FormFrame.h"
 #include "Engine/TestPicture.h"
 #include "Engine/TtfText.h"
 #include "FileSystem/IIoServer.h"
@@ -19,6 +20,7 @@
 #include "HostJava.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
+#include "DisplayStart.h"
 #include "ScriptFrame.h"
 #include "resource/ResourceMgr.h"
 
@@ -104,6 +106,8 @@ int main(int argc, char** argv) {
             // The app's start-up font is not shipped here: a free font stands in.
             engine::SetStartupFontFile(kHostSampleFont);
             IRenderSystem* rs = StartRenderSystem(hub);
+            // Start-up stage 2 comes after the render system.
+            StartDisplayManager();
             const std::string effects = writable + "frames/effects.png";
             if (DrawEffectFrame(samples, effects))
                 std::printf("brisk_host: particles and text saved to %s\n", effects.c_str());
@@ -119,6 +123,11 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: sample pictures saved to %s\n", pictures.c_str());
             else
                 std::printf("brisk_host: sample pictures could not be saved\n");
+            const std::string form = writable + "frames/form.png";
+            if (rs && DrawFormFrame(hub, rs, form))
+                std::printf("brisk_host: sample form saved to %s\n", form.c_str());
+            else
+                std::printf("brisk_host: sample form could not be saved\n");
             if (rs) rs->Release();
         }
     }
