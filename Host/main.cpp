@@ -9,6 +9,7 @@
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
 #include "EffectFrame.h"
+#include "FormFrame.h"
 #include "Engine/TestPicture.h"
 #include "Engine/TtfText.h"
 #include "FileSystem/IIoServer.h"
@@ -19,6 +20,7 @@
 #include "HostJava.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
+#include "ScriptFrame.h"
 #include "resource/ResourceMgr.h"
 
 namespace {
@@ -68,6 +70,13 @@ int main(int argc, char** argv) {
     CopyPackagedData(samples, writable);
     LoadSampleData();
 
+    // The script host on the sample scripts (Data/Script) and their function table.
+    const std::string answer = RunSampleScripts();
+    if (answer.empty())
+        std::printf("brisk_host: the sample scripts did not answer\n");
+    else
+        std::printf("brisk_host: sample script answered: %s\n", answer.c_str());
+
     // A few frames of the main loop: the timer axis fires due timers.
     {
         FrameCounter counter;
@@ -111,6 +120,11 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: sample pictures saved to %s\n", pictures.c_str());
             else
                 std::printf("brisk_host: sample pictures could not be saved\n");
+            const std::string form = writable + "frames/form.png";
+            if (rs && DrawFormFrame(hub, rs, form))
+                std::printf("brisk_host: sample form saved to %s\n", form.c_str());
+            else
+                std::printf("brisk_host: sample form could not be saved\n");
             if (rs) rs->Release();
         }
     }

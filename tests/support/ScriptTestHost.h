@@ -28,7 +28,7 @@
 
 #include "Engine/FileUtils.h"
 #include "FileSystem/IoServer.h"
-#include "IClientGlobal.h"
+#include "BasicClientGlobal.h"
 #include "PythonScript.h"
 #include "ScriptThread.h"
 #include "resource/ResourceLoadThread.h"
@@ -50,7 +50,7 @@ struct ScriptTestServices {
     boost::shared_ptr<ICreatureView> hero;
 };
 
-class ScriptTestGlobal : public IClientGlobal {
+class ScriptTestGlobal : public BasicClientGlobal {
 public:
     explicit ScriptTestGlobal(ScriptTestServices* s) : m_s(s) {}
     IIoServer* GetIoServer() override { return IoServer::GetInstance(); }
@@ -62,23 +62,12 @@ public:
     ITTFont* GetTTFontWithOutline() override { return m_s->outlineFont; }
     ISoundEngine* GetSoundEngine() override { return m_s->soundEngine; }
     ITrace* GetTrace() override { return g_pTrace; }
-    IEventServer* GetEventServer() override { return nullptr; }
     IDisplayMgr* GetDisplayMgr() override { return m_s->displayMgr; }
     bool IsEditorMode() override { return m_s->editorMode; }
     IDisplayMode* GetDisplayMode() override { return m_s->displayMode; }
-    IBasicService* GetBasicService() override { return nullptr; }
     IScript* GetScript() override { return script; }
     void SetHero(boost::shared_ptr<ICreatureView> hero) override { m_s->hero = hero; }
     ICanvas* GetCanvas() override { return m_s->canvas; }
-    IAppNetworkLink* GetAppNL() override { return nullptr; }
-    IKeywordFilter* GetKeywordFilter() override { return nullptr; }
-    const char* GetGameVer() override { return ""; }
-    bool IsConnected() override { return false; }
-    boost::shared_ptr<IMapItemView> Find(long, enThing_Class) override { return {}; }
-    boost::shared_ptr<ICreatureView> GetCreatureView(long, enThing_Class) override { return {}; }
-    boost::shared_ptr<ICreatureView> GetActor(long) override { return {}; }
-    boost::shared_ptr<ICreatureView> GetMonster(long) override { return {}; }
-    boost::shared_ptr<IArticleView> GetStaticModel(long) override { return {}; }
     enGameInitState GetCurStage() override { return eGameInit_Running; }
 
     IScript* script = nullptr;

@@ -2,41 +2,9 @@
 
 #include <cstring>
 
-#include "IClientGlobal.h"
+#include "BasicClientGlobal.h"
 
 namespace {
-
-// Serves only the operations without a default body.
-class BareGlobal : public IClientGlobal {
-public:
-    IIoServer* GetIoServer() override { return nullptr; }
-    IScriptUpdateManager* GetScriptManager() override { return nullptr; }
-    boost::shared_ptr<ICreatureView> GetHero() override { return {}; }
-    IMapView* GetMapView() override { return nullptr; }
-    ITimeAxis* GetTimeAxis() override { return nullptr; }
-    ITTFont* GetTTFont() override { return nullptr; }
-    ITTFont* GetTTFontWithOutline() override { return nullptr; }
-    ISoundEngine* GetSoundEngine() override { return nullptr; }
-    ITrace* GetTrace() override { return nullptr; }
-    IEventServer* GetEventServer() override { return nullptr; }
-    IDisplayMgr* GetDisplayMgr() override { return nullptr; }
-    bool IsEditorMode() override { return false; }
-    IDisplayMode* GetDisplayMode() override { return nullptr; }
-    IBasicService* GetBasicService() override { return nullptr; }
-    IScript* GetScript() override { return nullptr; }
-    void SetHero(boost::shared_ptr<ICreatureView>) override {}
-    ICanvas* GetCanvas() override { return nullptr; }
-    IAppNetworkLink* GetAppNL() override { return nullptr; }
-    IKeywordFilter* GetKeywordFilter() override { return nullptr; }
-    const char* GetGameVer() override { return ""; }
-    bool IsConnected() override { return false; }
-    boost::shared_ptr<IMapItemView> Find(long, enThing_Class) override { return {}; }
-    boost::shared_ptr<ICreatureView> GetCreatureView(long, enThing_Class) override { return {}; }
-    boost::shared_ptr<ICreatureView> GetActor(long) override { return {}; }
-    boost::shared_ptr<ICreatureView> GetMonster(long) override { return {}; }
-    boost::shared_ptr<IArticleView> GetStaticModel(long) override { return {}; }
-    enGameInitState GetCurStage() override { return eGameInit_Constructed; }
-};
 
 class BareDisplay : public IDisplayMode {
 public:
@@ -47,7 +15,7 @@ public:
 };
 
 TEST(ClientGlobalTest, DefaultBodiesAnswerNeutralValues) {
-    BareGlobal g;
+    BasicClientGlobal g;  // serves only the operations without a default body
     IRenderServiceProvider& p = g;
     const XPoint tile(3, 4);
     EXPECT_EQ(p.GetClientWorld(), nullptr);
