@@ -2,10 +2,15 @@
 #include "WndClassFactory.h"
 #include "WndScrollMgr.h"
 #include "XButton.h"
+#include "XCheckBox.h"
 #include "XControl.h"
 #include "XEngineButton.h"
+#include "XLabel.h"
 #include "XMainWnd.h"
+#include "XPicViewer.h"
 #include "XScrollBar.h"
+#include "XSlideBar.h"
+#include "XStaticBitmap.h"
 
 void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register("window", [](const std::string& scriptClass) {
@@ -19,4 +24,12 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XPanel>("Panel");
     factory.Register<WndScrollMgr>("scrollMgr");
     factory.Register<XEngineButton>("XEngineButton");
+    factory.Register<XLabel>("label");
+    factory.Register<CScrollLabelOL>("ScrollLabelOL");
+    factory.Register<XLinkText>("linktext");
+    factory.Register<XCheckBox>("checkbox");
+    factory.Register<XRadio>("radio");
+    factory.Register<XSlideBar>("slidebar");
+    factory.Register<XStaticBitmap>("staticbitmap");
+    factory.Register<XPicViewer>("picviewer");
 }
