@@ -2,8 +2,10 @@
 #include "WndClassFactory.h"
 #include "WndScrollMgr.h"
 #include "XButton.h"
+#include "XChat.h"
 #include "XControl.h"
 #include "XEngineButton.h"
+#include "XHtmlControl.h"
 #include "XMainWnd.h"
 #include "XScrollBar.h"
 
@@ -19,4 +21,6 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XPanel>("Panel");
     factory.Register<WndScrollMgr>("scrollMgr");
     factory.Register<XEngineButton>("XEngineButton");
+    factory.Register<XHtmlControl>("html");
+    factory.Register<XChat>("chat");
 }
