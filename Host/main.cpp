@@ -19,8 +19,10 @@
 #include "ITrace.h"
 #include "Gl/GlContext.h"
 #include "HostJava.h"
+#include "MapFrame.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
+#include "DisplayStart.h"
 #include "ScriptFrame.h"
 #include "resource/ResourceMgr.h"
 
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
             // The app's start-up font is not shipped here: a free font stands in.
             engine::SetStartupFontFile(kHostSampleFont);
             IRenderSystem* rs = StartRenderSystem(hub);
+            // Start-up stage 2 comes after the render system.
+            StartDisplayManager();
             const std::string effects = writable + "frames/effects.png";
             if (DrawEffectFrame(samples, effects))
                 std::printf("brisk_host: particles and text saved to %s\n", effects.c_str());
@@ -126,6 +130,10 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: sample form saved to %s\n", form.c_str());
             else
                 std::printf("brisk_host: sample form could not be saved\n");
+            const std::string map = writable + "frames/map.png";
+            std::printf(rs && DrawMapFrame(rs, map) ? "brisk_host: sample map saved to %s\n"
+                                                    : "brisk_host: sample map could not be saved (%s)\n",
+                        map.c_str());
             if (rs && DrawControlsFrames(hub, rs, writable + "frames/"))
                 std::printf("brisk_host: sample buttons and their opening effect saved to %sframes/controls*.png\n",
                             writable.c_str());

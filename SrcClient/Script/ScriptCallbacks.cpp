@@ -2,11 +2,9 @@
 
 #include <Python.h>
 
-#include <atomic>
 #include <cstring>
-#include <functional>
 #include <mutex>
-#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "IClientGlobal.h"
@@ -234,10 +232,14 @@ void RaiseMethod(const char* key, const PyObjectPtr& instance, std::initializer_
 }  // namespace
 
 const CallbackRow* FindRow(const char* key) {
+    static const std::unordered_map<std::string, const CallbackRow*>* index = [] {
+        auto* m = new std::unordered_map<std::string, const CallbackRow*>;
+        for (const CallbackRow& r : kRows) m->emplace(r.key, &r);
+        return m;
+    }();
     if (key == nullptr) return nullptr;
-    for (const CallbackRow& r : kRows)
-        if (std::strcmp(r.key, key) == 0) return &r;
-    return nullptr;
+    auto it = index->find(key);
+    return it == index->end() ? nullptr : it->second;
 }
 
 const CallbackRow* Rows(size_t* count) {
