@@ -8,6 +8,7 @@
 #include "AnimationFrame.h"
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
+#include "ControlsFrame.h"
 #include "EffectFrame.h"
 #include "FormFrame.h"
 #include "Engine/TestPicture.h"
@@ -18,6 +19,7 @@
 #include "ITrace.h"
 #include "Gl/GlContext.h"
 #include "HostJava.h"
+#include "MapFrame.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
 #include "DisplayStart.h"
@@ -128,6 +130,15 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: sample form saved to %s\n", form.c_str());
             else
                 std::printf("brisk_host: sample form could not be saved\n");
+            const std::string map = writable + "frames/map.png";
+            std::printf(rs && DrawMapFrame(rs, map) ? "brisk_host: sample map saved to %s\n"
+                                                    : "brisk_host: sample map could not be saved (%s)\n",
+                        map.c_str());
+            if (rs && DrawControlsFrames(hub, rs, writable + "frames/"))
+                std::printf("brisk_host: sample buttons and their opening effect saved to %sframes/controls*.png\n",
+                            writable.c_str());
+            else
+                std::printf("brisk_host: sample buttons could not be saved\n");
             if (rs) rs->Release();
         }
     }
