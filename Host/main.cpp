@@ -8,6 +8,7 @@
 #include "AnimationFrame.h"
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
+#include "ControlsFrame.h"
 #include "EffectFrame.h"
 #include "FormFrame.h"
 #include "Engine/TestPicture.h"
@@ -133,6 +134,11 @@ int main(int argc, char** argv) {
             std::printf(rs && DrawMapFrame(rs, map) ? "brisk_host: sample map saved to %s\n"
                                                     : "brisk_host: sample map could not be saved (%s)\n",
                         map.c_str());
+            if (rs && DrawControlsFrames(hub, rs, writable + "frames/"))
+                std::printf("brisk_host: sample buttons and their opening effect saved to %sframes/controls*.png\n",
+                            writable.c_str());
+            else
+                std::printf("brisk_host: sample buttons could not be saved\n");
             if (rs) rs->Release();
         }
     }

@@ -2,9 +2,11 @@
 #include "WndClassFactory.h"
 #include "WndScrollMgr.h"
 #include "XButton.h"
+#include "XChat.h"
 #include "XCheckBox.h"
 #include "XControl.h"
 #include "XEngineButton.h"
+#include "XHtmlControl.h"
 #include "XLabel.h"
 #include "XMainWnd.h"
 #include "XPicViewer.h"
@@ -32,4 +34,6 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XSlideBar>("slidebar");
     factory.Register<XStaticBitmap>("staticbitmap");
     factory.Register<XPicViewer>("picviewer");
+    factory.Register<XHtmlControl>("html");
+    factory.Register<XChat>("chat");
 }
