@@ -4,6 +4,7 @@
 // libjpeg needs FILE and size_t declared before its header.
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -17,6 +18,18 @@ namespace {
 // Images larger than this (per side) are refused before any allocation.
 constexpr unsigned kMaxSide = 16384;
 
+constexpr uint64_t kLargestBudget = uint64_t(8192) * 8192;
+uint64_t g_maxPixels = kLargestBudget;
+
+bool WithinBudget(uint64_t width, uint64_t height) {
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return false;
+    if (width * height <= g_maxPixels) return true;
+    LogError("image of %llu x %llu pixels is over the budget of %llu pixels, refused",
+                   static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                   static_cast<unsigned long long>(g_maxPixels));
+    return false;
+}
+
 struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
@@ -29,7 +42,39 @@ void JpegFail(j_common_ptr cinfo) {
 
 void JpegSilent(j_common_ptr) {}
 
+// libjpeg fills a picture whose data ends early with grey and only warns: that is a failure.
+void JpegWarning(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegFail(cinfo);
+}
+
+struct PngInput {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t length) {
+    PngInput* in = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (length > in->size - in->at) png_error(png, "read past the end of the data");
+    memcpy(out, in->data + in->at, length);
+    in->at += length;
+}
+
+void PngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void PngSilent(png_structp, png_const_charp) {}
+
 }  // namespace
+
+void Image::setMaxPixels(uint64_t pixels) { g_maxPixels = pixels; }
+
+uint64_t Image::maxPixels() { return g_maxPixels; }
+
+uint64_t Image::deviceMaxPixels(int maxTextureSize) {
+    if (maxTextureSize <= 0) return kLargestBudget;
+    const uint64_t side = uint64_t(maxTextureSize);
+    return side * side < kLargestBudget ? side * side : kLargestBudget;
+}
 
 Image* Image::create() {
     Image* img = new Image();
@@ -64,8 +109,8 @@ bool Image::initWithData(const void* data, size_t size, int format, int width, i
         ok = decodeJpeg(bytes, size);
         break;
     case RAW_DATA:
-        if (bitsPerComponent == 8 && width > 0 && height > 0 && unsigned(width) <= kMaxSide &&
-            unsigned(height) <= kMaxSide && size >= size_t(width) * size_t(height) * 4) {
+        if (bitsPerComponent == 8 && width > 0 && height > 0 && WithinBudget(uint64_t(width), uint64_t(height)) &&
+            size >= size_t(width) * size_t(height) * 4) {
             m_width = width;
             m_height = height;
             m_hasAlpha = true;
@@ -86,24 +131,48 @@ bool Image::initWithData(const void* data, size_t size, int format, int width, i
     return true;
 }
 
+// libpng's classic reader: 16-bit samples keep their high byte, as other decoders give
+// them, and interlaced pictures of any depth are assembled by libpng.
 bool Image::decodePng(const uint8_t* data, size_t size) {
-    png_image image;
-    memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size)) return false;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
-        png_image_free(&image);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngSilent);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    m_hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0 || (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
-    image.format = PNG_FORMAT_RGBA;
-    m_pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, m_pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
+    PngInput in{data, size, 0};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    m_width = int(image.width);
-    m_height = int(image.height);
+    png_set_read_fn(png, &in, PngRead);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (!WithinBudget(width, height)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    const int colorType = png_get_color_type(png, info);
+    const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    m_hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || colorType == PNG_COLOR_TYPE_PALETTE || hasTrns;
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (hasTrns) png_set_tRNS_to_alpha(png);
+    png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4) png_error(png, "unexpected row layout");
+    m_pixels.resize(size_t(width) * height * 4);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, m_pixels.data() + size_t(y) * width * 4, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    m_width = int(width);
+    m_height = int(height);
     return true;
 }
 
@@ -113,6 +182,7 @@ bool Image::decodeJpeg(const uint8_t* data, size_t size) {
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegFail;
     err.mgr.output_message = JpegSilent;
+    err.mgr.emit_message = JpegWarning;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -120,8 +190,7 @@ bool Image::decodeJpeg(const uint8_t* data, size_t size) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxSide ||
-        cinfo.image_height > kMaxSide) {
+    if (!WithinBudget(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

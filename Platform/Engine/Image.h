@@ -22,6 +22,13 @@ public:
     bool initWithData(const void* data, size_t size, int format, int width = 0, int height = 0,
                       int bitsPerComponent = 8, bool premultiply = true);
 
+    // The most pixels one decode may hold (width x height); larger images are refused
+    // before any pixel buffer is allocated. Default 8192 x 8192.
+    static void setMaxPixels(uint64_t pixels);
+    static uint64_t maxPixels();
+    // The budget for a device: its largest texture, at most 8192 x 8192.
+    static uint64_t deviceMaxPixels(int maxTextureSize);
+
     // Recognises the data by its first bytes; UNKNOWN when nothing matches.
     static Format Sniff(const void* data, size_t size);
 

@@ -42,6 +42,31 @@ std::string ValueAfter(const std::string& line, size_t prefixLength) {
     return line.substr(b, e - b);
 }
 
+// A decimal count of bytes that fits a signed 64-bit number.
+bool ParseLength(const std::string& text, int64_t& out) {
+    if (text.empty() || text.size() > 19) return false;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value > static_cast<uint64_t>(INT64_MAX)) return false;
+    out = static_cast<int64_t>(value);
+    return true;
+}
+
+// "bytes first-last/total" (the total may be '*'): the first and last byte.
+bool ParseContentRange(const std::string& value, int64_t& first, int64_t& last) {
+    if (!StartsWithIC(value, "bytes")) return false;
+    const size_t dash = value.find('-');
+    const size_t slash = value.find('/');
+    if (dash == std::string::npos || slash == std::string::npos || slash < dash) return false;
+    size_t b = 5;
+    while (b < dash && value[b] == ' ') ++b;
+    return ParseLength(value.substr(b, dash - b), first) && ParseLength(value.substr(dash + 1, slash - dash - 1), last) &&
+           last >= first && last < INT64_MAX;
+}
+
 void ParseHeaderLine(const std::string& line, HTTP_RES_INFO& info) {
     static const char* kAttachment = "content-disposition: attachment; filename=";
     static const char* kInline = "content-disposition: inline; filename=";
@@ -51,7 +76,9 @@ void ParseHeaderLine(const std::string& line, HTTP_RES_INFO& info) {
     } else if (StartsWithIC(line, "last-modified:")) {
         info.lastModified = ValueAfter(line, 14);
     } else if (StartsWithIC(line, "content-length:")) {
-        info.contentLength = std::strtoll(ValueAfter(line, 15).c_str(), nullptr, 10);
+        // A length that is not a plain number within 64 bits is marked -1 and refused.
+        int64_t length = 0;
+        info.contentLength = ParseLength(ValueAfter(line, 15), length) ? length : -1;
     } else if (StartsWithIC(line, "accept-ranges:")) {
         info.rangesAccepted = StartsWithIC(ValueAfter(line, 14), "bytes") ? 1 : 0;
     } else if (StartsWithIC(line, "content-range:")) {
@@ -127,6 +154,18 @@ std::string MD5Text(const std::string& text) {
 
 }  // namespace
 
+size_t HttpDownloader::BodyHeaderCallback(char* data, size_t size, size_t count, void* self) {
+    auto* d = static_cast<HttpDownloader*>(self);
+    const size_t n = size * count;
+    const std::string line(data, n);
+    if (StartsWithIC(line, "http/")) {
+        d->m_bodyRangeKnown = false;  // a new answer (after a redirect, say)
+    } else if (StartsWithIC(line, "content-range:")) {
+        d->m_bodyRangeKnown = ParseContentRange(ValueAfter(line, 14), d->m_bodyFirst, d->m_bodyLast);
+    }
+    return n;
+}
+
 bool DownFileWriter::Begin(const std::string& path, enFileFlag mode) {
     if (m_file.Open(path, mode, false)) return true;
     if (g_pTrace) g_pTrace->TraceErrorLn("create file %s failed!", path);
@@ -185,6 +224,10 @@ void HttpDownloader::OnProgress(long long now, long long total) {
 
 int HttpDownloader::ProgressCallback(void* self, int64_t dlTotal, int64_t dlNow, int64_t, int64_t) {
     auto* d = static_cast<HttpDownloader*>(self);
+    if (dlTotal > INT64_MAX - d->m_resumeOffset) {
+        d->m_bodyFault = "a length past the 64-bit limit";
+        return 1;
+    }
     d->OnProgress(dlNow, dlTotal);
     if (d->GetCancelDownload()) {
         d->SetDownloadStatus(DOWNLOAD_CANCELLED);
@@ -208,13 +251,35 @@ size_t HttpDownloader::BodyCallback(char* data, size_t size, size_t count, void*
         d->m_restartChecked = true;
         long code = 0;
         curl_easy_getinfo(d->m_curl, CURLINFO_RESPONSE_CODE, &code);
-        if (d->m_resumeOffset > 0 && code == 200) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(d->m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > INT64_MAX - d->m_resumeOffset) {
+            d->m_bodyFault = "a length past the 64-bit limit";
+            return 0;
+        }
+        if (code == 206) {
+            // Only a range that starts where the file stops may be appended to it.
+            if (!d->m_bodyRangeKnown || d->m_bodyFirst != d->m_resumeOffset) {
+                d->m_rangeMismatch = true;
+                return 0;
+            }
+            d->m_bodyExpected = d->m_bodyLast - d->m_bodyFirst + 1;
+        } else if (d->m_resumeOffset > 0 && code == 200) {
             // The server sent the whole file (it changed, or ignores ranges): start over.
             if (!d->m_writer->Begin(d->m_tempPath, FILE_FLAG_WRITE)) return 0;
             d->m_resumeOffset = 0;
         }
     }
-    return d->m_writer->Write(data, static_cast<int>(n)) ? n : 0;
+    // Never more than announced: the probe's length for the whole file, the range's for a part.
+    const int64_t body = d->m_bodyBytes + static_cast<int64_t>(n);
+    if ((d->m_bodyExpected >= 0 && body > d->m_bodyExpected) ||
+        (d->m_fileExpected > 0 && body > d->m_fileExpected - d->m_resumeOffset)) {
+        d->m_bodyFault = "a body longer than announced";
+        return 0;
+    }
+    if (!d->m_writer->Write(data, static_cast<int>(n))) return 0;
+    d->m_bodyBytes = body;
+    return n;
 }
 
 void HttpDownloader::CommonSettings(const std::string& url) {
@@ -243,6 +308,7 @@ int HttpDownloader::HeaderRequest(const std::string& url, HTTP_RES_INFO& info) {
     curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, static_cast<curl_write_callback>(nullptr));
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, HeaderParser);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &info);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &info);  // headers reach the write function too
     curl_easy_setopt(m_curl, CURLOPT_HEADER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_RANGE, "0-");
     curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
@@ -259,6 +325,13 @@ int HttpDownloader::HeaderRequest(const std::string& url, HTTP_RES_INFO& info) {
 int HttpDownloader::BodyRequest(IDownloadWriter&, const std::string& validator) {
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &HttpDownloader::BodyCallback);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &HttpDownloader::BodyHeaderCallback);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
+    m_bodyRangeKnown = false;
+    m_rangeMismatch = false;
+    m_bodyExpected = -1;
+    m_bodyBytes = 0;
+    m_bodyFault = nullptr;
     curl_easy_setopt(m_curl, CURLOPT_HEADER, 0L);
     const std::string range = std::to_string(static_cast<long long>(m_resumeOffset)) + "-";
     curl_easy_setopt(m_curl, CURLOPT_RANGE, range.c_str());
@@ -274,8 +347,16 @@ int HttpDownloader::BodyRequest(IDownloadWriter&, const std::string& validator) 
     m_restartChecked = false;
     const CURLcode rc = curl_easy_perform(m_curl);
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, static_cast<curl_write_callback>(nullptr));
     curl_slist_free_all(headers);
-    return ResultOf(rc);
+    if (m_bodyFault || m_rangeMismatch) return CURLE_PARTIAL_FILE;
+    const int result = ResultOf(rc);
+    // A body shorter than its range is as incomplete as one cut off.
+    if (result == 0 && m_bodyExpected >= 0 && m_bodyBytes != m_bodyExpected) {
+        m_bodyFault = "a body shorter than its range";
+        return CURLE_PARTIAL_FILE;
+    }
+    return result;
 }
 
 void HttpDownloader::TraceCurlError(int rc) {
@@ -305,11 +386,14 @@ std::string HttpDownloader::GetFileNameFromURL(const std::string& fallback) {
 int64_t HttpDownloader::GetDownFileLen(const std::string& url) {
     if (!m_curl) return 0;
     HTTP_RES_INFO info;
-    return HeaderRequest(url, info) == 0 ? info.contentLength : 0;
+    return HeaderRequest(url, info) == 0 && info.contentLength > 0 ? info.contentLength : 0;
 }
 
 int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
     m_resumeOffset = 0;
+    m_fileExpected = 0;
+    m_bodyFault = nullptr;
+    m_rangeMismatch = false;
     m_sampleTime = XGetTickCount();
     m_sampleBytes = 0;
     m_cxt.Reset();
@@ -323,6 +407,10 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
     if (rc != 0) {
         TraceCurlError(rc);
         return rc;
+    }
+    if (info.contentLength < 0) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("server claims a length that does not fit, download refused: %s", url);
+        return -1;
     }
     if (m_forbidden.count(info.contentType)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("retrieve wrong content-type: %s", info.contentType);
@@ -380,6 +468,7 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
     FireStatus();
 
     rc = 0;
+    m_fileExpected = info.contentLength;
     if (resume) {
         if (current < info.contentLength) {
             m_resumeOffset = current;
@@ -389,6 +478,22 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
         m_resumeOffset = 0;
         rc = BodyRequest(writer, std::string());
     }
+    if (m_rangeMismatch) {
+        // The answer's range does not continue the file: fetch it whole instead of splicing.
+        if (g_pTrace)
+            g_pTrace->TraceLn("range of the answer does not start at %lld, %s is fetched whole",
+                              static_cast<long long>(m_resumeOffset), name);
+        m_resumeOffset = 0;
+        rc = writer.Begin(temp, FILE_FLAG_WRITE) ? BodyRequest(writer, std::string()) : -1;
+        if (m_rangeMismatch && g_pTrace) g_pTrace->TraceErrorLn("range of the answer is not the one asked for");
+    }
+    const int64_t received = writer.GetFileLen();
+    if (rc == 0 && info.contentLength > 0 && received != info.contentLength) {
+        m_bodyFault = received < info.contentLength ? "a body shorter than announced" : "a body longer than announced";
+        rc = CURLE_PARTIAL_FILE;
+    }
+    if (m_bodyFault && g_pTrace)
+        g_pTrace->TraceErrorLn("%s: %s, the file is not taken", name, std::string(m_bodyFault));
     if (rc != CURLE_ABORTED_BY_CALLBACK) m_cxt.status = 2;
     m_cxt.doneLen = writer.GetFileLen();
     FireStatus();
@@ -397,7 +502,10 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
     m_writer = nullptr;
 
     if (rc != 0) {
-        if (written == 0) {
+        // Keep only what a later call can continue: a resumable file that is still short.
+        const bool resumableLater =
+            resumable && info.contentLength > 0 && written > 0 && written < info.contentLength;
+        if (!resumableLater) {
             if (!XFS::DeleteFileX(temp) && g_pTrace) g_pTrace->TraceErrorLn("delete file %s failed", temp);
             XFS::DeleteFileX(validatorPath);
         }

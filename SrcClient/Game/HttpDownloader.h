@@ -112,6 +112,7 @@ public:
     // Curl callbacks.
     static int ProgressCallback(void* self, int64_t dlTotal, int64_t dlNow, int64_t, int64_t);
     static size_t BodyCallback(char* data, size_t size, size_t count, void* self);
+    static size_t BodyHeaderCallback(char* data, size_t size, size_t count, void* self);
 
 private:
     int HeaderRequest(const std::string& url, HTTP_RES_INFO& info);
@@ -134,4 +135,13 @@ private:
     DownFileWriter* m_writer = nullptr;  // during a body request
     std::string m_tempPath;
     bool m_restartChecked = false;
+    // What the body answer announced and delivered.
+    int64_t m_fileExpected = 0;   // the probe's length of the whole file, 0 when unknown
+    int64_t m_bodyExpected = -1;  // the bytes of a 206's range, -1 without one
+    int64_t m_bodyBytes = 0;
+    bool m_bodyRangeKnown = false;
+    int64_t m_bodyFirst = 0;
+    int64_t m_bodyLast = 0;
+    bool m_rangeMismatch = false;
+    const char* m_bodyFault = nullptr;  // why the body was refused
 };

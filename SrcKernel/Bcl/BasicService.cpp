@@ -105,6 +105,7 @@ HeapMgr* BasicService::GetMemoryManager() { return HeapMgr::GetInstance(); }
 ICryptService* BasicService::GetCryptService() { return m_cryptService; }
 
 void BasicService::Dump() {
+    if (m_eventServer) static_cast<EventServer*>(m_eventServer)->Dump();
     if (m_timeAxis) m_timeAxis->Dump();
     if (g_pTrace) g_pTrace->TraceLn("%s", HeapMgr::GetInstance()->GetMemoryInfo());
 }

@@ -8,6 +8,7 @@
 #include "Android/AndroidLog.h"
 #include "Engine/DeviceOrientation.h"
 #include "Engine/Director.h"
+#include "Engine/Image.h"
 #include "Gl/GlHeaders.h"
 #include "ITrace.h"
 #include "InputEventReceiver.h"
@@ -211,6 +212,8 @@ void RenderSystem::CheckDeviceCaps() {
     GLint value = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
     m_caps.maxTextureSize = value;
+    // No picture larger than the device can upload is decoded.
+    engine::Image::setMaxPixels(engine::Image::deviceMaxPixels(value));
     value = 0;
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &value);
     m_caps.maxTextureUnits = value;

@@ -1,5 +1,6 @@
 // Reads the input as an object script, with file ids and with automatic ids, and checks
-// that every registered object hangs in the tree under its own parent.
+// that every list entry leads to an object and every registered object hangs in the tree
+// under its own parent, once.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -26,9 +27,10 @@ static int CountTree(ResScript& script) {
         for (int i = 0; i < o->GetSubObjectCount(); ++i) {
             IResObject* child = o->GetSubObjectByIndex(i, false);
             CHECK(child);
-            CHECK(child->GetParentID() == o->GetID());
             CHECK(child->GetID() != 0);
-            stack.push_back(child);
+            // A repeated id leaves the earlier object's list entry leading to the later
+            // object, which hangs under its own parent and is counted there.
+            if (child->GetParentID() == o->GetID()) stack.push_back(child);
         }
     }
     return count;

@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <locale.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +18,26 @@
 namespace {
 
 constexpr size_t kMaxNameUnits = 511;
+
+// libarchive turns the UTF-16 names of 7z into the thread's character set: under a UTF-8
+// one every name survives, whatever locale the process runs in.
+class Utf8NamesOnThisThread {
+public:
+    Utf8NamesOnThisThread() : m_utf8(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
+        if (m_utf8) m_previous = uselocale(m_utf8);
+    }
+    ~Utf8NamesOnThisThread() {
+        if (!m_utf8) return;
+        uselocale(m_previous);
+        freelocale(m_utf8);
+    }
+    Utf8NamesOnThisThread(const Utf8NamesOnThisThread&) = delete;
+    Utf8NamesOnThisThread& operator=(const Utf8NamesOnThisThread&) = delete;
+
+private:
+    locale_t m_utf8;
+    locale_t m_previous = static_cast<locale_t>(0);
+};
 
 // --- libarchive reads the archive through the open stream
 struct SArchiveInput {
@@ -183,7 +205,11 @@ extern "C" int Extract7zPack(const char* archivePath, const char* destDir,
         delete in;
         return 0;
     }
-    const bool ok = ExtractEntries(archivePath, destination, callback, user, in);
+    bool ok;
+    {
+        Utf8NamesOnThisThread names;
+        ok = ExtractEntries(archivePath, destination, callback, user, in);
+    }
     in->file.Close();
     delete in;
     return ok ? 1 : 0;

@@ -74,9 +74,10 @@ bool StdFileObject::SeekToEnd() { return m_file && fseeko(m_file, 0, SEEK_END) =
 
 int64_t StdFileObject::GetPosition() { return m_file ? static_cast<int64_t>(ftello(m_file)) : 0; }
 
+// False when buffered bytes could not reach the file (a full disk, say).
 bool StdFileObject::Flush() {
-    if (m_file) std::fflush(m_file);
-    return true;
+    if (!m_file) return true;
+    return std::fflush(m_file) == 0 && !std::ferror(m_file);
 }
 
 int64_t StdFileObject::GetLength() {

@@ -96,9 +96,15 @@ bool Unzipper::GotoFile(const char* name, bool ignorePath) {
 bool Unzipper::GetFileInfo(UZ_FileInfo& info) {
     std::memset(&info, 0, sizeof(info));
     if (!m_zip) return false;
-    unz_file_info raw;
-    if (unzGetCurrentFileInfo(Zip(m_zip), &raw, info.name, sizeof(info.name) - 1, nullptr, 0,
-                              info.comment, sizeof(info.comment) - 1) != UNZ_OK)
+    unz_file_info64 raw;
+    if (unzGetCurrentFileInfo64(Zip(m_zip), &raw, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    // A name cut to the buffer could land on another entry's file.
+    if (raw.size_filename > sizeof(info.name) - 1) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry name of %d bytes is too long, refused", raw.size_filename);
+        return false;
+    }
+    if (unzGetCurrentFileInfo64(Zip(m_zip), &raw, info.name, sizeof(info.name) - 1, nullptr, 0, info.comment,
+                                sizeof(info.comment) - 1) != UNZ_OK)
         return false;
     for (char* c = info.name; *c; ++c)
         if (*c == '\\') *c = '/';
@@ -174,10 +180,21 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
     StringUtil::Replace(destination, '\\', '/');
     const std::string holder = StringUtil::ExtractDirName(XFS::GetFullPath(destination, packaged));
     if (!holder.empty() && !XFS::CreateDirectoryX(holder, packaged)) return false;
+    // The zip library hands out bytes it cannot decode as they are: take only stored and
+    // deflated entries, unencrypted.
+    if ((info.compressionMethod != 0 && info.compressionMethod != Z_DEFLATED) || (info.flags & 1)) {
+        if (g_pTrace)
+            g_pTrace->TraceErrorLn("Unzip: entry %s uses compression method %d%s, which cannot be read", info.name,
+                                   info.compressionMethod, (info.flags & 1) ? " with encryption" : "");
+        return false;
+    }
+    unz_file_info64 sizes;
+    if (unzGetCurrentFileInfo64(Zip(m_zip), &sizes, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
     FILE* out = XFS::OpenFileX(destination, "wb", packaged);
     if (!out) return false;
     if (unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) {
         std::fclose(out);
+        XFS::DeleteFileX(destination, packaged);
         return false;
     }
 
@@ -186,6 +203,7 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
 
     char block[2048];  // this call's own copy buffer
     bool ok = false;
+    uint64_t written = 0;
     for (;;) {
         const int n = unzReadCurrentFile(Zip(m_zip), block, sizeof(block));
         if (n == 0) {
@@ -193,10 +211,23 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
             break;
         }
         if (n < 0) break;
+        written += static_cast<uint64_t>(n);  // never more than declared: the library stops there
         if (std::fwrite(block, 1, static_cast<size_t>(n), out) < static_cast<size_t>(n)) break;
     }
     if (std::fclose(out) != 0) ok = false;
-    if (unzCloseCurrentFile(Zip(m_zip)) != UNZ_OK) ok = false;
+    // The library checks the checksum only once the declared size has been read.
+    if (ok && written != sizes.uncompressed_size) {
+        if (g_pTrace)
+            g_pTrace->TraceErrorLn("Unzip: entry %s gave %llu bytes of the %llu it declares", info.name,
+                                   static_cast<unsigned long long>(written),
+                                   static_cast<unsigned long long>(sizes.uncompressed_size));
+        ok = false;
+    }
+    if (unzCloseCurrentFile(Zip(m_zip)) != UNZ_OK) {
+        if (ok && g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s does not match its checksum", info.name);
+        ok = false;
+    }
+    if (!ok) XFS::DeleteFileX(destination, packaged);  // never leave wrong bytes in place
     return ok;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "DataStream.h"
 #include "FileSystem/ArchiveEntryPath.h"
@@ -161,10 +163,23 @@ bool XPackArchive::__ReadTable(int64_t fileLength) {
         if (r.offset < static_cast<int64_t>(sizeof(SPackHeader)) || r.offset > static_cast<int64_t>(dataEnd) ||
             r.size < 0 || r.size > static_cast<int64_t>(dataEnd) - r.offset)
             return false;
+        // A length field that claims more than the stored name would make a file look like a
+        // directory, or the other way round.
+        if (r.nameLength > entry.name.size() + 1) return false;
         entry.upperName = Upper(entry.name);
         EntryIt it = m_entries.insert(m_entries.end(), entry);
         if (!it->IsFree()) m_index[it->upperName] = it;
     }
+    // Blocks that share bytes would overwrite each other's data.
+    std::vector<std::pair<int64_t, int64_t>> blocks;
+    for (const FileEntry& e : m_entries) {
+        const int64_t offset = e.record.offset;  // copies: the record's fields are packed
+        const int64_t size = e.record.size;
+        if (size > 0) blocks.emplace_back(offset, offset + size);
+    }
+    std::sort(blocks.begin(), blocks.end());
+    for (size_t i = 1; i < blocks.size(); ++i)
+        if (blocks[i].first < blocks[i - 1].second) return false;
     return true;
 }
 
@@ -414,6 +429,21 @@ bool XPackArchive::ExtractFile(const std::string& path, const std::string& targe
 }
 
 bool XPackArchive::ExtractDir(const std::string& dir, const std::string& target) {
+    std::set<std::string> extracted;
+    if (!__ExtractDir(dir, target, extracted)) return false;
+    // The listings reach a name only through its folders' entries: report what they missed.
+    const std::string upper = Upper(NormalizeDirectoryPath(dir));
+    bool complete = true;
+    for (const FileEntry& e : m_entries) {
+        if (e.IsFree() || e.IsDirectory() || extracted.count(e.upperName)) continue;
+        if (upper != "/" && e.upperName.compare(0, upper.size(), upper) != 0) continue;
+        if (g_pTrace) g_pTrace->TraceErrorLn("XPackArchive: entry %s was not extracted", e.name);
+        complete = false;
+    }
+    return complete;
+}
+
+bool XPackArchive::__ExtractDir(const std::string& dir, const std::string& target, std::set<std::string>& extracted) {
     for (const std::string& n : ListFiles(dir, std::string())) {
         // Names come from the file: none may lead outside the target.
         const size_t start = n.find_first_not_of('/');
@@ -423,9 +453,10 @@ bool XPackArchive::ExtractDir(const std::string& dir, const std::string& target)
             return false;
         }
         if (!ExtractFile(n, target + "/" + n)) return false;
+        extracted.insert(Upper(n));
     }
     for (const std::string& d : ListDirectories(dir))
-        if (!ExtractDir(d, target)) return false;
+        if (!__ExtractDir(d, target, extracted)) return false;
     return true;
 }
 

@@ -3,6 +3,7 @@
 // entry table behind the data area. Freed space is reused first-fit.
 #include <cstdint>
 #include <list>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -151,6 +152,7 @@ private:
 
     bool FindEntry(const std::string& name, EntryIt& it);
     EntryIt __CreateFileEntry(const std::string& name, int32_t size);
+    bool __ExtractDir(const std::string& dir, const std::string& target, std::set<std::string>& extracted);
     EntryIt __AddEntry(EntryIt before, const FileEntry& entry);
     void __RemoveEntry(EntryIt it);
     void __ReleaseFileEntry(EntryIt it);

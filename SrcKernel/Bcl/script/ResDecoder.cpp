@@ -225,17 +225,25 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
                 ResObject* object = new ResObject(m_script);
                 object->SetObjectInfo(name.c_str(), type.c_str());
                 object->SetParentID(parentId);
-                uint32_t id = announcedId;
-                if (id && m_script->HasID(id)) {
-                    // A second object under the same id would leave the first unreachable.
+                const uint32_t id = announcedId;
+                ResObject* earlier = id && m_script->HasID(id) ? static_cast<ResObject*>(m_script->GetResObject(id))
+                                                               : nullptr;
+                if (earlier && m_script->Encloses(earlier, current)) {
                     if (g_pTrace)
-                        g_pTrace->TraceLn("%s line %d: ID(%d) of object %s is taken, an automatic id is used",
-                                          m_script->GetScriptFileName(), lineNo, id, name);
-                    id = 0;
+                        g_pTrace->TraceErrorLn("%s line %d: object %s takes ID(%d) of an object it is inside",
+                                               m_script->GetScriptFileName(), lineNo, name, id);
+                    delete object;
+                    return 0;
                 }
                 m_script->AddToHashMap(id, object);
-                // The id is fresh, so the parent's list cannot hold it yet.
-                static_cast<ResObject*>(current)->AppendChild(object);
+                if (earlier) {
+                    // The id now leads to this object; the earlier one is freed.
+                    m_script->DropReplaced(earlier);
+                    current->AddSubObject(object);
+                } else {
+                    // A fresh id: the parent's list cannot hold it yet.
+                    static_cast<ResObject*>(current)->AppendChild(object);
+                }
                 current = object;
                 break;
             }

@@ -66,6 +66,11 @@ bool ResObject::Release() {
     return true;
 }
 
+void ResObject::DropChildIDs(const std::unordered_set<uint32_t>& ids) {
+    m_children.erase(std::remove_if(m_children.begin(), m_children.end(), [&](uint32_t id) { return ids.count(id) != 0; }),
+                     m_children.end());
+}
+
 void ResObject::AppendChild(ResObject* child) {
     child->SetParentID(m_info.id);
     m_children.push_back(static_cast<uint32_t>(child->GetID()));

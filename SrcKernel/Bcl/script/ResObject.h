@@ -3,6 +3,7 @@
 // Children are reached through the owning script's id table.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/unordered_map.hpp>
@@ -82,6 +83,9 @@ public:
     void BindScript(ResScript* script) { m_script = script; }
     ResScript* GetScript() const { return m_script; }
     const std::vector<uint32_t>& GetChildIDs() const { return m_children; }
+    const PropertyMap& GetProperties() const { return m_properties; }
+    // Takes every id of the set out of the child list.
+    void DropChildIDs(const std::unordered_set<uint32_t>& ids);
 
     // Longest joined text of the array setters; longer lists keep their whole leading values.
     static constexpr size_t kMaxArrayText = 2047;

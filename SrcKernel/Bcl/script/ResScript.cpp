@@ -1,6 +1,7 @@
 #include "script/ResScript.h"
 
 #include <climits>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/pointer_cast.hpp>
@@ -68,14 +69,55 @@ bool ResScript::EraseFromHashMap(unsigned long id) {
     return true;
 }
 
+bool ResScript::Encloses(IResObject* outer, IResObject* object) {
+    while (object) {
+        if (object == outer) return true;
+        if (object == m_root) return false;
+        object = object->GetParentObject();
+    }
+    return false;
+}
+
+void ResScript::DropReplaced(ResObject* earlier) {
+    // Only objects that still name their lister as parent are below it: a list entry whose
+    // id was taken over leads elsewhere.
+    std::vector<ResObject*> below;
+    std::vector<ResObject*> pending{earlier};
+    while (!pending.empty()) {
+        ResObject* object = pending.back();
+        pending.pop_back();
+        for (uint32_t id : object->GetChildIDs()) {
+            auto it = m_objects.find(id);
+            if (it == m_objects.end()) continue;
+            ResObject* child = it->second;
+            if (child == object || child == earlier || child->GetParentID() != object->GetID()) continue;
+            below.push_back(child);
+            pending.push_back(child);
+        }
+    }
+    std::unordered_set<uint32_t> freed;
+    for (ResObject* object : below) {
+        freed.insert(static_cast<uint32_t>(object->GetID()));
+        EraseFromHashMap(object->GetID());
+        delete object;
+    }
+    delete earlier;
+    --m_objectCount;
+    // An id freed here may still be named by a list outside (one whose entry was taken
+    // over by a freed object): such entries would lead nowhere.
+    if (!freed.empty())
+        for (auto& entry : m_objects) entry.second->DropChildIDs(freed);
+}
+
 unsigned long ResScript::NextMaxID() {
     uint32_t id;
-    if (m_maxId < UINT32_MAX) {
+    if (m_maxId < static_cast<uint32_t>(INT32_MAX)) {
         id = ++m_maxId;
     } else {
-        // The counter is spent: take the lowest free id rather than wrap onto the root's 0.
+        // The counter has reached the largest id a file can hold: take the lowest free one
+        // rather than one that reads back negative, or the root's 0.
         id = 1;
-        while (m_objects.find(id) != m_objects.end() && id < UINT32_MAX) ++id;
+        while (m_objects.find(id) != m_objects.end() && id < static_cast<uint32_t>(INT32_MAX)) ++id;
     }
     if (m_root) m_root->SetPropertyLong("MaxID", static_cast<long>(id));
     return id;
@@ -153,10 +195,31 @@ bool ResScript::__AsyncLoadFromMemory(boost::shared_ptr<ResourceAsyncContext> co
 
 namespace {
 
-void Append(std::string& out, int depth, const std::string& text) {
-    out.append(static_cast<size_t>(depth), '\t');
-    out += text;
-}
+// Collects the text in pieces of bounded size and hands each to the stream; once a write
+// fails nothing more is written.
+class ScriptWriter {
+public:
+    explicit ScriptWriter(IFileStreamPtr& stream) : m_stream(stream) {}
+    ~ScriptWriter() { Flush(); }
+
+    void Line(int depth, const std::string& text) {
+        m_buffer.append(static_cast<size_t>(depth), '\t');
+        m_buffer += text;
+        if (m_buffer.size() >= kPiece) Flush();
+    }
+    bool Flush() {
+        if (!m_buffer.empty() && m_ok) m_ok = m_stream->Write(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+        return m_ok;
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    static constexpr size_t kPiece = 64 * 1024;
+    IFileStreamPtr& m_stream;
+    std::string m_buffer;
+    bool m_ok = true;
+};
 
 }  // namespace
 
@@ -168,22 +231,39 @@ bool ResScript::SaveScript(const char* path) {
         if (g_pTrace) g_pTrace->TraceErrorLn(" can not open file: %s", target);
         return false;
     }
-    static const char kBom[3] = {'\xEF', '\xBB', '\xBF'};
-    stream->Write(kBom, 3);
-    if (!m_root) return true;
-    std::string text;
-    for (std::string key = m_root->GetFirstProperty(); !key.empty(); key = m_root->GetNextProperty())
-        text += key + " = " + m_root->GetPropertyString(key.c_str(), "") + "\n";
-    if (!text.empty()) stream->Write(text.data(), text.size());
-    WriteResObject(m_root, stream);
+    bool ok;
+    {
+        ScriptWriter writer(stream);
+        writer.Line(0, "\xEF\xBB\xBF");
+        // Every root property. One without a key would make a line the reader refuses, and
+        // with it the whole file, so it is left out.
+        if (m_root)
+            for (const auto& property : m_root->GetProperties()) {
+                if (!property.first.empty())
+                    writer.Line(0, property.first + " = " + property.second + "\n");
+                else if (g_pTrace)
+                    g_pTrace->TraceLn("%s: root property without a key not written (value %s)", target,
+                                      property.second);
+            }
+        ok = writer.Flush();
+    }
+    bool writeFailed = !ok;
+    if (ok && m_root) WriteObjects(m_root, stream, 0, writeFailed);
+    if (!writeFailed) writeFailed = !stream->Flush();
+    if (writeFailed) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("write error, %s is incomplete", target);
+        return false;
+    }
     return true;
 }
 
 bool ResScript::WriteResObject(IResObject* object, IFileStreamPtr stream) {
-    return WriteObjects(object, stream, 0);
+    bool writeFailed = false;
+    const bool listed = WriteObjects(object, stream, 0, writeFailed);
+    return listed && !writeFailed;
 }
 
-bool ResScript::WriteObjects(IResObject* object, IFileStreamPtr& stream, int depth) {
+bool ResScript::WriteObjects(IResObject* object, IFileStreamPtr& stream, int depth, bool& writeFailed) {
     // Depth first with an explicit stack; each frame lists the children of one object.
     struct Frame {
         IResObject* object;
@@ -193,8 +273,8 @@ bool ResScript::WriteObjects(IResObject* object, IFileStreamPtr& stream, int dep
     std::vector<Frame> stack;
     stack.push_back(Frame{object, 0, depth});
     bool result = true;
-    std::string out;
-    while (!stack.empty()) {
+    ScriptWriter out(stream);
+    while (!stack.empty() && out.Ok()) {
         Frame& frame = stack.back();
         IResObject* parent = frame.object;
         const int d = frame.depth;
@@ -215,26 +295,22 @@ bool ResScript::WriteObjects(IResObject* object, IFileStreamPtr& stream, int dep
         }
         if (done) {
             stack.pop_back();
-            if (!stack.empty()) Append(out, d - 1, "}\n");
+            if (!stack.empty()) out.Line(d - 1, "}\n");
             continue;
         }
         const int32_t id = static_cast<int32_t>(child->GetID());
         const std::string name = child->GetObjectName();
         const std::string type = child->GetTypeName();
-        out += "\n";
-        Append(out, d, "Object " + name + (type.empty() ? "" : ":" + type) + " = " + std::to_string(id) + "\n");
-        Append(out, d, "{\n");
+        out.Line(0, "\n");
+        out.Line(d, "Object " + name + (type.empty() ? "" : ":" + type) + " = " + std::to_string(id) + "\n");
+        out.Line(d, "{\n");
         for (std::string key = child->GetFirstProperty(); !key.empty(); key = child->GetNextProperty())
-            Append(out, d, "\t" + key + " = " + child->GetPropertyString(key.c_str(), "") + "\n");
+            out.Line(d, "\t" + key + " = " + child->GetPropertyString(key.c_str(), "") + "\n");
         if (child->GetSubObjectCount() > 0)
             stack.push_back(Frame{child, 0, d + 1});
         else
-            Append(out, d, "}\n");
-        if (out.size() >= 65536) {
-            stream->Write(out.data(), out.size());
-            out.clear();
-        }
+            out.Line(d, "}\n");
     }
-    if (!out.empty()) stream->Write(out.data(), out.size());
+    if (!out.Flush()) writeFailed = true;
     return result;
 }

@@ -49,15 +49,24 @@ public:
     bool LoadScript(IFileStreamPtr stream, bool autoId);
     bool WriteResObject(IResObject* object, IFileStreamPtr stream);
     bool EraseFromHashMap(unsigned long id);
-    // The next automatic id; never 0 (the root's), never one in use.
+    // The next automatic id: within 1 .. INT32_MAX, the range the file format carries, and
+    // never one in use.
     unsigned long NextMaxID();
     void Empty();
 
     // True when id is registered (the root counts under 0 while it exists).
     bool HasID(unsigned long id) const;
+    // True when outer is object or one of the objects above it.
+    bool Encloses(IResObject* outer, IResObject* object);
+    // Frees an object whose id was registered again for another one, with the objects
+    // below it; the id table and the list entries that name the id now lead to the later
+    // object and stay as they are.
+    void DropReplaced(ResObject* earlier);
 
 private:
-    bool WriteObjects(IResObject* object, IFileStreamPtr& stream, int depth);
+    // Lists the children of object at depth; false when a child is missing. writeFailed is
+    // set, and the listing stops, when the stream refuses bytes.
+    bool WriteObjects(IResObject* object, IFileStreamPtr& stream, int depth, bool& writeFailed);
 
     int m_objectCount;
     ResObject* m_root;

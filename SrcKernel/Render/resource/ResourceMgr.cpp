@@ -1,5 +1,7 @@
 #include "resource/ResourceMgr.h"
 
+#include "Engine/PlistReader.h"
+#include "FileSystem/IoServer.h"
 #include "FileSystem/XFS.h"
 #include "ITrace.h"
 #include "anim/AniGroup.h"
@@ -7,6 +9,7 @@
 #include "Xutil.h"
 #include "resource/PicResource.h"
 #include "resource/ResourceLoadThread.h"
+#include "resource/TextureResource.h"
 #include "script/IScriptUpdateManager.h"
 
 bool StringLessIC::operator()(const std::string& a, const std::string& b) const {
@@ -126,6 +129,23 @@ boost::shared_ptr<AniParticle> ResourceMgr::RequestParticle(const std::string& n
     particle->SetSelf(particle);
     if (!particle->Open(false)) return boost::shared_ptr<AniParticle>();
     return particle;
+}
+
+bool ResourceMgr::RequestParticlePicWitnPlist(const std::string& name) {
+    const std::string path =
+        name.find_first_of("/\\") == std::string::npos ? "Data/Effect/Particle/" + name : name;
+    const std::string plistFile = XGetFullPath(path, false);
+    if (plistFile.empty()) return false;
+    std::string texture;
+    {
+        EngineObjectPtr<EngineDictionary> plist = engine::ReadPlistFromFile(plistFile);
+        if (!plist) return false;
+        texture = TextureFileNameOf(plist.Get());
+    }
+    if (texture.empty()) return false;
+    // The picture stays in the cache, so the effect that asks for it later finds it loaded.
+    RequestPic(XFullPathFromRelativeFile(texture, plistFile), false);
+    return true;
 }
 
 void ResourceMgr::SetAutoGarbageCollect(bool on) {

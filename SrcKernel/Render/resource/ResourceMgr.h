@@ -75,6 +75,8 @@ public:
     // A new particle effect, never cached: a bare name is looked for in
     // "Data/Effect/Particle/". Empty when it does not open.
     boost::shared_ptr<AniParticle> RequestParticle(const std::string& name);
+    // Starts loading the picture that a particle property list names.
+    bool RequestParticlePicWitnPlist(const std::string& name);
 
     // A synchronous engine texture, cached by path (letter case ignored).
     EngineObjectPtr<EngineTexture> GetTexture(const std::string& path);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Engine/Image.h"
+#include "Gl/EngineLog.h"
 #include "Engine/PvrImage.h"
 #include "Engine/Sprite.h"
 #include "Engine/Texture.h"
@@ -121,6 +122,100 @@ TEST(ImageTest, RawPixelsAndHostileSizes) {
     const Bytes huge = HugePngHeader(100000, 100000);
     EXPECT_FALSE(img->initWithData(huge.data(), huge.size(), Image::PNG));
     EXPECT_FALSE(img->initWithData(nullptr, 0, Image::PNG));
+}
+
+// A PNG written by libpng's classic writer: 16-bit RGBA samples, interlaced or not.
+Bytes EncodePng16(int w, int h, const std::vector<uint16_t>& rgba, bool interlaced) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    Bytes out;
+    png_set_write_fn(
+        png, &out, [](png_structp p, png_bytep d, png_size_t n) {
+            Bytes* o = static_cast<Bytes*>(png_get_io_ptr(p));
+            o->insert(o->end(), d, d + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 16, PNG_COLOR_TYPE_RGB_ALPHA,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<Bytes> rows(static_cast<size_t>(h));
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < h; ++y) {
+        for (int i = 0; i < w * 4; ++i) {
+            const uint16_t v = rgba[size_t(y * w * 4 + i)];
+            rows[size_t(y)].insert(rows[size_t(y)].end(), {uint8_t(v >> 8), uint8_t(v & 0xFF)});
+        }
+        pointers.push_back(rows[size_t(y)].data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Sixteen-bit samples come out as their high byte, the value other decoders give, whether
+// the file is interlaced or not.
+TEST(ImageTest, SixteenBitPngsKeepTheirHighByte) {
+    AutoreleaseScope scope;
+    const int w = 9, h = 7;  // odd sizes leave some interlace passes short
+    std::vector<uint16_t> samples;
+    Bytes expected;
+    for (int i = 0; i < w * h; ++i) {
+        const uint16_t px[4] = {uint16_t(i * 1000 + 0x00FF), uint16_t(0x8000 + i), uint16_t(0xFFFF - i * 700),
+                                0xFFFF};
+        for (uint16_t v : px) {
+            samples.push_back(v);
+            expected.push_back(uint8_t(v >> 8));
+        }
+    }
+    for (bool interlaced : {false, true}) {
+        const Bytes png = EncodePng16(w, h, samples, interlaced);
+        Image* img = Image::create();
+        ASSERT_TRUE(img->initWithData(png.data(), png.size(), Image::PNG, 0, 0, 8, false)) << interlaced;
+        ASSERT_EQ(img->width(), w);
+        ASSERT_EQ(img->height(), h);
+        EXPECT_EQ(Bytes(img->data(), img->data() + img->dataSize()), expected) << "interlaced " << interlaced;
+    }
+}
+
+TEST(ImageTest, ATruncatedJpegIsRefused) {
+    AutoreleaseScope scope;
+    const Bytes jpg = EncodeJpeg(64, 64, 10, 200, 30);
+    Image* img = Image::create();
+    ASSERT_TRUE(img->initWithData(jpg.data(), jpg.size(), Image::JPG));
+    const Bytes cut(jpg.begin(), jpg.begin() + long(jpg.size() * 2 / 3));
+    EXPECT_FALSE(img->initWithData(cut.data(), cut.size(), Image::JPG));
+    EXPECT_EQ(img->dataSize(), 0u);
+}
+
+// The pixel budget is checked on the declared size, before a pixel buffer exists.
+TEST(ImageTest, PicturesOverThePixelBudgetAreRefused) {
+    AutoreleaseScope scope;
+    EXPECT_EQ(Image::maxPixels(), 8192u * 8192u);
+    EXPECT_EQ(Image::deviceMaxPixels(4096), 4096u * 4096u);
+    EXPECT_EQ(Image::deviceMaxPixels(16384), 8192u * 8192u);
+    const Bytes png = EncodePng(16, 16, Bytes(16 * 16 * 4, 9));
+    const Bytes jpg = EncodeJpeg(16, 16, 1, 2, 3);
+    const Bytes raw(16 * 16 * 4, 7);
+    // Under the side limit, over the default budget; the header is followed by image data.
+    Bytes huge = HugePngHeader(9000, 9000);
+    const Bytes idat = {'I', 'D', 'A', 'T'};
+    Put32BE(huge, 0);
+    huge.insert(huge.end(), idat.begin(), idat.end());
+    Put32BE(huge, uint32_t(crc32(0, idat.data(), uInt(idat.size()))));
+    Image* img = Image::create();
+    EXPECT_FALSE(img->initWithData(huge.data(), huge.size(), Image::PNG));
+    EXPECT_NE(LastError().find("9000 x 9000 pixels is over the budget"), std::string::npos) << LastError();
+    Image::setMaxPixels(16 * 15);
+    EXPECT_FALSE(img->initWithData(png.data(), png.size(), Image::PNG));
+    EXPECT_FALSE(img->initWithData(jpg.data(), jpg.size(), Image::JPG));
+    EXPECT_FALSE(img->initWithData(raw.data(), raw.size(), Image::RAW_DATA, 16, 16));
+    Image::setMaxPixels(16 * 16);
+    EXPECT_TRUE(img->initWithData(png.data(), png.size(), Image::PNG));
+    EXPECT_TRUE(img->initWithData(jpg.data(), jpg.size(), Image::JPG));
+    EXPECT_TRUE(img->initWithData(raw.data(), raw.size(), Image::RAW_DATA, 16, 16));
+    Image::setMaxPixels(8192u * 8192u);
 }
 
 // --- PVR

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,93 @@ TEST_F(DownloaderTest, NetworkKindSwitchAbortsTheTransfer) {
     steady.kinds = {1};
     SetNetClientHost(&steady);
     EXPECT_EQ(dl.DownLoad(base + "/file/w.bin" + q, "w.bin"), 0);
+}
+
+// A failed download that cannot be continued (the server has no ranges) leaves nothing.
+TEST_F(DownloaderTest, AFailureLeavesNoPartialFileThatCannotBeResumed) {
+    EXPECT_NE(dl.DownLoad(base + "/file/u.bin?size=50000&drop=20000", "u/u.bin"), 0);
+    EXPECT_FALSE(Exists(Partial("u", "u.bin", 50000)));
+    EXPECT_FALSE(Exists(root + "u/u.bin"));
+}
+
+// A peer whose answers contradict what it announced.
+class HostileDownloadTest : public DownloaderTest {
+protected:
+    void SetUp() override {
+        DownloaderTest::SetUp();
+        hostile = std::make_unique<PeerProcess>(
+            std::vector<std::string>{SourceDir() + "/tests/SrcClient/Game/peers/hostile_http.py", "60"});
+        hbase = "http://127.0.0.1:" + std::to_string(hostile->Port());
+    }
+    static std::string Bytes(size_t size) {
+        std::string s(size, '\0');
+        for (size_t i = 0; i < size; ++i) s[i] = char(i % 251);
+        return s;
+    }
+    // A partial file of the first bytes, started with the peer's validator.
+    void StartedPartial(const std::string& name, int64_t size, size_t have) {
+        WriteFile(Partial("h", name, size), Bytes(have));
+        WriteFile(Partial("h", name, size) + ".validator", "\"h\"");
+    }
+    std::string HostileLog() { return HttpClientLog().Get(hbase, true); }
+
+    std::unique_ptr<PeerProcess> hostile;
+    std::string hbase;
+};
+
+TEST_F(HostileDownloadTest, ARangeThatDoesNotContinueTheFileIsFetchedWhole) {
+    std::system(("mkdir -p '" + root + "h'").c_str());
+    StartedPartial("w.bin", 5000, 1000);
+    ASSERT_EQ(dl.DownLoad(hbase + "/wrongstart/w.bin?size=5000", "h/w.bin"), 0);
+    EXPECT_EQ(ReadFile(root + "h/w.bin"), Bytes(5000));
+    EXPECT_TRUE(TraceHas(trace, "range of the answer does not start at 1000, w.bin is fetched whole"));
+    const std::string log = HostileLog();
+    EXPECT_NE(log.find("GET /wrongstart/w.bin?size=5000 range=bytes=1000- if-range=\"h\""), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /wrongstart/w.bin?size=5000 range=bytes=0- if-range=-"), std::string::npos) << log;
+
+    // A server that never answers the range asked for gets no file.
+    EXPECT_EQ(dl.DownLoad(hbase + "/alwayswrong/a.bin?size=5000", "h/a.bin"), 18);
+    EXPECT_FALSE(Exists(root + "h/a.bin"));
+    EXPECT_TRUE(TraceHas(trace, "range of the answer is not the one asked for", TL_ERROR));
+}
+
+TEST_F(HostileDownloadTest, BodiesThatDifferFromTheAnnouncedLengthAreNotTaken) {
+    std::system(("mkdir -p '" + root + "h'").c_str());
+    struct Case {
+        const char* mode;
+        size_t partialBefore;  // 0: a fresh download
+        const char* fault;
+        size_t partialAfter;   // 0: none left
+    } cases[] = {
+        {"short", 0, "a body shorter than announced", 4990},
+        {"long", 0, "a body longer than announced", 0},
+        {"shortrange", 1000, "a body shorter than its range", 4990},
+        {"hugerange", 1000, "a length past the 64-bit limit", 1000},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.mode) + ".bin";
+        if (c.partialBefore) StartedPartial(name, 5000, c.partialBefore);
+        EXPECT_EQ(dl.DownLoad(hbase + "/" + c.mode + "/" + name + "?size=5000", "h/" + name), 18) << c.mode;
+        EXPECT_FALSE(Exists(root + "h/" + name)) << c.mode;
+        EXPECT_TRUE(TraceHas(trace, name + ": " + c.fault + ", the file is not taken", TL_ERROR)) << c.mode;
+        const std::string partial = Partial("h", name, 5000);
+        if (c.partialAfter) {
+            EXPECT_EQ(ReadFile(partial), Bytes(c.partialAfter)) << c.mode << ": kept for a resume";
+        } else {
+            EXPECT_FALSE(Exists(partial)) << c.mode;
+        }
+    }
+    // The short file resumes from where it stopped once the server answers right.
+    EXPECT_EQ(dl.DownLoad(hbase + "/good/short.bin?size=5000", "h/short.bin"), 0);
+    EXPECT_EQ(ReadFile(root + "h/short.bin"), Bytes(5000));
+    EXPECT_NE(HostileLog().find("GET /good/short.bin?size=5000 range=bytes=4990- if-range=\"h\""), std::string::npos);
+}
+
+TEST_F(HostileDownloadTest, ALengthPastSixtyFourBitsIsRefused) {
+    EXPECT_EQ(dl.DownLoad(hbase + "/hugeprobe/x.bin?size=10", "h/x.bin"), -1);
+    EXPECT_TRUE(TraceHas(trace, "server claims a length that does not fit, download refused", TL_ERROR));
+    EXPECT_FALSE(Exists(root + "h"));
+    EXPECT_EQ(dl.GetDownFileLen(hbase + "/hugeprobe/x.bin?size=10"), 0);
 }
 
 }  // namespace

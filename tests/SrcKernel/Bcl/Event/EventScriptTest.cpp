@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "BasicService.h"
 #include "Event/EventServer.h"
 #include "FileSystem/XMemFile.h"
+#include "ITimeAxis.h"
 #include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
 #include "script/IScriptUpdateManager.h"
 #include "script/ResScript.h"
@@ -122,6 +125,24 @@ TEST(EventScriptTest, TheHubCreatesTheServerAndTracesTheOutcome) {
         EXPECT_EQ(hub.CreateScriptManager(), GetScriptManager());
     }
     EXPECT_EQ(GetEventServer(), nullptr);
+}
+
+TEST(EventScriptTest, TheHubDumpsTheEventServerBeforeTheTimerAxis) {
+    RecordingTrace trace;
+    TextScripts scripts;
+    BasicService hub;
+    scripts.text = "Object A\n{\n TypeID = 31\n}\n";
+    ASSERT_NE(hub.CreateEventServer(&scripts, "Data/Event.scp"), nullptr);
+    ITimeAxis* axis = hub.CreateTimeAxis(7500, 10, true);
+    ASSERT_NE(axis, nullptr);
+    hub.Dump();
+    const std::vector<std::string> texts = trace.Texts();
+    auto at = [&](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) - texts.begin();
+    };
+    EXPECT_LT(at("Event dump:"), at("TimeAxis dump:"));
+    EXPECT_LT(at("TimeAxis dump:"), static_cast<long>(texts.size()));
+    axis->Release();
 }
 
 }  // namespace

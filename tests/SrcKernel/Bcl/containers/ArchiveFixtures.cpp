@@ -7,6 +7,8 @@
 #include <boost/filesystem.hpp>
 
 #include "Engine/FileUtils.h"
+#include <locale.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -54,6 +56,10 @@ void MakeZip(const std::string& path, const EntryList& entries) {
 }
 
 void Make7z(const std::string& path, const EntryList& entries) {
+    // Names are UTF-8; the writer turns them into UTF-16 through the thread's character set.
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    ASSERT_TRUE(utf8);
+    locale_t previous = uselocale(utf8);
     struct archive* a = archive_write_new();
     ASSERT_EQ(archive_write_set_format_7zip(a), ARCHIVE_OK);
     ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
@@ -64,13 +70,15 @@ void Make7z(const std::string& path, const EntryList& entries) {
         archive_entry_set_filetype(entry, folder ? AE_IFDIR : AE_IFREG);
         archive_entry_set_perm(entry, folder ? 0755 : 0644);
         archive_entry_set_size(entry, folder ? 0 : static_cast<la_int64_t>(e.second.size()));
-        ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK);
+        EXPECT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << e.first;
         if (!folder && !e.second.empty())
             archive_write_data(a, e.second.data(), e.second.size());
         archive_entry_free(entry);
     }
-    ASSERT_EQ(archive_write_close(a), ARCHIVE_OK);
+    EXPECT_EQ(archive_write_close(a), ARCHIVE_OK);
     archive_write_free(a);
+    uselocale(previous);
+    freelocale(utf8);
 }
 
 std::string ReadWhole(const std::string& path) {

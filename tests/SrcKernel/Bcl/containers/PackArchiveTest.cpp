@@ -24,8 +24,9 @@ std::string PackHeader(uint32_t count, uint32_t tableSize, uint64_t dataEnd) {
     return "KCPX" + Le<uint64_t>(1) + Le(count) + Le(tableSize) + Le(dataEnd) + Le<uint32_t>(0);
 }
 
-std::string Record(int64_t offset, int32_t size, const std::string& name) {
-    const uint16_t len = name.empty() ? 0 : static_cast<uint16_t>(name.size() + 1);
+std::string Record(int64_t offset, int32_t size, const std::string& name, int nameLength = -1) {
+    const uint16_t len = nameLength >= 0 ? static_cast<uint16_t>(nameLength)
+                                         : name.empty() ? 0 : static_cast<uint16_t>(name.size() + 1);
     return Le<uint32_t>(0) + Le(offset) + Le(size) + Le(len) + Le<uint16_t>(0) + Le<uint32_t>(0) + name +
            std::string(1, '\0');
 }
@@ -257,6 +258,10 @@ TEST_F(PackArchiveTest, TablesThatDoNotFitTheFileAreRefused) {
                                            Record(INT64_MAX - 2, 4, "/x")},
         {"name without its end", PackHeader(1, uint32_t(one.size() - 1), 36) + "xxxx" +
                                      one.substr(0, one.size() - 1)},
+        {"entries sharing bytes", PackHeader(2, uint32_t(2 * one.size()), 36) + "xxxx" + one + Record(34, 2, "/y")},
+        {"free block over a file", PackHeader(2, uint32_t(one.size() + Record(35, 1, "").size()), 36) + "xxxx" + one +
+                                       Record(35, 1, "")},
+        {"name length beyond the name", PackHeader(1, uint32_t(one.size()), 36) + "xxxx" + Record(32, 4, "/x", 40000)},
         {"record cut short", PackHeader(2, uint32_t(one.size() + 30), 36) + "xxxx" + one +
                                  std::string(30, '\x01')},
     };
@@ -328,6 +333,23 @@ TEST_F(PackArchiveTest, ExtractionRebuildsPathsAndRefusesEscapes) {
         EXPECT_FALSE(PathExists(dir + "/x")) << evil;
         EXPECT_TRUE(trace.Has(TL_ERROR, "leaves the folder")) << evil;
     }
+}
+
+TEST_F(PackArchiveTest, EntriesTheListingsCannotReachFailTheExtraction) {
+    // No entry for the folder /a/, and a name outside the tree.
+    const std::string table = Record(32, 1, "/top") + Record(33, 1, "/a/lost") + Record(34, 1, "bare");
+    WriteFile(path, PackHeader(3, uint32_t(table.size()), 35) + "tlb" + table);
+    XPackArchive pack;
+    ASSERT_TRUE(pack.Create(path));
+    RecordingTrace trace;
+    const std::string out = dir + "/out";
+    EXPECT_FALSE(pack.ExtractAll(out));
+    EXPECT_EQ(ReadWhole(out + "//top"), "t");
+    EXPECT_TRUE(trace.Has(TL_ERROR, "XPackArchive: entry /a/lost was not extracted"));
+    EXPECT_TRUE(trace.Has(TL_ERROR, "XPackArchive: entry bare was not extracted"));
+    EXPECT_TRUE(pack.ExtractDir("/", out) == false);
+    ASSERT_TRUE(pack.CopyFileX("/b/in", Source("i")));  // makes /b/
+    EXPECT_TRUE(pack.ExtractDir("/b", out));
 }
 
 TEST_F(PackArchiveTest, CopiesDeviceFilesAndFolders) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,20 @@ TEST(SevenZipExtract, ExtractsFoldersFilesAndEmptyFiles) {
     EXPECT_EQ(seen.done, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(seen.total, 4);
     EXPECT_EQ(seen.folders, 1);
+}
+
+TEST(SevenZipExtract, NonAsciiNamesSurviveTheCLocale) {
+    ASSERT_STREQ("C", std::setlocale(LC_CTYPE, nullptr));  // the test process never sets one
+    const std::string dir = FreshTempDir("7z_names");
+    const std::string folder = "\xE5\x9C\xB0\xE5\x9B\xBE/";                 // CJK
+    const std::string file = folder + "caf\xC3\xA9 \xF0\x9F\x8E\xAE.txt";  // accent and emoji (a surrogate pair)
+    Make7z(dir + "/n.7z", {{folder, ""}, {file, "u"}});
+    Seen seen;
+    ASSERT_EQ(Extract7zPack((dir + "/n.7z").c_str(), (dir + "/out").c_str(), OnEntry, &seen), 1);
+    EXPECT_EQ(ReadWhole(dir + "/out/" + file), "u");
+    std::sort(seen.names.begin(), seen.names.end());
+    EXPECT_EQ(seen.names, (std::vector<std::string>{folder, file}));
+    EXPECT_STREQ("C", std::setlocale(LC_CTYPE, nullptr));
 }
 
 TEST(SevenZipExtract, WithoutADestinationNamesAreGamePaths) {

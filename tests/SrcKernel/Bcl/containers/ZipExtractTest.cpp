@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,68 @@ uint32_t OnProgress(void* user, int total, int count, const char* path) {
     p->counts.push_back(count);
     p->paths.push_back(path);
     return 0;
+}
+
+// Zips that the zip library reads without complaint but cannot give back right, written
+// by Python's zipfile and patched where it would not write them itself.
+const char kHostileZips[] = R"(
+import os, struct, sys, zipfile
+d = sys.argv[1]
+data = bytes(range(100))
+def make(name, method=zipfile.ZIP_DEFLATED, flags=0, size=None, crc=None, names=('e.txt',)):
+    path = os.path.join(d, name)
+    with zipfile.ZipFile(path, 'w') as z:
+        for n in names:
+            info = zipfile.ZipInfo(n)
+            info.compress_type = method
+            z.writestr(info, data)
+    b = bytearray(open(path, 'rb').read())
+    local, central = 0, b.find(b'PK\x01\x02')
+    if size is not None:
+        struct.pack_into('<I', b, local + 22, size)
+        struct.pack_into('<I', b, central + 24, size)
+    if flags:
+        struct.pack_into('<H', b, local + 6, flags)
+        struct.pack_into('<H', b, central + 8, flags)
+    if crc is not None:
+        struct.pack_into('<I', b, local + 14, crc)
+        struct.pack_into('<I', b, central + 16, crc)
+    open(path, 'wb').write(b)
+make('bzip2.zip', zipfile.ZIP_BZIP2)
+make('lzma.zip', zipfile.ZIP_LZMA)
+make('encrypted.zip', flags=1)
+make('short.zip', size=110)
+make('long.zip', size=90)
+make('crc.zip', crc=0x12345678)
+make('names.zip', names=('n' * 299 + 'a', 'n' * 299 + 'b'))
+)";
+
+TEST(ZipExtract, EntriesThatCannotBeGivenBackRightFailAndLeaveNoFile) {
+    const std::string dir = FreshTempDir("zip_hostile");
+    {
+        std::ofstream(dir + "/make.py") << kHostileZips;
+    }
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir + "/make.py' '" + dir + "'").c_str()), 0);
+    const struct {
+        const char* zip;
+        const char* trace;
+    } cases[] = {
+        {"bzip2", "Unzip: entry e.txt uses compression method 12, which cannot be read"},
+        {"lzma", "Unzip: entry e.txt uses compression method 14, which cannot be read"},
+        {"encrypted", "Unzip: entry e.txt uses compression method 8 with encryption, which cannot be read"},
+        {"short", "Unzip: entry e.txt gave 100 bytes of the 110 it declares"},
+        {"long", "Unzip: entry e.txt does not match its checksum"},  // the library stops at the declared size
+        {"crc", "Unzip: entry e.txt does not match its checksum"},
+        {"names", "Unzip: entry name of 300 bytes is too long, refused"},
+    };
+    for (const auto& c : cases) {
+        RecordingTrace trace;
+        const std::string out = dir + "/" + c.zip;
+        EXPECT_FALSE(XZip::Unzip((out + ".zip").c_str(), nullptr, false, out.c_str(), nullptr, nullptr)) << c.zip;
+        EXPECT_TRUE(trace.Has(TL_ERROR, c.trace)) << c.zip;
+        EXPECT_FALSE(PathExists(out + "/e.txt")) << c.zip;
+        EXPECT_FALSE(PathExists(out + "/" + std::string(256, 'n'))) << c.zip;
+    }
 }
 
 TEST(ZipExtract, FoldersAndFilesWithProgressOncePerFile) {

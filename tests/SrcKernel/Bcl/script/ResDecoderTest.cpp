@@ -65,15 +65,18 @@ const ParseCase kCases[] = {
     {"surplus_close_stays_at_root", "}\n}\nObject A = 1\n{\n}\n}\nz = 1\n", false, "Root#0{MaxID=0,z=1}[A#1{}]", 0},
     {"missing_close_is_fine", "Object A = 1\n{\nObject B = 2\n{\n", false, "Root#0{MaxID=0}[A#1{}[B#2{}]]", 0},
     {"second_open_repeats_name", "Object A\n{\n}\n{\n}\n", false, "Root#0{MaxID=2}[A#1{} A#2{}]", 0},
-    // Ids outside 1 .. 2^31 - 1 are automatic; taken ids are refused and drawn anew.
+    // Ids outside 1 .. 2^31 - 1 are automatic; automatic ids stay in that range.
     {"out_of_range_ids_are_automatic",
      "Object A = -5\n{\n}\nObject B = 2147483648\n{\n}\nObject C = 99999999999999999999\n{\n}\nObject D = x\n{\n}\n",
      false, "Root#0{MaxID=4}[A#1{} B#2{} C#3{} D#4{}]", 0},
-    {"largest_id", "Object A = 2147483647\n{\n}\nObject B\n{\n}\n", false,
-     "Root#0{MaxID=2147483648}[A#2147483647{} B#2147483648{}]", 0},
-    {"repeated_id_gets_fresh_one", "Object A = 3\n{\n}\nObject B = 3\n{\nObject C = 3\n{\n}\n}\n", false,
-     "Root#0{MaxID=5}[A#3{} B#4{}[C#5{}]]", 0},
-    {"repeated_after_auto", "Object A\n{\n}\nObject B = 1\n{\n}\n", false, "Root#0{MaxID=2}[A#1{} B#2{}]", 0},
+    {"largest_id", "Object A = 2147483647\n{\n}\nObject B\n{\n}\nObject C\n{\n}\n", false,
+     "Root#0{MaxID=2}[A#2147483647{} B#1{} C#2{}]", 0},
+    // A repeated id leads to the later object; the parent lists it once.
+    {"repeated_id_later_wins", "Object A = 3\n{\na = 1\nObject D = 4\n{\n}\n}\nObject B = 3\n{\n}\n", false,
+     "Root#0{MaxID=0}[B#3{}]", 0},
+    {"repeated_after_auto", "Object A\n{\n}\nObject B = 1\n{\n}\n", false, "Root#0{MaxID=1}[B#1{}]", 0},
+    {"repeated_under_another_parent", "Object P = 1\n{\nObject A = 3\n{\n}\n}\nObject B = 3\n{\nb = 1\n}\n", false,
+     "Root#0{MaxID=0}[P#1{}[B#3{b=1}] B#3{b=1}]", 0},
     {"unparsable_line", "a = 1\n\nhello\n", false, nullptr, 3},
     {"lf_cr_is_two_breaks", "a = 1\n\rhello", false, nullptr, 3},
     {"single_slash", "/ note\n", false, nullptr, 1},
@@ -112,14 +115,42 @@ TEST_P(ResDecoderParse, BuildsTreeOrNamesTheLine) {
 INSTANTIATE_TEST_SUITE_P(Cases, ResDecoderParse, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ParseCase>& i) { return std::string(i.param.name); });
 
-TEST(ResDecoder, RepeatedIdIsTracedAndObjectCountMatchesTable) {
+TEST(ResDecoder, RepeatedIdIsTracedAndTheEarlierObjectFreed) {
     RecordingTrace trace;
     ResScript script;
     script.SetScriptFileName("dup.scp");
-    ASSERT_TRUE(script.LoadScript(MemStream("Object A = 3\n{\n}\nObject B = 3\n{\n}\n"), false));
-    EXPECT_EQ(3, script.GetObjectCount());
-    EXPECT_EQ(std::string("A"), script.GetResObject(3)->GetObjectName());
-    EXPECT_TRUE(HasTrace(trace, TL_NORMAL, "dup.scp line 5: ID(3) of object B is taken, an automatic id is used"));
+    ASSERT_TRUE(script.LoadScript(
+        MemStream("Object A = 3\n{\nObject C = 5\n{\n}\n}\nObject B = 3\n{\n}\nObject E = 6\n{\n}\n"), false));
+    EXPECT_EQ(std::string("B"), script.GetResObject(3)->GetObjectName());
+    EXPECT_EQ(nullptr, script.GetResObject(5)) << "what hung below the earlier object goes with it";
+    EXPECT_EQ(3, script.GetObjectCount()) << "root, B and E";
+    EXPECT_TRUE(HasTrace(trace, TL_NORMAL, "ID(3) same, name=Root!"));
+    // The leak checker tells whether the earlier object and its child were freed.
+    EXPECT_EQ(2, script.GetResObjectRoot()->GetSubObjectCount());
+}
+
+TEST(ResDecoder, AFreedReplacementLeavesNoEntryLeadingNowhere) {
+    RecordingTrace trace;
+    ResScript script;
+    // Q's child 2 is taken over by R, which hangs below P; P's id then goes to S, freeing
+    // P and R: Q's entry 2 must go too.
+    ASSERT_TRUE(script.LoadScript(MemStream("Object Q = 1\n{\nObject E = 2\n{\n}\n}\nObject P = 3\n{\n"
+                                            "Object R = 2\n{\n}\n}\nObject S = 3\n{\n}\n"),
+                                  false));
+    EXPECT_EQ(nullptr, script.GetResObject(2));
+    EXPECT_EQ(0, script.GetResObject(1)->GetSubObjectCount());
+    EXPECT_EQ(3, script.GetObjectCount()) << "root, Q and S";
+    EXPECT_EQ("Root#0{MaxID=0}[Q#1{} S#3{}]", Describe(script.GetResObjectRoot()));
+}
+
+TEST(ResDecoder, AnIdOfAnEnclosingObjectFailsTheLoad) {
+    RecordingTrace trace;
+    ResScript script;
+    script.SetScriptFileName("loop.scp");
+    EXPECT_FALSE(script.LoadScript(MemStream("Object A = 3\n{\nObject B = 4\n{\nObject C = 3\n{\n}\n}\n}\n"), false));
+    EXPECT_EQ(nullptr, script.GetResObjectRoot());
+    EXPECT_EQ(0, script.GetObjectCount());
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "loop.scp line 6: object C takes ID(3) of an object it is inside"));
 }
 
 TEST(ResDecoder, LineKindsAndStringHelpers) {

@@ -52,6 +52,14 @@ TEST_F(ResObjectTest, SpentCounterNeverHandsOutTheRootId) {
     EXPECT_EQ(3, root->GetSubObjectCount());
 }
 
+TEST_F(ResObjectTest, AutomaticIdsStayWithinTheSignedRangeAFileCarries) {
+    root->CreateSubObject(-1, INT32_MAX - 1);
+    EXPECT_EQ(static_cast<unsigned long>(INT32_MAX), root->CreateSubObject(-1, 0)->GetID());
+    EXPECT_EQ(1u, root->CreateSubObject(-1, 0)->GetID()) << "past the top: the lowest free id";
+    root->CreateSubObject(-1, 2);
+    EXPECT_EQ(3u, root->CreateSubObject(-1, 0)->GetID());
+}
+
 TEST_F(ResObjectTest, FindCreateEraseAndReorderChildren) {
     IResObject* a = root->CreateSubObject(-1, 0);
     a->SetObjectInfo("A", "T");

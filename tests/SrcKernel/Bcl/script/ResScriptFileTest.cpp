@@ -1,3 +1,8 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "SrcKernel/Bcl/FileSystem/FileTestFixture.h"
@@ -7,6 +12,44 @@
 #include "script/ResScript.h"
 
 namespace {
+
+// Takes what it is given up to a limit, keeping only the count and the largest write.
+class CountingStream : public IFileStream {
+public:
+    explicit CountingStream(uint64_t limit = UINT64_MAX) : m_limit(limit) {}
+    unsigned long Read(void*, unsigned long) override { return 0; }
+    bool Write(const void*, unsigned long length) override {
+        if (written + length > m_limit) return false;
+        written += length;
+        largest = std::max<uint64_t>(largest, length);
+        return true;
+    }
+    bool Seek(int64_t) override { return false; }
+    bool SeekTo(int64_t) override { return false; }
+    bool SeekToBegin() override { return false; }
+    bool SeekToEnd() override { return false; }
+    int64_t GetPosition() override { return static_cast<int64_t>(written); }
+    bool Flush() override { return true; }
+    int64_t GetLength() override { return static_cast<int64_t>(written); }
+    std::string GetFileName() override { return "counting"; }
+
+    uint64_t written = 0;
+    uint64_t largest = 0;
+
+private:
+    uint64_t m_limit;
+};
+
+// A chain of depth objects below the root, each with one property.
+void BuildChain(ResScript& script, int depth) {
+    script.Create(0);
+    IResObject* o = script.GetResObjectRoot();
+    for (int i = 0; i < depth; ++i) {
+        o = o->CreateSubObject(-1, 0);
+        o->SetObjectInfo("N", nullptr);
+        o->SetPropertyString("k", "v");
+    }
+}
 
 const std::string kBom = "\xEF\xBB\xBF";
 
@@ -146,4 +189,73 @@ TEST_F(ResScriptFileTest, SampleDataParses) {
     EXPECT_EQ(4, ok->GetArrayLong("Rect", rect, 4));
     EXPECT_EQ(290, rect[3]);
     EXPECT_EQ(1u, ok->GetParentID());
+}
+
+TEST_F(ResScriptFileTest, EveryRootPropertyIsWrittenWhateverItsKey) {
+    ResScript script;
+    script.Create(0);
+    IResObject* root = script.GetResObjectRoot();
+    root->SetPropertyString("", "no key");
+    for (int i = 0; i < 20; ++i) root->SetPropertyString(("k" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+    ASSERT_TRUE(script.SaveScript("keys.scp"));
+    const std::string text = ReadFile(writable + "keys.scp");
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(std::string::npos, text.find("k" + std::to_string(i) + " = " + std::to_string(i) + "\n")) << i;
+    EXPECT_EQ(std::string::npos, text.find("no key")) << "a line without a key would fail the whole file";
+    EXPECT_TRUE(HasTrace(trace, TL_NORMAL, "keys.scp: root property without a key not written (value no key)"));
+    ResScript back;
+    ASSERT_TRUE(back.LoadScript(back.LoadScript("keys.scp", false, false, false), false));
+    EXPECT_EQ(21, back.GetResObjectRoot()->GetPropertyCount()) << "MaxID and the twenty keys";
+}
+
+TEST_F(ResScriptFileTest, DeepScriptsStreamInBoundedPiecesAndReadBack) {
+    const int depth = 3000;
+    ResScript script;
+    BuildChain(script, depth);
+    auto counting = std::make_shared<CountingStream>();
+    ASSERT_TRUE(script.WriteResObject(script.GetResObjectRoot(), counting));
+    // Each level holds its header, braces and property line, indented by its depth.
+    uint64_t expected = 0;
+    for (int d = 0; d < depth; ++d)
+        expected += 1 + (d + std::string("Object N = " + std::to_string(d + 1) + "\n").size()) + (d + 2) + (d + 7) +
+                    (d + 2);
+    EXPECT_EQ(expected, counting->written);
+    EXPECT_LT(counting->largest, 128u * 1024) << "the text is handed over in pieces, never whole";
+
+    ASSERT_TRUE(script.SaveScript("deep.scp"));
+    ResScript back;
+    ASSERT_TRUE(back.LoadScript(back.LoadScript("deep.scp", false, false, false), false));
+    EXPECT_EQ(depth + 1, back.GetObjectCount());
+    EXPECT_EQ(static_cast<unsigned long>(depth - 1), back.GetResObject(depth)->GetParentID());
+}
+
+TEST_F(ResScriptFileTest, RefusedBytesFailTheSave) {
+    ResScript script;
+    BuildChain(script, 300000);  // tens of gigabytes of text: the save must stop at the first refusal
+    auto shortStream = std::make_shared<CountingStream>(100000);
+    EXPECT_FALSE(script.WriteResObject(script.GetResObjectRoot(), shortStream));
+    EXPECT_LE(shortStream->written, 100000u);
+
+    ASSERT_EQ(0, symlink("/dev/full", (writable + "full.scp").c_str()));
+    EXPECT_FALSE(script.SaveScript("full.scp"));
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "write error, full.scp is incomplete"));
+    ResScript small;
+    small.Create(0);
+    EXPECT_FALSE(small.SaveScript("full.scp")) << "bytes still buffered when the save ends count too";
+}
+
+TEST_F(ResScriptFileTest, IdsNearTheTopOfTheSignedRangeReadBackUnchanged) {
+    ResScript script;
+    script.Create(0);
+    IResObject* root = script.GetResObjectRoot();
+    root->CreateSubObject(-1, INT32_MAX - 1);
+    root->CreateSubObject(-1, 0)->CreateSubObject(-1, 0);  // INT32_MAX, then the lowest free id
+    ASSERT_TRUE(script.SaveScript("top.scp"));
+    ResScript back;
+    ASSERT_TRUE(back.LoadScript(back.LoadScript("top.scp", false, false, false), false));
+    IResObject* top = back.GetResObject(INT32_MAX);
+    ASSERT_NE(nullptr, top);
+    ASSERT_EQ(1, top->GetSubObjectCount());
+    EXPECT_EQ(1u, top->GetSubObjectByIndex(0, false)->GetID());
+    EXPECT_NE(nullptr, back.GetResObject(INT32_MAX - 1));
 }

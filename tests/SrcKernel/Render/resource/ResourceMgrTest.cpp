@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "SrcKernel/Bcl/FileSystem/FileTestFixture.h"
 #include "SrcKernel/Bcl/resource/QueueLoad.h"
 #include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
 #include "resource/ResourceLoadThread.h"
@@ -66,6 +67,7 @@ class TestResourceMgr : public ResourceMgr {
 public:
     std::atomic<int> created{0};
     std::vector<std::string> createdPaths;
+    std::mutex pathsMutex;
 
     void AddTexture(const std::string& path, EngineTexture* tex) {
         TextureUsage u;
@@ -86,6 +88,10 @@ protected:
                                                   bool a, bool b) override {
         if (type != RT_PICTURE) return ResourceMgr::__CreateResource(type, path, resId, p, a, b);
         ++created;
+        {
+            std::lock_guard<std::mutex> lock(pathsMutex);  // two threads create in one test
+            createdPaths.push_back(path);
+        }
         if (gate && path.find("gated") != std::string::npos)
             return boost::shared_ptr<IResource>(new GatedPic(resId, path, gate));
         return boost::shared_ptr<IResource>(new FakePic(resId, path));
@@ -283,3 +289,35 @@ TEST_F(ResourceMgrTest, StartupThreadAndMainThreadShareTheCaches) {
 }
 
 }  // namespace
+
+class ParticlePicTest : public FileTest {
+protected:
+    void TearDown() override {
+        ResourceLoadThread::GetInstance()->Release();
+        FileTest::TearDown();
+    }
+    static std::string Plist(const std::string& body) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
+               "</dict></plist>\n";
+    }
+    TestResourceMgr mgr;
+};
+
+TEST_F(ParticlePicTest, PreloadsThePictureNamedByTheListBesideIt) {
+    WriteFile(writable + "Data/Effect/Particle/sparks.plist",
+              Plist("<key>metadata</key><dict><key>textureFileName</key><string>meta.png</string></dict>"
+                    "<key>textureFileName</key><string>top.png</string>"));
+    WriteFile(writable + "fx/top.plist", Plist("<key>textureFileName</key><string>glow.png</string>"));
+    WriteFile(writable + "fx/none.plist", Plist("<key>duration</key><real>1</real>"));
+    WriteFile(writable + "fx/broken.plist", "not a list");
+
+    EXPECT_TRUE(mgr.RequestParticlePicWitnPlist("sparks.plist"));
+    EXPECT_TRUE(mgr.RequestParticlePicWitnPlist("fx/top.plist"));
+    const std::vector<std::string> expected = {XGetFullPath("Data/Effect/Particle/meta.png", false),
+                                               XGetFullPath("fx/glow.png", false)};
+    EXPECT_EQ(mgr.createdPaths, expected);
+
+    for (const char* name : {"fx/none.plist", "fx/broken.plist", "fx/absent.plist", "absent.plist"})
+        EXPECT_FALSE(mgr.RequestParticlePicWitnPlist(name)) << name;
+    EXPECT_EQ(mgr.created, 2);
+}
