@@ -13,6 +13,9 @@ if(BRISK_TSAN)
   set(_san -fsanitize=thread -fno-omit-frame-pointer)
   add_compile_options(${_san})
   add_link_options(${_san})
+  # gcc notes on every libstdc++ atomic_thread_fence that TSan does not model fences;
+  # the project's own code uses none.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
 endif()
 
 # Third-party C sources compiled into the library keep their own style.
