@@ -11,6 +11,7 @@
 #include "BasicService.h"
 #include "EffectFrame.h"
 #include "Engine/FileUtils.h"
+#include "FormFrame.h"
 #include "Engine/TestPicture.h"
 #include "Engine/TtfText.h"
 #include "FileSystem/IIoServer.h"
@@ -21,6 +22,8 @@
 #include "ITrace.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
+#include "DisplayStart.h"
+#include "ScriptFrame.h"
 #include "resource/ResourceMgr.h"
 
 namespace {
@@ -90,12 +93,19 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
         Fail("the render system could not be started");
         return false;
     }
+    // Start-up stage 2 comes after the render system.
+    if (!StartDisplayManager()) {  // it names itself on stderr
+        rs->Release();
+        return false;
+    }
     const std::string effects = folder + "effects.png";
     report(DrawEffectFrame(samples, effects), effects, "particles and text");
     const std::string animation = folder + "animation.png";
     report(DrawAnimationFrame(animation), animation, "sample animation and text");
     const std::string pictures = folder + "pictures.png";
     report(DrawPictureFrame(rs, pictures), pictures, "sample pictures");
+    const std::string form = folder + "form.png";
+    report(DrawFormFrame(hub, rs, form), form, "sample form");
     rs->Release();
     return ok;
 }
@@ -115,6 +125,15 @@ int RunOnHub(IBasicService* hub, const std::string& samples, const std::string& 
     if (!ResourceMgr::GetInstance()->Create()) return Fail("the resource manager could not be started");
     int status = 0;
     if (!CopyPackagedData(samples, writable) || LoadSampleData() != 2) status = 1;
+
+    // The script host on the sample scripts (Data/Script) and their function table.
+    const std::string answer = RunSampleScripts();
+    if (answer.empty()) {
+        Fail("the script host did not answer from " + writable + "Data/Script");
+        status = 1;
+    } else {
+        std::printf("brisk_host: sample script answered: %s\n", answer.c_str());
+    }
 
     // A few frames of the main loop: the timer axis fires due timers.
     {

@@ -38,6 +38,8 @@ PACKAGES=(
   libegl-dev
   libgles-dev
   libgl1-mesa-dri
+  # script module bindings
+  swig
   # tests and benchmarks
   libgtest-dev
   libgmock-dev
