@@ -1,5 +1,6 @@
 #include "FlipWnd.h"
 
+#include "FormParts.h"
 #include "WndSystem.h"
 #include "XButton.h"
 #include "XControl.h"
@@ -10,8 +11,7 @@ FlipWnd::FlipWnd() : XMainWnd(std::string(), PyObjectPtr()) {}
 FlipWnd::~FlipWnd() {}
 
 bool FlipWnd::Create(WndSystem* system, XWindow* parent, IResObject* obj, int) {
-    if (!system || !parent || !obj) return false;
-    if (!system->CreateXWindow(parent, obj, std::string(), this, false)) return false;
+    if (!BuildFormWithParts(system, this, parent, obj)) return false;
     long dir = 0;
     obj->GetPropertyLong("ShowDir", dir, 0);
     m_showDir = E_SHOW_FLIP_PAGE_DIR(dir);
@@ -20,12 +20,6 @@ bool FlipWnd::Create(WndSystem* system, XWindow* parent, IResObject* obj, int) {
         m_showLoc = XPoint(int(loc[0]), int(loc[1]));
     else
         m_showLoc = XPoint(0, 0);
-    const int count = obj->GetSubObjectCount();
-    for (int i = 0; i < count; ++i) {
-        IResObject* sub = obj->GetSubObjectByIndex(i, false);
-        if (!sub) return false;
-        system->CreateXWindow(this, sub, std::string(), nullptr, false);
-    }
     // Part 0 of the composite: the first sub-object's window, else the child with ID 0.
     m_flipPage = dynamic_cast<XFlipPage*>(WndSystem::GetCompositeChild(this, 0));
     SetVisible(false);

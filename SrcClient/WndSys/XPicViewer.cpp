@@ -25,24 +25,21 @@ boost::shared_ptr<PicResource> XPicViewer::SetBitmap(boost::shared_ptr<PicResour
     return m_picture;
 }
 
+namespace {
+
+// One axis: a picture longer than the window starts at its middle, a shorter one is
+// centred by its margin.
+void CenterAxis(int pic, int win, int32_t& offset, int32_t& margin) {
+    offset = win < pic ? (pic - win) / 2 : 0;
+    margin = win < pic ? 0 : (win - pic) / 2;
+}
+
+}  // namespace
+
 void XPicViewer::CenterImage() {
     if (!m_picture) return;
-    const int picW = m_picture->GetWidth(), picH = m_picture->GetHeight();
-    const int winW = GetWidth(), winH = GetHeight();
-    if (winW < picW) {
-        m_offsetX = (picW - winW) / 2;
-        m_marginX = 0;
-    } else {
-        m_offsetX = 0;
-        m_marginX = (winW - picW) / 2;
-    }
-    if (winH < picH) {
-        m_offsetY = (picH - winH) / 2;
-        m_marginY = 0;
-    } else {
-        m_offsetY = 0;
-        m_marginY = (winH - picH) / 2;
-    }
+    CenterAxis(m_picture->GetWidth(), GetWidth(), m_offsetX, m_marginX);
+    CenterAxis(m_picture->GetHeight(), GetHeight(), m_offsetY, m_marginY);
 }
 
 void XPicViewer::ScrollImage(long dx, long dy) {

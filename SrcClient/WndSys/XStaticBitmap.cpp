@@ -54,20 +54,19 @@ bool XStaticBitmap::RefreshConfig(IResObject* obj) {
     return true;
 }
 
-float XStaticBitmap::MoveScrollXDistance(float speed, float distance) {
-    m_xSpeed = speed;
-    m_isXScroll = true;
+float XStaticBitmap::StartDistanceMove(bool alongX, float speed, float distance) {
+    (alongX ? m_xSpeed : m_ySpeed) = speed;
+    (alongX ? m_isXScroll : m_isYScroll) = true;
     m_distanceMove = true;
-    m_distanceTarget = speed >= 0 ? m_xDistance + distance : m_xDistance - distance;
+    const float from = alongX ? m_xDistance : m_yDistance;
+    m_distanceTarget = speed >= 0 ? from + distance : from - distance;
     return m_distanceTarget;
 }
 
+float XStaticBitmap::MoveScrollXDistance(float speed, float distance) { return StartDistanceMove(true, speed, distance); }
+
 float XStaticBitmap::MoveScrollYDistance(float speed, float distance) {
-    m_ySpeed = speed;
-    m_isYScroll = true;
-    m_distanceMove = true;
-    m_distanceTarget = speed >= 0 ? m_yDistance + distance : m_yDistance - distance;
-    return m_distanceTarget;
+    return StartDistanceMove(false, speed, distance);
 }
 
 void XStaticBitmap::SetXScrollSpeed(float speed) {

@@ -65,6 +65,7 @@ private:
     // One draw of the picture part (w by h from sx, sy) at x, y with the draw context.
     void DrawPart(ICanvas* canvas, int x, int y, int w, int h, int sx, int sy);
     void DrawGroup(ICanvas* canvas);
+    float StartDistanceMove(bool alongX, float speed, float distance);
     void EndDistanceMove();
     void StepFlight();
 
