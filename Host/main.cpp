@@ -10,6 +10,7 @@
 #include "AnimationFrame.h"
 #include "BasicService.h"
 #include "ControlsFrame.h"
+#include "SimpleControlsFrame.h"
 #include "EffectFrame.h"
 #include "Engine/FileUtils.h"
 #include "FormFrame.h"
@@ -111,6 +112,8 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
     const std::string map = folder + "map.png";
     report(DrawMapFrame(rs, map), map, "sample map");
     report(DrawControlsFrames(hub, rs, folder), folder + "controls.png", "sample buttons and their opening effect");
+    const std::string simple = folder + "simple_controls.png";
+    report(DrawSimpleControlsFrame(hub, rs, simple), simple, "sample simple controls");
     rs->Release();
     return ok;
 }
