@@ -20,7 +20,7 @@ bool FlipWnd::Create(WndSystem* system, XWindow* parent, IResObject* obj, int) {
         m_showLoc = XPoint(int(loc[0]), int(loc[1]));
     else
         m_showLoc = XPoint(0, 0);
-    // Part 0 of the composite: the first sub-object's window, else the child with ID 0.
+    // The first sub-object's window, else the child with ID 0.
     m_flipPage = dynamic_cast<XFlipPage*>(WndSystem::GetCompositeChild(this, 0));
     SetVisible(false);
     return true;
