@@ -6,7 +6,8 @@
 #include "ICanvas.h"
 #include "RenderSystem.h"
 #include "TTick.h"
-#include "WndScript.h"
+#include "ScriptCallbacks.h"
+#include "XMainWnd.h"
 #include "script/IResScript.h"
 
 namespace {
@@ -167,13 +168,19 @@ void XStaticBitmap::DrawGroup(ICanvas* canvas) {
     }
 }
 
+PyObjectPtr XStaticBitmap::FormObject() {
+    XWindow* w = GetMainWnd();
+    if (!w || !w->IsMainWindow()) return PyObjectPtr();
+    return static_cast<XMainWnd*>(w)->GetPyClassObject();
+}
+
 void XStaticBitmap::EndDistanceMove() {
     m_distanceMove = false;
     if (m_isXScroll)
         m_xSpeed = 0;
     else
         m_ySpeed = 0;
-    OnPythonEvent("ScrollDistance_MoveEnd", WndScript::MarkNameArgs(this, GetWindowName()));
+    if (PyObjectPtr form = FormObject()) ScriptCallbacks::ScrollDistance_MoveEnd(form, this, GetWindowName());
 }
 
 void XStaticBitmap::NotCenterIamge(ICanvas* canvas, int winW, int winH, int picW, int picH) {
@@ -310,7 +317,7 @@ void XStaticBitmap::StepFlight() {
             if (m_stopIndex >= int32_t(m_stops.size())) {
                 m_stopIndex = int32_t(m_stops.size()) - 1;
                 m_finished = true;
-                OnPythonEvent("StaticBitmap_FlyEnd", WndScript::MarkNameArgs(this, GetWindowName()));
+                if (PyObjectPtr form = FormObject()) ScriptCallbacks::StaticBitmap_FlyEnd(form, this, GetWindowName());
             }
         }
     } else {

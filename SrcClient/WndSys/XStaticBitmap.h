@@ -65,6 +65,8 @@ private:
     // One draw of the picture part (w by h from sx, sy) at x, y with the draw context.
     void DrawPart(ICanvas* canvas, int x, int y, int w, int h, int sx, int sy);
     void DrawGroup(ICanvas* canvas);
+    // The script object of the form holding the bitmap; empty without one.
+    PyObjectPtr FormObject();
     float StartDistanceMove(bool alongX, float speed, float distance);
     void EndDistanceMove();
     void StepFlight();
