@@ -19,6 +19,7 @@
 #include "HostJava.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
+#include "ScriptFrame.h"
 #include "resource/ResourceMgr.h"
 
 namespace {
@@ -67,6 +68,13 @@ int main(int argc, char** argv) {
     if (!ResourceMgr::GetInstance()->Create()) std::printf("brisk_host: the resource manager could not be created\n");
     CopyPackagedData(samples, writable);
     LoadSampleData();
+
+    // The script host on the sample scripts (Data/Script) and their function table.
+    const std::string answer = RunSampleScripts();
+    if (answer.empty())
+        std::printf("brisk_host: the sample scripts did not answer\n");
+    else
+        std::printf("brisk_host: sample script answered: %s\n", answer.c_str());
 
     // A few frames of the main loop: the timer axis fires due timers.
     {

@@ -7,7 +7,7 @@ PACKAGES=(
   libboost-all-dev libpython3-dev zlib1g-dev libminizip-dev libcurl4-openssl-dev
   lzma-dev libarchive-dev libjsoncpp-dev libutfcpp-dev libpng-dev libjpeg-dev
   libfreetype-dev libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev
-  libgl1-mesa-dri libgtest-dev libgmock-dev libbenchmark-dev fonts-wqy-microhei
+  libgl1-mesa-dri libgtest-dev libgmock-dev libbenchmark-dev fonts-wqy-microhei swig
 )
 
 missing=()

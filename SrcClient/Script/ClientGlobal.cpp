@@ -1,0 +1,4 @@
+#include "IClientGlobal.h"
+
+IClientGlobal* gp = nullptr;
+IClientGlobal* g_pGlobal = nullptr;

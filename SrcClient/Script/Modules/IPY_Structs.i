@@ -1,0 +1,6 @@
+// The value structs, registered by _IPY_GAMEWORLD and accepted by every module.
+%{
+#include "IpyStructs.h"
+%}
+%include "IpyStructs.h"
+%template(tagFlyWndPointVector) std::vector<tagFlyWndPoint>;

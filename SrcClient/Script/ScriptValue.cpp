@@ -1,0 +1,41 @@
+#include "ScriptValue.h"
+
+#include <cstring>
+
+namespace ScriptValue {
+
+PyObject* TextToPython(const char* text) {
+    if (text == nullptr) Py_RETURN_NONE;
+    return TextToPython(text, std::strlen(text));
+}
+
+PyObject* TextToPython(const char* text, size_t length) {
+    if (text == nullptr) Py_RETURN_NONE;
+    return PyUnicode_DecodeUTF8(text, static_cast<Py_ssize_t>(length), "surrogateescape");
+}
+
+PyObject* BytesToPython(const char* data, size_t length) {
+    if (data == nullptr) Py_RETURN_NONE;
+    return PyBytes_FromStringAndSize(data, static_cast<Py_ssize_t>(length));
+}
+
+bool TextFromPython(PyObject* obj, std::string* out) {
+    if (obj == nullptr) return false;
+    if (PyBytes_Check(obj)) {
+        out->assign(PyBytes_AS_STRING(obj), static_cast<size_t>(PyBytes_GET_SIZE(obj)));
+        return true;
+    }
+    if (PyUnicode_Check(obj)) {
+        PyObject* bytes = PyUnicode_AsEncodedString(obj, "utf-8", "surrogateescape");
+        if (bytes == nullptr) {
+            PyErr_Clear();
+            return false;
+        }
+        out->assign(PyBytes_AS_STRING(bytes), static_cast<size_t>(PyBytes_GET_SIZE(bytes)));
+        Py_DECREF(bytes);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace ScriptValue

@@ -1,0 +1,10 @@
+%module IPY_TEST
+%include "IPY_Common.i"
+%import "IPY_Structs.i"
+
+%{
+#include "IpyTestApi.h"
+std::string IPY_TEST::sent;
+%}
+
+%include "IpyTestApi.h"

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <Python.h>
+
+#include <memory>
+#include <string>
+
+#include "GameConstants.h"
+#include "IpyTestApi.h"
+#include "ScriptMark.h"
+#include "ScriptModuleList.h"
+#include "ScriptModules.h"
+#include "support/ScriptTestHost.h"
+
+extern "C" PyObject* PyInit__IPY_TEST();
+
+namespace {
+
+// Modules join the interpreter's built-ins before it starts.
+const bool g_registered = [] {
+    IPY_RegisterModules();
+    RegisterScriptModule("_IPY_TEST", PyInit__IPY_TEST);
+    return true;
+}();
+
+class ScriptModulesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(g_registered);
+        ASSERT_TRUE(host.Start());
+        ASSERT_TRUE(host.Host().RunString(
+            "import _IPY_TEST as T, _IPY_GAMEWORLD as W\n"
+            "t = T.new_IPY_TEST()\n"
+            "class Raises:\n"
+            "    def __bool__(self): raise ValueError('no truth')\n"
+            "def err(f):\n"
+            "    try:\n"
+            "        return ('ok', f())\n"
+            "    except Exception as e:\n"
+            "        return (type(e).__name__, str(e))\n"));
+    }
+    std::string Try(const std::string& call) { return host.Eval("err(lambda: " + call + ")"); }
+
+    ScriptTestHost host;
+};
+
+TEST_F(ScriptModulesTest, ArgumentConversionsAndRefusals) {
+    struct Case {
+        const char* call;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"T.IPY_TEST_Add(t, 2, 3)", "('ok', 5)"},
+        {"T.IPY_TEST_Add(t, 2147483647, -2147483648)", "('ok', -1)"},
+        {"T.IPY_TEST_Add(t, True, 1)", "('ok', 2)"},
+        {"T.IPY_TEST_Add(t, '1', 2)", "('TypeError', \"in method 'IPY_TEST_Add', argument 2 of type 'int'\")"},
+        {"T.IPY_TEST_Add(t, 1, 2**31)", "('TypeError', \"in method 'IPY_TEST_Add', argument 3 of type 'int'\")"},
+        {"T.IPY_TEST_Add(t, 1, -2**31 - 1)", "('TypeError', \"in method 'IPY_TEST_Add', argument 3 of type 'int'\")"},
+        {"T.IPY_TEST_Add(t, 1.0, 2)", "('TypeError', \"in method 'IPY_TEST_Add', argument 2 of type 'int'\")"},
+        {"T.IPY_TEST_Add('t', 1, 2)",
+         "('TypeError', \"in method 'IPY_TEST_Add', argument 1 of type 'IPY_TEST *'\")"},
+        {"T.IPY_TEST_Add(t, 1)", "('TypeError', 'IPY_TEST_Add expected 3 arguments, got 2')"},
+        {"T.IPY_TEST_Half(t, 5)", "('ok', 2.5)"},
+        {"T.IPY_TEST_Half(t, 3.4028234663852886e38)", "('ok', 1.7014117331926443e+38)"},
+        {"T.IPY_TEST_Half(t, 1e39)",
+         "('OverflowError', \"in method 'IPY_TEST_Half', argument 2 of type 'float'\")"},
+        {"T.IPY_TEST_Half(t, '1')", "('TypeError', \"in method 'IPY_TEST_Half', argument 2 of type 'float'\")"},
+        {"T.IPY_TEST_Not(t, [])", "('ok', True)"},
+        {"T.IPY_TEST_Not(t, 'a')", "('ok', False)"},
+        {"T.IPY_TEST_Not(t, None)", "('ok', True)"},
+        {"T.IPY_TEST_Not(t, Raises())", "('TypeError', \"in method 'IPY_TEST_Not', argument 2 of type 'bool'\")"},
+        {"T.IPY_TEST_Echo(t, b'ab')", "('ok', 'ab')"},
+        {"T.IPY_TEST_Echo(t, 'caf\\xe9')", "('ok', 'café')"},
+        {"T.IPY_TEST_Echo(t, b'\\xff\\xfe')", "('ok', '\\udcff\\udcfe')"},
+        {"T.IPY_TEST_Echo(t, '\\udcff')", "('ok', '\\udcff')"},
+        {"T.IPY_TEST_Echo(t, None)", "('ok', '<null>')"},
+        {"T.IPY_TEST_Echo(t, 5)", "('TypeError', \"in method 'IPY_TEST_Echo', argument 2 of type 'char const *'\")"},
+        {"T.IPY_TEST_Null(t)", "('ok', None)"},
+        {"T.IPY_TEST_Area(t, None)",
+         "('ValueError', \"invalid null reference in method 'IPY_TEST_Area', argument 2 of type 'IpyRect const &'\")"},
+        {"T.IPY_TEST_Area(t, 3)", "('TypeError', \"in method 'IPY_TEST_Area', argument 2 of type 'IpyRect const &'\")"},
+        {"T.IPY_TEST_Throw(t)", "('RuntimeError', '0')"},
+        {"T.IPY_TEST_Send(t, b'a\\x00b', 3)", "('ok', 3)"},
+        {"T.IPY_TEST_Send(t, b'ab', 5)", "('ok', -1)"},
+        {"T.IPY_TEST_Send(t, b'ab', -1)", "('ok', -1)"},
+        {"T.IPY_TEST_Send(t, 'ab', 2)", "('TypeError', \"in method 'IPY_TEST_Send', argument 2 of type 'char const *'\")"},
+        {"T.IPY_TEST_Check(t, 2**40)", "('ok', 0)"},
+        {"T.IPY_TEST_Check(t, 2**64)",
+         "('TypeError', \"in method 'IPY_TEST_Check', argument 2 of type 'intptr_t'\")"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Try(c.call), c.expected) << c.call;
+    EXPECT_EQ(IPY_TEST::sent, std::string("a\0b", 3));
+}
+
+TEST_F(ScriptModulesTest, OverloadDispatchByArgumentCount) {
+    EXPECT_EQ(Try("T.IPY_TEST_PlaySound(t, 'ab', 1, 2)"), "('ok', 6)");  // defaults 0 and 1.0
+    EXPECT_EQ(Try("T.IPY_TEST_PlaySound(t, 'ab', 1, 2, 3, 4.0)"), "('ok', 12)");
+    EXPECT_EQ(Try("T.IPY_TEST_PlaySound(t, 'ab', 1, 2, 3, 4, 5, 6)"),
+              "('NotImplementedError', \"Wrong number or type of arguments for overloaded function "
+              "'IPY_TEST_PlaySound'.\\n  Possible C/C++ prototypes are:\\n"
+              "    IPY_TEST::PlaySound(char const *,int,int,int,float)\\n"
+              "    IPY_TEST::PlaySound(char const *,int,int,int)\\n"
+              "    IPY_TEST::PlaySound(char const *,int,int)\\n\")");
+}
+
+TEST_F(ScriptModulesTest, MarksAreFullWidthAndCheckedAgainstLiveObjects) {
+    auto live = std::make_unique<int>(0);
+    RegisterMark(live.get(), "Test");
+    const std::string mark = std::to_string(MakeMark(live.get()));
+    EXPECT_EQ(Try("T.IPY_TEST_Check(t, " + mark + ")"), "('ok', " + mark + ")");
+    UnregisterMark(live.get());
+    EXPECT_EQ(Try("T.IPY_TEST_Check(t, " + mark + ")"), "('ok', 0)");
+    EXPECT_TRUE(host.trace.Has(TL_ERROR, "Function Check: mark " + mark + " is not a live object"));
+    EXPECT_EQ(Try("T.IPY_TEST_Check(t, 0)"), "('ok', 0)");
+    EXPECT_TRUE(host.trace.Has(TL_ERROR, "Function Check: param mark = 0!"));
+}
+
+TEST_F(ScriptModulesTest, ValueStructsAndContainers) {
+    struct Case {
+        const char* expr;
+        const char* expected;
+    };
+    ASSERT_TRUE(host.Host().RunString(
+        "d = W.new_tagIPYDrawTextInfo()\n"
+        "f = W.new_tagFlyMagicInfo()\n"
+        "h = W.new_tagIPYShowHeadAni()\n"
+        "r = W.new_IpyRect()\n"
+        "W.IpyRect_right_set(r, 4)\n"
+        "W.IpyRect_bottom_set(r, 5)\n"
+        "v = W.new_IntVector()\n"
+        "W.IntVector_append(v, 3)\n"
+        "W.IntVector_append(v, 4)\n"
+        "W.tagFlyMagicInfo_flyPath_set(f, v)\n"
+        "W.tagIPYDrawTextInfo_sText_set(d, b'\\xffok')\n"
+        "W.tagIPYShowHeadAni_pFlowText_set(h, 'caf\\xe9')\n"));
+    const Case cases[] = {
+        {"W.tagIPYDrawTextInfo_font_get(d)", "'system'"},
+        {"W.tagIPYDrawTextInfo_align_get(d)", "1"},
+        {"W.tagIPYDrawTextInfo_sText_get(d)", "'\\udcffok'"},
+        {"W.tagIPYShowHeadAni_pFlowText_get(h)", "'café'"},
+        {"W.tagIPYShowHeadAni_existTime_get(h)", "1200"},
+        {"W.tagFlyMagicInfo_speed_get(f)", "20.0"},
+        {"W.tagFlyMagicInfo_maxFlyTime_get(f)", "6000.0"},
+        {"W.tagFlyMagicInfo_dir_get(f)", "-1"},
+        {"W.IntVector_size(W.tagFlyMagicInfo_flyPath_get(f))", "2"},
+        {"T.IPY_TEST_Area(t, r)", "20"},
+        {"W.IpyPos_MapId_get(T.IPY_TEST_Pos(t))", "3"},
+        {"W.tagFlyWndPoint_pointAlpha_get(W.new_tagFlyWndPoint())", "255"},
+        {"W.tagScreenEffectFadeInfo_fFadeEnd_get(W.new_tagScreenEffectFadeInfo())", "1.0"},
+        {"W.PairInt_second_get(W.new_PairInt(1, 2))", "2"},
+        {"W.DoubleVector_size(W.new_DoubleVector())", "0"},
+        {"W.tagFlyWndPointVector_size(W.new_tagFlyWndPointVector())", "0"},
+        {"W.MAPLISTFILENAME", "'MapID.txt'"},
+        {"W.cvar.gErrorStr", "''"},
+        {"err(lambda: W.IpyRect_left_set(r, 'x'))",
+         "('TypeError', \"in method 'IpyRect_left_set', argument 2 of type 'int'\")"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host.Eval(c.expr), c.expected) << c.expr;
+}
+
+TEST_F(ScriptModulesTest, EveryModuleAndItsEntryPoints) {
+    for (const char* m : {"_IPY_GAMEWORLD", "_IPY_GAMEGUI", "_IPY_NET", "_IPY_GAMEPROCESS", "_IPY_GAMEOBJ", "_IPY_COMM"}) {
+        const std::string name = std::string(m).substr(1);
+        const std::string expr = "[hasattr(__import__('" + std::string(m) + "'), n) for n in ('new_" + name +
+                                 "', 'delete_" + name + "', '" + name + "_swigregister', 'IntVector_size', "
+                                 "'new_PairInt', 'SWIG_PyInstanceMethod_New')]";
+        EXPECT_EQ(host.Eval(expr), "[True, True, True, True, True, True]") << m;
+    }
+}
+
+TEST_F(ScriptModulesTest, GameConstantsComeFromTheirTable) {
+    size_t count = 0;
+    const GameConstant* constants = GameConstants(&count);
+    EXPECT_EQ(count, 782u);
+    ScriptGil gil;
+    PyObject* world = PyImport_ImportModule("_IPY_GAMEWORLD");
+    ASSERT_NE(world, nullptr);
+    for (size_t k = 0; k < count; ++k) {
+        PyObject* value = PyObject_GetAttrString(world, constants[k].name);
+        ASSERT_NE(value, nullptr) << constants[k].name;
+        EXPECT_EQ(PyLong_AsLong(value), constants[k].value) << constants[k].name;
+        Py_DECREF(value);
+    }
+    Py_DECREF(world);
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {{"disExceedMaxClientPackPile", "109"}, {"CDBPlayerRefresh_BasePNE", "95"},
+                          {"oalTransmit", "512"},                {"COIN_GOLD_RATE_GB", "500"},
+                          {"COIN_GOLD_RATE_TW", "1"},            {"iudetWakeUpCnt", "12"},
+                          {"iudetMax", "13"},                    {"btBufMax", "11"},
+                          {"PROJECT_NO", "2"},                   {"nttMax", "4"}};
+    for (const Case& c : cases) EXPECT_EQ(host.Eval(std::string("W.") + c.name), c.value) << c.name;
+}
+
+}  // namespace
