@@ -1,15 +1,15 @@
-// Packets per second through the client socket (frame, scramble, unscramble) to a local
-// C++ echo peer, next to the same bytes over a plain loopback socket.
+// Packets through the client socket (frame, scramble, unscramble) against a buffered
+// echo peer, paired with a plain loopback socket sending the same bytes to the same
+// kind of peer.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <boost/asio.hpp>
 
+#include "BenchPair.h"
 #include "network/NetProtocolConfig.h"
 #include "network/NetScramble.h"
 #include "network/XClientSocket.h"
@@ -20,17 +20,14 @@ namespace {
 
 const int kBatch = 64;  // packets in flight per iteration
 
-// Echo peer on 127.0.0.1: framed (unscramble with the send key, answer scrambled with
-// the receive key) or plain (every byte back).
-class EchoPeer {
+// Echo peer on 127.0.0.1: reads whatever is there and writes it straight back. The
+// client gets its own frames back (unscrambled with the other key, which it does not check).
+class BufferedEchoPeer {
 public:
-    explicit EchoPeer(bool framed)
-        : m_acceptor(m_io, {boost::asio::ip::make_address("127.0.0.1"), 0}), m_framed(framed) {
+    BufferedEchoPeer() : m_acceptor(m_io, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
         m_thread = std::thread([this] { Run(); });
     }
-    ~EchoPeer() {
-        m_thread.join();
-    }
+    ~BufferedEchoPeer() { m_thread.join(); }
     unsigned short Port() const { return m_acceptor.local_endpoint().port(); }
 
 private:
@@ -39,40 +36,17 @@ private:
         m_acceptor.accept(s);
         s.set_option(tcp::no_delay(true));
         boost::system::error_code ec;
-        if (!m_framed) {
-            char buf[65536];
-            for (;;) {
-                size_t n = s.read_some(boost::asio::buffer(buf), ec);
-                if (ec) return;
-                boost::asio::write(s, boost::asio::buffer(buf, n), ec);
-                if (ec) return;
-            }
-        }
-        const NetProtocolConfig& cfg = GetNetProtocolConfig();
-        int32_t counter = cfg.packetCounterStart;
-        std::vector<unsigned char> body;
+        std::vector<char> buf(256 * 1024);
         for (;;) {
-            unsigned char head[6];
-            boost::asio::read(s, boost::asio::buffer(head), ec);
+            const size_t n = s.read_some(boost::asio::buffer(buf), ec);
             if (ec) return;
-            uint32_t n;
-            std::memcpy(&n, head + 2, 4);
-            body.resize(n);
-            boost::asio::read(s, boost::asio::buffer(body.data(), n), ec);
-            if (ec) return;
-            char key[4];
-            MakeSendKey(counter++, key);
-            BaseXorSub(body.data(), int(n), key, 4);
-            BaseXorAdd(body.data(), int(n), cfg.recvKey.data(), int(cfg.recvKey.size()));
-            std::vector<boost::asio::const_buffer> out{boost::asio::buffer(head), boost::asio::buffer(body)};
-            boost::asio::write(s, out, ec);
+            boost::asio::write(s, boost::asio::buffer(buf.data(), n), ec);
             if (ec) return;
         }
     }
 
     boost::asio::io_service m_io;
     tcp::acceptor m_acceptor;
-    bool m_framed;
     std::thread m_thread;
 };
 
@@ -85,57 +59,79 @@ struct CountingSink : IClientSocketSink {
     void OnConnectError(unsigned long, int) override {}
 };
 
-void BM_ClientSocketEcho(benchmark::State& state) {
+void BM_PacketsVsPlainLoopback(benchmark::State& state) {
     const size_t size = size_t(state.range(0));
-    EchoPeer peer(true);
+    BufferedEchoPeer framedPeer, plainPeer;
+
     CountingSink sink;
-    IClientSocketPtr s = XCreateClientSocket("127.0.0.1", peer.Port(), &sink, 0);
-    while (!sink.ok) s->Poll();
+    IClientSocketPtr client = XCreateClientSocket("127.0.0.1", framedPeer.Port(), &sink, 0);
+    while (!sink.ok) client->Poll();
     const std::string body(size, 'x');
-    for (auto _ : state) {
-        const int want = sink.recv + kBatch;
-        for (int i = 0; i < kBatch; ++i) s->Send(body.data(), long(size));
-        while (sink.recv < want) s->Poll();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
-    state.SetBytesProcessed(int64_t(state.iterations()) * kBatch * int64_t(size + 6));
-    s->CloseConnect();
-    s->Poll();
-}
 
-void BM_PlainLoopbackEcho(benchmark::State& state) {
-    const size_t size = size_t(state.range(0)) + 6;  // the same bytes as a frame
-    EchoPeer peer(false);
     boost::asio::io_service io;
-    tcp::socket s(io);
-    s.connect({boost::asio::ip::make_address("127.0.0.1"), peer.Port()});
-    s.set_option(tcp::no_delay(true));
-    std::string out(size * kBatch, 'x');
+    tcp::socket plain(io);
+    plain.connect({boost::asio::ip::make_address("127.0.0.1"), plainPeer.Port()});
+    plain.set_option(tcp::no_delay(true));
+    const size_t frame = size + 6;  // the same bytes as a frame
+    std::string out(frame * kBatch, 'x');
     std::vector<char> in(out.size());
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) boost::asio::write(s, boost::asio::buffer(&out[size_t(i) * size], size));
-        boost::asio::read(s, boost::asio::buffer(in));
-    }
+
+    RunPair(
+        state,
+        [&] {
+            for (int i = 0; i < kBatch; ++i) boost::asio::write(plain, boost::asio::buffer(&out[size_t(i) * frame], frame));
+            boost::asio::read(plain, boost::asio::buffer(in));
+        },
+        [&] {
+            const int want = sink.recv + kBatch;
+            for (int i = 0; i < kBatch; ++i) client->Send(body.data(), long(size));
+            while (sink.recv < want) client->Poll();
+        });
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
-    state.SetBytesProcessed(int64_t(state.iterations()) * kBatch * int64_t(size));
-    s.shutdown(tcp::socket::shutdown_both);
-    s.close();
+    client->CloseConnect();
+    client->Poll();
+    plain.shutdown(tcp::socket::shutdown_both);
+    plain.close();
 }
 
-void BM_ScrambleOnly(benchmark::State& state) {
+// The scrambler, both directions, next to the byte formula written as a plain loop.
+template <bool Scramble>
+void ByteLoop(unsigned char* data, int length, const char* key, int keyLength, unsigned char mask) {
+    unsigned char sum = 0;
+    for (int i = 0, k = 0; i < length; ++i) {
+        const unsigned char in = data[i];
+        const unsigned char out = static_cast<unsigned char>(in ^ static_cast<unsigned char>(key[k]) ^ sum ^ (i & 0xFF) ^ mask);
+        data[i] = out;
+        sum = static_cast<unsigned char>(sum + (Scramble ? in : out));
+        if (++k == keyLength) k = 0;
+    }
+}
+
+void BM_ScrambleVsByteLoop(benchmark::State& state) {
     std::vector<unsigned char> body(size_t(state.range(0)), 'x');
     char key[4];
     MakeSendKey(1, key);
-    for (auto _ : state) {
-        BaseXorAdd(body.data(), int(body.size()), key, 4);
-        BaseXorSub(body.data(), int(body.size()), key, 4);
-        benchmark::DoNotOptimize(body.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));
+    const NetProtocolConfig& cfg = GetNetProtocolConfig();
+    const std::string& recvKey = cfg.recvKey;
+    RunPair(
+        state,
+        [&] {
+            for (int r = 0; r < 64; ++r) {
+                ByteLoop<true>(body.data(), int(body.size()), key, 4, cfg.scrambleMask);
+                ByteLoop<false>(body.data(), int(body.size()), recvKey.data(), int(recvKey.size()), cfg.scrambleMask);
+                benchmark::DoNotOptimize(body.data());
+            }
+        },
+        [&] {
+            for (int r = 0; r < 64; ++r) {
+                BaseXorAdd(body.data(), int(body.size()), key, 4);
+                BaseXorSub(body.data(), int(body.size()), recvKey.data(), int(recvKey.size()));
+                benchmark::DoNotOptimize(body.data());
+            }
+        });
 }
 
 }  // namespace
 
-BENCHMARK(BM_ClientSocketEcho)->Arg(64)->Arg(4096)->UseRealTime();
-BENCHMARK(BM_PlainLoopbackEcho)->Arg(64)->Arg(4096)->UseRealTime();
-BENCHMARK(BM_ScrambleOnly)->Arg(64)->Arg(4096);
+BENCHMARK(BM_PacketsVsPlainLoopback)->Arg(64)->Arg(4096)->Apply(PairSetup);
+BENCHMARK(BM_ScrambleVsByteLoop)->Arg(64)->Arg(4096)->Apply(PairSetup);

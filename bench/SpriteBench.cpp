@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPair.h"
 #include "Engine/Director.h"
 #include "Engine/Sprite.h"
 #include "Engine/SpriteBatch.h"
@@ -122,32 +123,40 @@ GLuint Compile(GLenum type, const char* src) {
     return s;
 }
 
-void BM_RawGlOneDraw(benchmark::State& state) {
-    Scene* ready = ReadyScene(state);
-    if (!ready) return;
-    Scene& scene = *ready;
-    scene.MakeSprites(1);
+// The floor: the scene's quads drawn with raw GL in one draw call from one texture.
+struct RawGl {
     std::vector<Quad> quads;
-    for (Sprite* s : scene.sprites) quads.push_back(s->quad());
     std::vector<GLushort> indices;
-    for (int q = 0; q < kSprites; ++q) {
-        const GLushort b = GLushort(q * 4);
-        for (int i : {0, 1, 2, 2, 1, 3}) indices.push_back(GLushort(b + i));
+    GLuint vs = 0, fs = 0, prog = 0;
+    GLuint texture = 0;
+
+    explicit RawGl(Scene& scene) : texture(scene.textures[0]->name()) {
+        for (Sprite* s : scene.sprites) quads.push_back(s->quad());
+        for (int q = 0; q < kSprites; ++q) {
+            const GLushort b = GLushort(q * 4);
+            for (int i : {0, 1, 2, 2, 1, 3}) indices.push_back(GLushort(b + i));
+        }
+        vs = Compile(GL_VERTEX_SHADER,
+                     "attribute vec2 p; attribute vec2 t; varying vec2 v;"
+                     "void main(){ gl_Position = vec4(p / vec2(960.0, 640.0) * 2.0 - 1.0, 0.0, 1.0); v = t; }");
+        fs = Compile(GL_FRAGMENT_SHADER,
+                     "precision mediump float; uniform sampler2D s; varying vec2 v;"
+                     "void main(){ gl_FragColor = texture2D(s, v); }");
+        prog = glCreateProgram();
+        glAttachShader(prog, vs);
+        glAttachShader(prog, fs);
+        glBindAttribLocation(prog, 0, "p");
+        glBindAttribLocation(prog, 1, "t");
+        glLinkProgram(prog);
     }
-    GLuint vs = Compile(GL_VERTEX_SHADER,
-                        "attribute vec2 p; attribute vec2 t; varying vec2 v;"
-                        "void main(){ gl_Position = vec4(p / vec2(960.0, 640.0) * 2.0 - 1.0, 0.0, 1.0); v = t; }");
-    GLuint fs = Compile(GL_FRAGMENT_SHADER,
-                        "precision mediump float; uniform sampler2D s; varying vec2 v;"
-                        "void main(){ gl_FragColor = texture2D(s, v); }");
-    GLuint prog = glCreateProgram();
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    glBindAttribLocation(prog, 0, "p");
-    glBindAttribLocation(prog, 1, "t");
-    glLinkProgram(prog);
-    const GLuint fbo = Director::getInstance()->getOpenGLView()->framebuffer();
-    for (auto _ : state) {
+    ~RawGl() {
+        glDisableVertexAttribArray(1);
+        glDeleteProgram(prog);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+    }
+    void Draw() {
+        const GLuint fbo = Director::getInstance()->getOpenGLView()->framebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, 960, 640);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -155,7 +164,7 @@ void BM_RawGlOneDraw(benchmark::State& state) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, scene.textures[0]->name());
+        glBindTexture(GL_TEXTURE_2D, texture);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), &quads[0].bl.x);
@@ -163,10 +172,38 @@ void BM_RawGlOneDraw(benchmark::State& state) {
         glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
         glFinish();
     }
-    glDisableVertexAttribArray(1);
-    glDeleteProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+};
+
+void BM_RawGlOneDraw(benchmark::State& state) {
+    Scene* ready = ReadyScene(state);
+    if (!ready) return;
+    Scene& scene = *ready;
+    scene.MakeSprites(1);
+    {
+        RawGl raw(scene);
+        for (auto _ : state) raw.Draw();
+    }
+    AutoreleaseScope::DrainDefault();
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+
+// Sprites drawn one by one from 1 or 10 textures, paired with the raw GL floor.
+void BM_SpritesVsRawGl(benchmark::State& state) {
+    Scene* ready = ReadyScene(state);
+    if (!ready) return;
+    Scene& scene = *ready;
+    scene.MakeSprites(int(state.range(0)));
+    {
+        RawGl raw(scene);
+        RunPair(
+            state, [&] { raw.Draw(); },
+            [&] {
+                Director::getInstance()->beginFrame();
+                for (Sprite* s : scene.sprites) s->visit();
+                Director::getInstance()->endFrame();
+                glFinish();
+            });
+    }
     AutoreleaseScope::DrainDefault();
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
@@ -175,5 +212,6 @@ BENCHMARK(BM_SpritesOneTexture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SpritesTenTextures)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SpriteBatchOneDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawGlOneDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpritesVsRawGl)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
 
 }  // namespace

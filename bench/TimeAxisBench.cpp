@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchPair.h"
 #include "TimeAxis.h"
 
 namespace {
@@ -29,6 +30,8 @@ struct AxisRig {
         XSetTestClock(nullptr);
     }
     void Tick() {
+        XSetTestClock(&now);  // two rigs may take turns
+        g_pTimeAxis = axis.get();
         now += 10;
         axis->OnCheck();
     }
@@ -62,5 +65,32 @@ void BM_OnCheckAllDue(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
 BENCHMARK(BM_OnCheckAllDue)->Arg(10000);
+
+// Cost per fired timer with 1,000,000 live timers (one check fires them all) against
+// 1,000 live timers (a thousand checks fire as many).
+void BM_FireCostMillionVsThousand(benchmark::State& state) {
+    const size_t big = 1000000, small = 1000;
+    AxisRig few(small), many(big);
+    for (size_t i = 0; i < small; ++i) few.axis->SetTimer(1, &few.sinks[i], 10, "bench", false);
+    // Other allocations between the timers, as in a running game, scatter per-timer heap nodes.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<size_t> junkSize(16, 512);
+    std::vector<std::unique_ptr<char[]>> junk;
+    junk.reserve(big);
+    for (size_t i = 0; i < big; ++i) {
+        many.axis->SetTimer(1, &many.sinks[i], 10, "bench", false);
+        junk.emplace_back(new char[junkSize(rng)]);
+    }
+    few.Tick();
+    many.Tick();
+    RunPair(
+        state,
+        [&] {
+            for (size_t r = 0; r < big / small; ++r) few.Tick();
+        },
+        [&] { many.Tick(); });
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(big));
+}
+BENCHMARK(BM_FireCostMillionVsThousand)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
 
 }  // namespace

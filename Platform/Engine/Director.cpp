@@ -52,6 +52,7 @@ Vec2 GLView::getVisibleOrigin() const {
 }
 
 void GLView::releaseFramebuffer() {
+    if (m_fbo) FlushQuads();
     if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
     if (m_color) glDeleteRenderbuffers(1, &m_color);
     m_fbo = m_color = 0;
@@ -83,6 +84,7 @@ GLuint GLView::framebuffer() {
 }
 
 std::vector<uint8_t> GLView::readFramePixels() {
+    FlushQuads();
     const GLuint fbo = framebuffer();
     if (!fbo) return {};
     GLint previous = 0;
@@ -168,6 +170,7 @@ RenderTarget Director::frameTarget() {
 }
 
 void Director::applyTarget(const RenderTarget& t) {
+    FlushQuads();
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glViewport(t.viewportX, t.viewportY, t.viewportW, t.viewportH);
     m_current = t;
@@ -187,6 +190,7 @@ void Director::endFrame() {
         m_targets.clear();
         applyTarget(frameTarget());
     }
+    FlushQuads();
     glFlush();
 }
 

@@ -1,11 +1,13 @@
 #include "Engine/QuadRenderer.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "Engine/Director.h"
 #include "Engine/Texture.h"
 #include "Gl/EngineLog.h"
+#include "Gl/FrameCapture.h"
 
 namespace engine {
 
@@ -15,60 +17,104 @@ const char* kVertexShader = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
+attribute float a_unit;
 uniform vec2 u_units;
 varying vec2 v_texCoord;
 varying vec4 v_color;
+varying float v_unit;
 void main() {
     gl_Position = vec4(a_position / u_units * 2.0 - 1.0, 0.0, 1.0);
     v_texCoord = a_texCoord;
     v_color = a_color;
+    v_unit = a_unit;
 }
 )";
 
+// One program per combination of features (no branches on uniforms). The colour textures
+// of one draw: u_texture on unit 0, u_tex1.. on the units after the alpha and mask units;
+// v_unit picks one (SAMPLE_COLOR is generated for their number).
 const char* kFragmentShader = R"(
 precision mediump float;
 varying vec2 v_texCoord;
 varying vec4 v_color;
+varying float v_unit;
 uniform sampler2D u_texture;
 uniform sampler2D u_alphaTexture;
 uniform sampler2D u_mask;
-uniform float u_useTexture;
-uniform float u_premultiply;
-uniform float u_useAlpha;
-uniform float u_gray;
-uniform float u_useMask;
 uniform vec4 u_viewport;
 void main() {
     vec4 c = vec4(1.0);
-    if (u_useTexture > 0.5) {
-        c = texture2D(u_texture, v_texCoord);
-        if (u_useAlpha > 0.5) {
-            float a = texture2D(u_alphaTexture, v_texCoord).r;
-            c = vec4(c.rgb * a, a);
-        } else if (u_premultiply > 0.5) {
-            c.rgb *= c.a;
-        }
-    }
-    if (u_gray > 0.5) {
-        float l = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-        c.rgb = vec3(l);
-    }
+#ifdef TEXTURED
+    SAMPLE_COLOR
+#ifdef USE_ALPHA
+    float a = texture2D(u_alphaTexture, v_texCoord).r;
+    c = vec4(c.rgb * a, a);
+#elif defined(PREMULTIPLY)
+    c.rgb *= c.a;
+#endif
+#endif
+#ifdef GRAY
+    float l = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    c.rgb = vec3(l);
+#endif
     c *= v_color;
-    if (u_useMask > 0.5) {
-        vec2 p = (gl_FragCoord.xy - u_viewport.xy) / u_viewport.zw;
-        c *= texture2D(u_mask, p).a;
-    }
+#ifdef USE_MASK
+    vec2 p = (gl_FragCoord.xy - u_viewport.xy) / u_viewport.zw;
+    c *= texture2D(u_mask, p).a;
+#endif
     gl_FragColor = c;
 }
 )";
 
+// Units 1 and 2 hold the alpha and mask textures; further colour textures start at 3.
+constexpr int kFirstExtraUnit = 3;
+constexpr int kMostColorTextures = 14;
+
+enum Feature { F_TEXTURED = 1, F_USE_ALPHA = 2, F_PREMULTIPLY = 4, F_GRAY = 8, F_USE_MASK = 16, F_MULTI = 32 };
+constexpr int kVariants = 64;
+
 struct Program {
     GLuint id = 0;
-    GLint units, texture, alphaTexture, mask, useTexture, premultiply, useAlpha, gray, useMask, viewport;
+    GLint units = -1, viewport = -1;
 };
 
-Program g_program;
-bool g_failed = false;
+Program g_programs[kVariants];
+bool g_failed[kVariants] = {};
+int g_colorTextures = 0;  // textures one draw can sample, 0 until asked
+
+int ColorTextures() {
+    if (g_colorTextures) return g_colorTextures;
+    GLint maxUnits = 8;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &maxUnits);
+    int textures = int(maxUnits) - kFirstExtraUnit + 1;
+    if (textures > kMostColorTextures) textures = kMostColorTextures;
+    if (textures < 1) textures = 1;
+    g_colorTextures = textures;
+    return textures;
+}
+
+std::string FragmentSource(int features, int textures) {
+    std::string defines, sample, samplers;
+    if (features & F_TEXTURED) defines += "#define TEXTURED 1\n";
+    if (features & F_USE_ALPHA) defines += "#define USE_ALPHA 1\n";
+    if (features & F_PREMULTIPLY) defines += "#define PREMULTIPLY 1\n";
+    if (features & F_GRAY) defines += "#define GRAY 1\n";
+    if (features & F_USE_MASK) defines += "#define USE_MASK 1\n";
+    for (int i = 1; i < textures; ++i) samplers += "uniform sampler2D u_tex" + std::to_string(i) + ";\n";
+    if (textures == 1) {
+        sample = "c = texture2D(u_texture, v_texCoord);";
+    } else {
+        sample = "if (v_unit < 0.5) c = texture2D(u_texture, v_texCoord);";
+        for (int i = 1; i < textures; ++i)
+            sample += (i + 1 < textures ? "\n    else if (v_unit < " + std::to_string(i) + ".5) c = "
+                                        : std::string("\n    else c = ")) +
+                      "texture2D(u_tex" + std::to_string(i) + ", v_texCoord);";
+    }
+    std::string src = kFragmentShader;
+    src.replace(src.find("SAMPLE_COLOR"), 12, sample);
+    src.insert(src.find("uniform sampler2D u_texture;"), samplers);
+    return defines + src;
+}
 
 GLuint Compile(GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
@@ -86,11 +132,14 @@ GLuint Compile(GLenum type, const char* src) {
     return s;
 }
 
-const Program* GetProgram() {
-    if (g_program.id) return &g_program;
-    if (g_failed) return nullptr;
+const Program* GetProgram(int features) {
+    Program& g = g_programs[features];
+    if (g.id) return &g;
+    if (g_failed[features]) return nullptr;
+    const int textures = (features & F_MULTI) ? ColorTextures() : 1;
+    const std::string fragment = FragmentSource(features, textures);
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment.c_str());
     GLuint p = 0;
     if (vs && fs) {
         p = glCreateProgram();
@@ -99,6 +148,7 @@ const Program* GetProgram() {
         glBindAttribLocation(p, 0, "a_position");
         glBindAttribLocation(p, 1, "a_texCoord");
         glBindAttribLocation(p, 2, "a_color");
+        glBindAttribLocation(p, 3, "a_unit");
         glLinkProgram(p);
         GLint ok = 0;
         glGetProgramiv(p, GL_LINK_STATUS, &ok);
@@ -111,34 +161,26 @@ const Program* GetProgram() {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
     if (!p) {
-        g_failed = true;
+        g_failed[features] = true;
         return nullptr;
     }
-    Program& g = g_program;
     g.id = p;
     g.units = glGetUniformLocation(p, "u_units");
-    g.texture = glGetUniformLocation(p, "u_texture");
-    g.alphaTexture = glGetUniformLocation(p, "u_alphaTexture");
-    g.mask = glGetUniformLocation(p, "u_mask");
-    g.useTexture = glGetUniformLocation(p, "u_useTexture");
-    g.premultiply = glGetUniformLocation(p, "u_premultiply");
-    g.useAlpha = glGetUniformLocation(p, "u_useAlpha");
-    g.gray = glGetUniformLocation(p, "u_gray");
-    g.useMask = glGetUniformLocation(p, "u_useMask");
     g.viewport = glGetUniformLocation(p, "u_viewport");
     glUseProgram(p);
-    glUniform1i(g.texture, 0);
-    glUniform1i(g.alphaTexture, 1);
-    glUniform1i(g.mask, 2);
-    return &g_program;
+    glUniform1i(glGetUniformLocation(p, "u_texture"), 0);
+    glUniform1i(glGetUniformLocation(p, "u_alphaTexture"), 1);
+    glUniform1i(glGetUniformLocation(p, "u_mask"), 2);
+    for (int i = 1; i < textures; ++i)
+        glUniform1i(glGetUniformLocation(p, ("u_tex" + std::to_string(i)).c_str()), kFirstExtraUnit + i - 1);
+    return &g;
 }
 
 // Program, target and blending for one draw; false when nothing can be drawn.
-bool Prepare(const Program** out, const Rect& clip, GLenum blendSrc = GL_ONE,
+bool Prepare(int features, const RenderTarget& t, const Rect& clip, GLenum blendSrc = GL_ONE,
              GLenum blendDst = GL_ONE_MINUS_SRC_ALPHA) {
-    const Program* p = GetProgram();
+    const Program* p = GetProgram(features);
     if (!p) return false;
-    const RenderTarget& t = Director::getInstance()->currentTarget();
     glUseProgram(p->id);
     glUniform2f(p->units, t.unitsW, t.unitsH);
     glUniform4f(p->viewport, float(t.viewportX), float(t.viewportY), float(t.viewportW), float(t.viewportH));
@@ -152,7 +194,6 @@ bool Prepare(const Program** out, const Rect& clip, GLenum blendSrc = GL_ONE,
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
-    *out = p;
     return true;
 }
 
@@ -171,54 +212,144 @@ const std::vector<GLushort>& Indices(int quads) {
 
 constexpr int kMaxQuadsPerCall = 65536 / 4;
 
+// Consecutive quads of the same state (colour textures aside) wait here and go out in
+// one draw; anything else that touches GL flushes them first.
+struct Batch {
+    RenderTarget target;
+    bool textured = false, premultiply = false, useAlpha = false, useMask = false, gray = false;
+    GLuint alphaName = 0, maskName = 0;
+    Rect clip;
+    GLenum blendSrc = GL_ONE, blendDst = GL_ONE_MINUS_SRC_ALPHA;
+    GLuint names[kMostColorTextures] = {};
+    int textureCount = 0;
+    std::vector<Quad> quads;
+    std::vector<float> units;  // per vertex: which colour texture
+
+    bool SameTarget(const RenderTarget& t) const {
+        return t.framebuffer == target.framebuffer && t.viewportX == target.viewportX &&
+               t.viewportY == target.viewportY && t.viewportW == target.viewportW &&
+               t.viewportH == target.viewportH && t.unitsW == target.unitsW && t.unitsH == target.unitsH;
+    }
+};
+
+Batch g_batch;
+bool g_flushing = false;
+
+void FlushHook() { FlushQuads(); }
+
 }  // namespace
+
+void FlushQuads() {
+    Batch& b = g_batch;
+    if (b.quads.empty() || g_flushing) return;
+    g_flushing = true;
+    // The batch's target, also when something else is bound by now.
+    GLint bound = 0, vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const RenderTarget& t = b.target;
+    const bool rebind = GLuint(bound) != t.framebuffer || vp[0] != t.viewportX || vp[1] != t.viewportY ||
+                        vp[2] != t.viewportW || vp[3] != t.viewportH;
+    if (rebind) {
+        glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        glViewport(t.viewportX, t.viewportY, t.viewportW, t.viewportH);
+    }
+    const int features = (b.textured ? F_TEXTURED : 0) | (b.useAlpha ? F_USE_ALPHA : 0) |
+                         (b.premultiply ? F_PREMULTIPLY : 0) | (b.gray ? F_GRAY : 0) |
+                         (b.useMask ? F_USE_MASK : 0) | (b.textureCount > 1 ? F_MULTI : 0);
+    if (Prepare(features, b.target, b.clip, b.blendSrc, b.blendDst)) {
+        if (b.useMask) BindTexture2D(b.maskName, 2);
+        if (b.useAlpha) BindTexture2D(b.alphaName, 1);
+        for (int i = 1; i < b.textureCount; ++i) BindTexture2D(b.names[i], GLuint(kFirstExtraUnit + i - 1));
+        BindTexture2D(b.textured ? b.names[0] : 0, 0);
+
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glEnableVertexAttribArray(3);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        const int count = int(b.quads.size());
+        for (int first = 0; first < count; first += kMaxQuadsPerCall) {
+            const int n = count - first < kMaxQuadsPerCall ? count - first : kMaxQuadsPerCall;
+            const QuadVertex* v = &b.quads[size_t(first)].bl;
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), &v->x);
+            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), &v->u);
+            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), &v->r);
+            glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(float), &b.units[size_t(first) * 4]);
+            glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, Indices(n).data());
+        }
+        glDisableVertexAttribArray(1);
+        glDisableVertexAttribArray(2);
+        glDisableVertexAttribArray(3);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    if (rebind) {
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+        glViewport(vp[0], vp[1], vp[2], vp[3]);
+    }
+    b.quads.clear();
+    b.units.clear();
+    b.textureCount = 0;
+    g_flushing = false;
+}
 
 void DrawQuads(const QuadState& s, const Quad* quads, int count) {
     if (!quads || count <= 0) return;
-    const Program* p = nullptr;
-    if (!Prepare(&p, s.clip, s.blendSrc, s.blendDst)) return;
+    static const bool hooked = (SetBeforeReadBack(&FlushHook), true);
+    (void)hooked;
+    Batch& b = g_batch;
+    const RenderTarget& t = Director::getInstance()->currentTarget();
     const bool textured = s.texture && s.texture->name();
-    glUniform1f(p->useTexture, textured ? 1.f : 0.f);
-    glUniform1f(p->premultiply, textured && !s.texture->hasPremultipliedAlpha() ? 1.f : 0.f);
     const bool useAlpha = textured && s.alphaTexture && s.alphaTexture->name();
-    glUniform1f(p->useAlpha, useAlpha ? 1.f : 0.f);
-    glUniform1f(p->gray, s.gray ? 1.f : 0.f);
     const bool useMask = s.maskTexture && s.maskTexture->name();
-    glUniform1f(p->useMask, useMask ? 1.f : 0.f);
-    if (useMask) BindTexture2D(s.maskTexture->name(), 2);
-    if (useAlpha) BindTexture2D(s.alphaTexture->name(), 1);
-    BindTexture2D(textured ? s.texture->name() : 0, 0);
-
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    for (int first = 0; first < count; first += kMaxQuadsPerCall) {
-        const int n = count - first < kMaxQuadsPerCall ? count - first : kMaxQuadsPerCall;
-        const QuadVertex* v = &quads[first].bl;
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), &v->x);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), &v->u);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), &v->r);
-        glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, Indices(n).data());
+    const bool premultiply = textured && !s.texture->hasPremultipliedAlpha();
+    const GLuint alphaName = useAlpha ? s.alphaTexture->name() : 0;
+    const GLuint maskName = useMask ? s.maskTexture->name() : 0;
+    if (!b.quads.empty() &&
+        (!b.SameTarget(t) || b.textured != textured || b.premultiply != premultiply || b.useAlpha != useAlpha ||
+         b.alphaName != alphaName || b.useMask != useMask || b.maskName != maskName || b.gray != s.gray ||
+         !(b.clip == s.clip) || b.blendSrc != s.blendSrc || b.blendDst != s.blendDst))
+        FlushQuads();
+    // The colour texture's place in the batch; an alpha texture pairs with one only.
+    int unit = 0;
+    if (textured) {
+        const GLuint name = s.texture->name();
+        unit = -1;
+        for (int i = 0; i < b.textureCount; ++i)
+            if (b.names[i] == name) unit = i;
+        if (unit < 0 && !b.quads.empty() && (useAlpha || b.textureCount >= ColorTextures())) FlushQuads();
+        if (unit < 0) {
+            unit = b.textureCount;
+            b.names[b.textureCount++] = name;
+        }
     }
-    glDisableVertexAttribArray(1);
-    glDisableVertexAttribArray(2);
-    glDisable(GL_SCISSOR_TEST);
+    if (b.quads.empty()) {
+        b.target = t;
+        b.textured = textured;
+        b.premultiply = premultiply;
+        b.useAlpha = useAlpha;
+        b.alphaName = alphaName;
+        b.useMask = useMask;
+        b.maskName = maskName;
+        b.gray = s.gray;
+        b.clip = s.clip;
+        b.blendSrc = s.blendSrc;
+        b.blendDst = s.blendDst;
+    }
+    b.quads.insert(b.quads.end(), quads, quads + count);
+    b.units.insert(b.units.end(), size_t(count) * 4, float(unit));
 }
 
 void DrawShape(GLenum mode, const Vec2* points, int count, const Color4F& c, const Rect& clip) {
     if (!points || count <= 0) return;
-    const Program* p = nullptr;
-    if (!Prepare(&p, clip)) return;
-    glUniform1f(p->useTexture, 0.f);
-    glUniform1f(p->useAlpha, 0.f);
-    glUniform1f(p->gray, 0.f);
-    glUniform1f(p->useMask, 0.f);
+    FlushQuads();
+    if (!Prepare(0, Director::getInstance()->currentTarget(), clip)) return;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableVertexAttribArray(0);
     glDisableVertexAttribArray(1);
     glDisableVertexAttribArray(2);
+    glDisableVertexAttribArray(3);
     glVertexAttrib4f(2, c.r * c.a, c.g * c.a, c.b * c.a, c.a);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), &points->x);
     glDrawArrays(mode, 0, count);
@@ -226,9 +357,13 @@ void DrawShape(GLenum mode, const Vec2* points, int count, const Color4F& c, con
 }
 
 void ReleaseQuadRenderer() {
-    if (g_program.id) glDeleteProgram(g_program.id);
-    g_program = Program();
-    g_failed = false;
+    FlushQuads();
+    for (int i = 0; i < kVariants; ++i) {
+        if (g_programs[i].id) glDeleteProgram(g_programs[i].id);
+        g_programs[i] = Program();
+        g_failed[i] = false;
+    }
+    g_colorTextures = 0;
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
-// The engine's one drawing path: textured quads and untextured shapes, drawn at once
-// into the current render target with premultiplied-alpha blending.
+// The engine's one drawing path: textured quads and untextured shapes, drawn into the
+// current render target with premultiplied-alpha blending.
 #include <cstdint>
 
 #include "Engine/Geometry.h"
@@ -35,7 +35,12 @@ struct QuadState {
     GLenum blendDst = GL_ONE_MINUS_SRC_ALPHA;
 };
 
+// Quads of the same state as the ones before them join their draw; the draw goes out at
+// the next change of state or target, shape, read-back, texture deletion or frame end.
 void DrawQuads(const QuadState& state, const Quad* quads, int count);
+
+// Draws the quads still waiting (the engine calls it before anything else touches GL).
+void FlushQuads();
 
 // Untextured points, lines or triangles in one colour (not premultiplied).
 void DrawShape(GLenum mode, const Vec2* points, int count, const Color4F& color, const Rect& clip = Rect());

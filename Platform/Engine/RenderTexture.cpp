@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Engine/Director.h"
+#include "Engine/QuadRenderer.h"
 #include "Engine/Sprite.h"
 #include "Gl/EngineLog.h"
 #include "Gl/FrameCapture.h"
@@ -26,6 +27,7 @@ bool RenderTexture::init(int width, int height, PixelFormat format) {
     }
     m_texture.Reset(Texture::create());
     if (!m_texture->initWithData(nullptr, format, width, height, Size(float(width), float(height)))) return false;
+    FlushQuads();
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGenFramebuffers(1, &m_fbo);
@@ -53,6 +55,7 @@ bool RenderTexture::init(int width, int height, PixelFormat format) {
 
 RenderTexture::~RenderTexture() {
     if (m_drawing) Director::getInstance()->popTarget();
+    FlushQuads();
     if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
 }
 
@@ -74,6 +77,7 @@ void RenderTexture::begin() {
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     begin();
     if (!m_drawing) return;
+    FlushQuads();
     GLfloat old[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, old);
     glDisable(GL_SCISSOR_TEST);
@@ -97,6 +101,7 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 }
 
 bool RenderTexture::saveToFile(const std::string& path) {
+    FlushQuads();
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);

@@ -4,6 +4,7 @@
 
 #include "Engine/Image.h"
 #include "Engine/PvrImage.h"
+#include "Engine/QuadRenderer.h"
 #include "Gl/EngineLog.h"
 
 namespace engine {
@@ -63,6 +64,7 @@ Texture* Texture::create() {
 Texture::~Texture() { releaseName(); }
 
 void Texture::releaseName() {
+    if (m_name) FlushQuads();  // waiting quads may sample it
     if (m_name) glDeleteTextures(1, &m_name);
     m_name = 0;
 }

@@ -10,7 +10,14 @@
 
 namespace engine {
 
+namespace {
+void (*g_beforeReadBack)() = nullptr;
+}
+
+void SetBeforeReadBack(void (*hook)()) { g_beforeReadBack = hook; }
+
 std::vector<uint8_t> ReadFramebufferRGBA(int x, int y, int w, int h) {
+    if (g_beforeReadBack) g_beforeReadBack();
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return {};
     const size_t stride = size_t(w) * 4;
     std::vector<uint8_t> pixels(stride * size_t(h));

@@ -23,6 +23,56 @@ ITimerSink::~ITimerSink() {
     if (g_pTimeAxis) g_pTimeAxis->KillAllTimer(this);
 }
 
+uint32_t TimerNodePool::Alloc() {
+    if (m_free != kNone) {
+        const uint32_t n = m_free;
+        m_free = (*this)[n].next;
+        (*this)[n].next = kNone;
+        return n;
+    }
+    if ((m_used >> kBlockBits) == m_blocks.size()) m_blocks.emplace_back(new Node[size_t(1) << kBlockBits]);
+    return m_used++;
+}
+
+void TimerNodePool::Free(uint32_t n) {
+    Node& node = (*this)[n];
+    node.data = TimerData();
+    node.prev = kNone;
+    node.next = m_free;
+    m_free = n;
+}
+
+void TimerNodePool::Clear() {
+    m_blocks.clear();
+    m_used = 0;
+    m_free = kNone;
+}
+
+void TimeAxis::PushBack(TimerSlotList& slot, uint32_t n) {
+    TimerNodePool::Node& node = m_nodes[n];
+    node.prev = slot.tail;
+    node.next = TimerNodePool::kNone;
+    if (slot.tail != TimerNodePool::kNone)
+        m_nodes[slot.tail].next = n;
+    else
+        slot.head = n;
+    slot.tail = n;
+    ++slot.size;
+}
+
+uint32_t TimeAxis::PopFront(TimerSlotList& slot) {
+    const uint32_t n = slot.head;
+    TimerNodePool::Node& node = m_nodes[n];
+    slot.head = node.next;
+    if (slot.head != TimerNodePool::kNone)
+        m_nodes[slot.head].prev = TimerNodePool::kNone;
+    else
+        slot.tail = TimerNodePool::kNone;
+    node.next = node.prev = TimerNodePool::kNone;
+    --slot.size;
+    return n;
+}
+
 TimeAxis::TimeAxis() {}
 
 TimeAxis::~TimeAxis() {
@@ -39,6 +89,7 @@ bool TimeAxis::Create(unsigned long slotCount, unsigned long tickMs, bool) {
     m_tickMs = tickMs;
     m_axisTime = TTick(0);
     m_timerBucketList.assign(slotCount, TimerSlotList());
+    m_nodes.Clear();
     m_curSlot = 0;
     return true;
 }
@@ -69,7 +120,9 @@ bool TimeAxis::SetTimer(unsigned long timerId, ITimerSink* sink, unsigned long i
     if (t.span < m_slotCount) {
         TimerSlotList& slot = m_timerBucketList[(m_curSlot + t.span) % m_slotCount];
         pos.inWheel = true;
-        pos.slotPos = slot.insert(slot.end(), std::move(t));
+        pos.slotPos = m_nodes.Alloc();
+        m_nodes[pos.slotPos].data = std::move(t);
+        PushBack(slot, pos.slotPos);
     } else {
         pos.inWheel = false;
         pos.longPos = m_longTimerList.insert(std::move(t));
@@ -83,7 +136,7 @@ void TimeAxis::KillTimer(unsigned long timerId, ITimerSink* sink) {
     auto it = m_timerPosMap.find(TimerKey{sink, timerId});
     if (it == m_timerPosMap.end()) return;
     if (it->second.inWheel)
-        it->second.slotPos->sink = nullptr;  // dropped when its slot is reached
+        m_nodes[it->second.slotPos].data.sink = nullptr;  // dropped when its slot is reached
     else
         m_longTimerList.erase(it->second.longPos);
     m_timerPosMap.erase(it);
@@ -128,9 +181,10 @@ void TimeAxis::OnCheck() {
 void TimeAxis::__CheckSlot(const TTick& axisTime) {
     TimerSlotList& slot = m_timerBucketList[m_curSlot];
     while (!slot.empty()) {
-        TimerData& t = slot.front();
+        const uint32_t n = PopFront(slot);
+        TimerData& t = m_nodes[n].data;  // nodes never move
         if (!t.sink) {
-            slot.pop_front();  // a killed timer
+            m_nodes.Free(n);  // a killed timer
             continue;
         }
         TimerSlotList& next = m_timerBucketList[(m_curSlot + t.span) % m_slotCount];
@@ -145,8 +199,8 @@ void TimeAxis::__CheckSlot(const TTick& axisTime) {
             }
         }
         // Re-queued before the call, so the callback may kill or inspect its own timer.
-        // The entry moves whole, so its position record stays valid.
-        next.splice(next.end(), slot, slot.begin());
+        // The node moves whole, so its position record stays valid.
+        PushBack(next, n);
         if (fire) __Fire(t.sink, t.timerId, t.interval, t.desc, false);
     }
 }
@@ -195,7 +249,7 @@ void TimeAxis::__Fire(ITimerSink* sink, unsigned long timerId, unsigned long int
 void TimeAxis::Dump() {
     if (!g_pTrace) return;
     size_t slotEntries = 0;
-    for (const TimerSlotList& s : m_timerBucketList) slotEntries += s.size();
+    for (const TimerSlotList& s : m_timerBucketList) slotEntries += s.size;
     size_t ids = 0;
     for (const auto& e : m_mapFastTimerSink) ids += e.second.size();
     g_pTrace->TraceLn("TimeAxis dump:");

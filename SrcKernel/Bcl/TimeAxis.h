@@ -2,8 +2,10 @@
 // The timer axis: short timers on a wheel of fixed-width slots, long ones in a set
 // ordered by due time.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -38,12 +40,43 @@ struct TimerData {
 };
 
 typedef std::multiset<TimerData> LongTimerSet;
-typedef std::list<TimerData> TimerSlotList;
+
+// The wheel's timers live in one pool of nodes, allocated in blocks that never move; a
+// slot is a doubly linked list of node numbers. Freed nodes are reused, so setting and
+// firing timers allocates nothing once the pool has grown.
+class TimerNodePool {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    struct Node {
+        TimerData data;
+        uint32_t prev = kNone;
+        uint32_t next = kNone;
+    };
+
+    uint32_t Alloc();
+    void Free(uint32_t n);
+    Node& operator[](uint32_t n) { return m_blocks[n >> kBlockBits][n & kBlockMask]; }
+    void Clear();
+
+private:
+    static constexpr uint32_t kBlockBits = 12;
+    static constexpr uint32_t kBlockMask = (1u << kBlockBits) - 1;
+    std::vector<std::unique_ptr<Node[]>> m_blocks;
+    uint32_t m_used = 0;  // nodes handed out at least once
+    uint32_t m_free = kNone;
+};
+
+struct TimerSlotList {
+    uint32_t head = TimerNodePool::kNone;
+    uint32_t tail = TimerNodePool::kNone;
+    size_t size = 0;
+    bool empty() const { return head == TimerNodePool::kNone; }
+};
 
 struct TIMERPOS {
     bool inWheel = false;
     LongTimerSet::iterator longPos;
-    TimerSlotList::iterator slotPos;
+    uint32_t slotPos = TimerNodePool::kNone;  // the node in the pool
 };
 
 class TimeAxis : public ITimeAxis {
@@ -74,7 +107,11 @@ private:
     void __Fire(ITimerSink* sink, unsigned long timerId, unsigned long interval, const std::string& desc,
                 bool longTimer);
 
+    void PushBack(TimerSlotList& slot, uint32_t n);
+    uint32_t PopFront(TimerSlotList& slot);
+
     LongTimerSet m_longTimerList;
+    TimerNodePool m_nodes;
     std::vector<TimerSlotList> m_timerBucketList;
     unsigned m_curSlot = 0;
     std::unordered_map<ITimerSink*, std::list<unsigned long>> m_mapFastTimerSink;

@@ -16,6 +16,12 @@ struct NetProtocolConfig {
     std::string recvKey;
     // A frame declaring a longer body closes the link; the body is never allocated.
     uint32_t maxBodyLength;
+    // Work of one client Poll: at most this many received frames and about this many
+    // milliseconds (0: no bound); what is left is handled by the next Poll, in order.
+    uint32_t pollMaxFrames;
+    uint32_t pollMaxMillis;
+    // Bytes a client link may hold unsent; a Send past it closes the link.
+    uint64_t maxSendQueueBytes;
 
     // Server-side framework: the cipher key (14 characters), the four answers of the
     // question-and-answer exchange, and the longest block a connection accepts.

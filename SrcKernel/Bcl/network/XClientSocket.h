@@ -1,25 +1,26 @@
 #pragma once
 // The client socket behind IClientSocket: one TCP link on the socket manager's loop.
-#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
 
 #include "network/IClientSocket.h"
-#include "XNetBuffer.h"
 
 class XClientSocket final : public IClientSocket, public std::enable_shared_from_this<XClientSocket> {
 public:
-    typedef std::shared_ptr<XNetBuffer<7>> BufferPtr;
-
     XClientSocket(boost::asio::io_service& io, IClientSocketSink* sink, unsigned long userValue);
     ~XClientSocket();
 
     void Release() override {}
     void CloseConnect() override;
+    // While connecting the frame waits and goes out once connected; false after a failed
+    // connect or a close, and when the unsent bytes would pass the queue limit (which
+    // closes the link).
     bool Send(const char* data, long length) override;
     void SetClientSocketSink(IClientSocketSink* sink) override { m_sink = sink; }
+    // Runs ready handlers of the shared loop within the poll budget of the settings.
     void Poll() override;
     // Starts connecting; an open link of this object is closed first, and nothing of the
     // old link reports afterwards. False when the host cannot be resolved.
@@ -30,24 +31,36 @@ public:
 
 private:
     void OnConnected(unsigned gen, const boost::system::error_code& ec);
-    void ReadHeader(unsigned gen);
-    void OnHeader(unsigned gen, const boost::system::error_code& ec, size_t bytes);
-    void OnBody(unsigned gen, const boost::system::error_code& ec, size_t bytes);
-    void QueueWrite(unsigned gen, const BufferPtr& buf);
-    void WriteFront(unsigned gen);
+    void StartRead(unsigned gen);
+    void OnRead(unsigned gen, const boost::system::error_code& ec, size_t bytes);
+    void DeliverFrames(unsigned gen);
+    void PostFlush(unsigned gen);
+    void Flush(unsigned gen);
     void OnWritten(unsigned gen, const boost::system::error_code& ec);
     void DoClose(unsigned gen);
+    void DropQueues();
 
     boost::asio::io_service& m_io;
     boost::asio::ip::tcp::socket m_socket;
-    std::deque<BufferPtr> m_sendQueue;
-    tagHeader m_header;
-    XNetBuffer<7> m_recv;
+    // Frames sent but not yet handed to a write, and those of the write under way.
+    std::vector<char> m_out;
+    std::vector<char> m_outFlight;
+    // Received bytes: [m_inBegin, m_inEnd) of m_in are not yet cut into frames.
+    std::unique_ptr<char[]> m_in;
+    size_t m_inSize = 0;
+    size_t m_inBegin = 0;
+    size_t m_inEnd = 0;
     IClientSocketSink* m_sink;
     int32_t m_packetCounter;
     [[maybe_unused]] unsigned long m_userValue;  // kept for the owner, not read
     boost::asio::io_service::work m_work;
     bool m_closed = false;
+    bool m_closing = false;  // a close is queued; Send answers false
     bool m_connected = false;
+    bool m_connecting = false;
+    bool m_reading = false;
+    bool m_writing = false;
+    bool m_flushPosted = false;
+    bool m_resumePosted = false;
     unsigned m_gen = 0;  // bumped by each Connect; handlers of an older link are dropped
 };

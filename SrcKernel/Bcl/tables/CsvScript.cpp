@@ -16,28 +16,87 @@ namespace {
 
 const char kQuote = '"';
 
-bool ReadByte(IFileStream* stream, char& c) { return stream->Read(&c, 1) == 1; }
+// The stream's bytes a block at a time. Back() moves the read position back like a
+// seek of the stream; Finish() leaves the stream right after the last byte taken.
+class BlockBytes {
+public:
+    BlockBytes(IFileStream* in, size_t first, size_t most) : m_in(in), m_chunk(first), m_most(most) {}
+    ~BlockBytes() { Finish(); }
 
-}  // namespace
+    bool Get(char& c) {
+        if (m_pos == m_end && !Refill()) return false;
+        c = m_buf[m_pos++];
+        return true;
+    }
+    // The bytes not yet taken (refilled when none are left; 0 at the end).
+    size_t Avail() {
+        if (m_pos == m_end && !Refill()) return 0;
+        return m_end - m_pos;
+    }
+    const char* Data() const { return m_buf.data() + m_pos; }
+    void Skip(size_t n) { m_pos += n; }
+    void Back(size_t n) {
+        if (n <= m_pos) {
+            m_pos -= n;
+            return;
+        }
+        // Before the block: seek the stream itself and start afresh there.
+        m_in->Seek(-static_cast<int64_t>(m_end - m_pos + n));
+        m_pos = m_end = 0;
+    }
+    void Finish() {
+        if (m_pos < m_end) m_in->Seek(-static_cast<int64_t>(m_end - m_pos));
+        m_pos = m_end = 0;
+    }
 
-namespace {
+private:
+    bool Refill() {
+        if (m_buf.size() < m_chunk) m_buf.resize(m_chunk);
+        m_end = m_in->Read(m_buf.data(), static_cast<unsigned long>(m_chunk));
+        m_pos = 0;
+        if (m_chunk < m_most) m_chunk *= 2;
+        return m_end > 0;
+    }
 
-// GetCSVLine; cut tells whether the line went on past the buffer.
-const char* ReadLine(char* buffer, int size, IFileStream* in, bool& cut) {
+    IFileStream* m_in;
+    std::vector<char> m_buf;
+    size_t m_chunk, m_most;
+    size_t m_pos = 0, m_end = 0;
+};
+
+// GetCSVLine over a byte source; cut tells whether the line went on past the buffer.
+// breaks counts the line feeds stored (those inside quotes).
+const char* ReadLine(char* buffer, int size, BlockBytes& in, bool& cut, int& breaks) {
     cut = false;
+    breaks = 0;
     if (!buffer || size < 1) return nullptr;
     buffer[0] = '\0';
-    if (!in || size < 3) return nullptr;
+    if (size < 3) return nullptr;
     const int limit = size - 1;
     int stored = 0;
     bool quoted = false;
     bool ended = false;
     char c;
-    while (stored < limit && ReadByte(in, c)) {
+    while (stored < limit) {
+        // A run of plain bytes is copied at once.
+        const size_t avail = in.Avail();
+        if (avail == 0) break;
+        const size_t room = static_cast<size_t>(limit - stored);
+        const size_t n = avail < room ? avail : room;
+        const char* p = in.Data();
+        size_t k = 0;
+        while (k < n && p[k] != '\r' && p[k] != kQuote && p[k] != '\n') ++k;
+        if (k) {
+            std::memcpy(buffer + stored, p, k);
+            stored += static_cast<int>(k);
+            in.Skip(k);
+            continue;
+        }
+        in.Get(c);
         if (c == '\r') continue;
         if (c == kQuote) {
             char next;
-            if (!ReadByte(in, next)) {
+            if (!in.Get(next)) {
                 buffer[stored++] = c;
                 ended = true;
                 break;
@@ -45,7 +104,7 @@ const char* ReadLine(char* buffer, int size, IFileStream* in, bool& cut) {
             if (next == kQuote) {
                 if (stored + 2 > limit) {
                     // No room for both: the pair starts the next line.
-                    in->Seek(-2);
+                    in.Back(2);
                     cut = true;
                     ended = true;
                     break;
@@ -55,23 +114,26 @@ const char* ReadLine(char* buffer, int size, IFileStream* in, bool& cut) {
             } else {
                 buffer[stored++] = c;
                 quoted = !quoted;
-                in->Seek(-1);
+                in.Back(1);
             }
             continue;
         }
-        if (c == '\n' && !quoted) {
-            ended = true;
-            break;
+        if (c == '\n') {
+            if (!quoted) {
+                ended = true;
+                break;
+            }
+            ++breaks;
         }
         buffer[stored++] = c;
     }
     if (!ended && stored == limit) {
         // A full buffer: the line break right behind it still belongs to this line.
-        int skipped = 0;
+        size_t skipped = 0;
         bool more = false;
-        while ((more = ReadByte(in, c)) && c == '\r') ++skipped;
+        while ((more = in.Get(c)) && c == '\r') ++skipped;
         if (more && !(c == '\n' && !quoted)) {
-            in->Seek(-(skipped + 1));
+            in.Back(skipped + 1);
             cut = true;
         }
     }
@@ -83,7 +145,14 @@ const char* ReadLine(char* buffer, int size, IFileStream* in, bool& cut) {
 
 const char* GetCSVLine(char* buffer, int size, IFileStreamPtr stream) {
     bool cut;
-    return ReadLine(buffer, size, stream.get(), cut);
+    int breaks;
+    if (!stream) {
+        if (buffer && size >= 1) buffer[0] = '\0';
+        return nullptr;
+    }
+    // Small blocks first: the stream is left right after the line.
+    BlockBytes in(stream.get(), 256, 16384);
+    return ReadLine(buffer, size, in, cut, breaks);
 }
 
 // --- rows
@@ -120,13 +189,22 @@ void CsvRow::Parse(const char* line, bool formatRow, char separator) {
     // Only the starts of fields that become cells are kept, so no row can overrun the table.
     const size_t keep = formatRow ? static_cast<size_t>(kMaxFormatFields)
                                   : static_cast<size_t>(m_table ? m_table->GetColCount() : 0);
-    std::vector<size_t> starts;
-    starts.reserve(keep < 64 ? keep : 64);
-    if (keep) starts.push_back(0);
+    size_t starts[kMaxFormatFields];
+    size_t kept = 0;
+    if (keep) starts[kept++] = 0;
     int fields = 1;
     bool quoted = false;
     size_t out = 0;
     for (size_t i = 0; i < length; ++i) {
+        // A run of plain bytes is copied at once.
+        size_t k = i;
+        while (k < length && line[k] != kQuote && line[k] != separator) ++k;
+        if (k > i) {
+            std::memcpy(m_line + out, line + i, k - i);
+            out += k - i;
+            i = k;
+            if (i == length) break;
+        }
         const char c = line[i];
         if (c == kQuote) {
             if (i + 1 < length && line[i + 1] == kQuote) {
@@ -137,7 +215,7 @@ void CsvRow::Parse(const char* line, bool formatRow, char separator) {
             }
         } else if (c == separator && !quoted) {
             m_line[out++] = '\0';
-            if (starts.size() < keep) starts.push_back(out);
+            if (kept < keep) starts[kept++] = out;
             ++fields;
         } else {
             m_line[out++] = c;
@@ -146,8 +224,8 @@ void CsvRow::Parse(const char* line, bool formatRow, char separator) {
     m_line[out] = '\0';
     m_fieldCount = fields;
     m_quoteOpen = quoted;
-    m_cells.resize(formatRow ? starts.size() : keep);
-    for (size_t i = 0; i < starts.size(); ++i) m_cells[i].SetString(m_line + starts[i]);
+    m_cells.resize(formatRow ? kept : keep);
+    for (size_t i = 0; i < kept; ++i) m_cells[i].SetString(m_line + starts[i]);
 }
 
 // --- tables
@@ -189,7 +267,9 @@ bool Csv::Build(IFileStreamPtr stream) {
     if (!stream) return false;
     std::vector<char> buffer(kLineBufferSize, '\0');
     bool cut = false;
-    if (!ReadLine(buffer.data(), kLineBufferSize, stream.get(), cut)) return false;
+    BlockBytes in(stream.get(), 64 * 1024, 64 * 1024);
+    int breaks = 0;
+    if (!ReadLine(buffer.data(), kLineBufferSize, in, cut, breaks)) return false;
     int line = 1;  // physical line where the stored line starts
     auto check = [&](CsvRow* row) {
         if (g_pTrace && row->QuoteOpen() && !cut)
@@ -197,8 +277,7 @@ bool Csv::Build(IFileStreamPtr stream) {
         if (g_pTrace && cut)
             g_pTrace->TraceErrorLn("%s line %d: longer than %d bytes, the rest is read as the next row", GetName(),
                                    line, kLineBufferSize - 1);
-        for (const char* p = buffer.data(); *p; ++p)
-            if (*p == '\n') ++line;
+        line += breaks;
         if (!cut) ++line;
     };
     m_formatRow = new Row(this, buffer.data(), true);
@@ -206,7 +285,7 @@ bool Csv::Build(IFileStreamPtr stream) {
         g_pTrace->TraceErrorLn("%s line 1: the format row has %d fields, the first %d are kept", GetName(),
                                m_formatRow->FieldCount(), CsvRow::kMaxFormatFields);
     check(m_formatRow);
-    while (ReadLine(buffer.data(), kLineBufferSize, stream.get(), cut)) {
+    while (ReadLine(buffer.data(), kLineBufferSize, in, cut, breaks)) {
         m_rows.push_back(new Row(this, buffer.data(), false));
         check(m_rows.back());
     }

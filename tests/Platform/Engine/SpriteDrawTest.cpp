@@ -2,6 +2,8 @@
 // y up). Colours are read at named points, with a small tolerance.
 #include <vector>
 
+#include "Engine/Director.h"
+#include "Engine/QuadRenderer.h"
 #include "Engine/Sprite.h"
 #include "Engine/SpriteFrame.h"
 #include "Engine/Texture.h"
@@ -276,3 +278,43 @@ TEST_F(SpriteDrawTest, NothingIsDrawnWithoutTextureOrWhenHidden) {
 }
 
 }  // namespace
+
+// Sprites that join one draw give the same pixels, in the same order, as each drawn on its
+// own: overlapping half-transparent sprites over more textures than one draw samples, with
+// changes of clip, gray mode, straight alpha, an alpha texture and a screen mask between.
+TEST_F(SpriteDrawTest, JoinedDrawsKeepPixelsAndOrder) {
+    std::vector<Texture*> textures;
+    for (int t = 0; t < 20; ++t)
+        textures.push_back(SplitV(8, 8, {uint8_t(12 * t), 128, uint8_t(255 - 12 * t), 160},
+                                  {uint8_t(6 * t), 0, 100, 255}));
+    Texture* straight = MakeTexture(8, 8, std::vector<Rgba>(64, {255, 0, 0, 128}), false);
+    Texture* mask = SplitH(64, 64, {0, 0, 0, 0}, kWhite);
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < 60; ++i) {
+        Sprite* s = Sprite::createWithTexture(i % 17 == 5 ? straight : textures[size_t(i % 20)]);
+        s->setPosition(float(8 + (i * 7) % 48), float(8 + (i * 11) % 48));
+        s->setRotation(float(i * 13));
+        s->setScale(1.5f);
+        if (i % 9 == 4) s->setClipRect(Rect(10, 10, 40, 30));
+        if (i % 13 == 6) s->setGrayMode(true);
+        if (i % 19 == 7) s->setAlphaTexture(textures[3]);
+        if (i % 23 == 11) s->setMaskTexture(mask);
+        sprites.push_back(s);
+    }
+    GLView* view = Director::getInstance()->getOpenGLView();
+    for (Sprite* s : sprites) {
+        s->visit();
+        FlushQuads();
+    }
+    const std::vector<uint8_t> alone = view->readFramePixels();
+    Director::getInstance()->beginFrame();
+    for (Sprite* s : sprites) s->visit();
+    const std::vector<uint8_t> joined = view->readFramePixels();
+    ASSERT_FALSE(alone.empty());
+    EXPECT_TRUE(alone == joined);
+    // Read back through the frame's end as well.
+    Director::getInstance()->beginFrame();
+    for (Sprite* s : sprites) s->visit();
+    Director::getInstance()->endFrame();
+    EXPECT_TRUE(view->readFramePixels() == alone);
+}

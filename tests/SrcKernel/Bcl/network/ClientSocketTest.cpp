@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,11 @@ struct Sink : IClientSocketSink {
     int ok = 0, errors = 0, closes = 0;
     unsigned long reserved = 99;
     int code = 0;
-    void OnRecv(const char* d, int n) override { recv.emplace_back(d, n); }
+    int sleepMs = 0;  // a slow receiver
+    void OnRecv(const char* d, int n) override {
+        recv.emplace_back(d, n);
+        if (sleepMs) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    }
     void OnCloseConnect() override { ++closes; }
     void OnConnectOK() override { ++ok; }
     void OnConnectError(unsigned long r, int c) override {
@@ -91,6 +96,30 @@ TEST(NetScramble, SubUndoesAddForEveryLengthAndKey) {
     }
 }
 
+// The byte formula written out, next to the scrambler for key lengths whose repeat
+// with the 256-byte index runs from 256 bytes to far past the buffer.
+TEST(NetScramble, OutputFollowsTheByteFormula) {
+    const unsigned char mask = GetNetProtocolConfig().scrambleMask;
+    for (int keyLength : {1, 4, 5, 104, 5000}) {
+        const std::string key = Bytes(size_t(keyLength), 3);
+        for (int n : {1, 255, 256, 257, 3329, 10000, 200000}) {
+            const std::string plain = Bytes(size_t(n), 5);
+            std::string want = plain;
+            unsigned char sum = 0;
+            for (int i = 0; i < n; ++i) {
+                const unsigned char p = static_cast<unsigned char>(plain[size_t(i)]);
+                want[size_t(i)] = char(p ^ static_cast<unsigned char>(key[size_t(i % keyLength)]) ^ sum ^ (i & 0xFF) ^ mask);
+                sum = static_cast<unsigned char>(sum + p);
+            }
+            std::string got = plain;
+            BaseXorAdd(reinterpret_cast<unsigned char*>(&got[0]), n, key.data(), keyLength);
+            EXPECT_EQ(got, want) << "key " << keyLength << " length " << n;
+            BaseXorSub(reinterpret_cast<unsigned char*>(&got[0]), n, key.data(), keyLength);
+            EXPECT_EQ(got, plain) << "key " << keyLength << " length " << n;
+        }
+    }
+}
+
 TEST(NetScramble, SendKeyFollowsTheCounterModulo1024) {
     const NetProtocolConfig& c = GetNetProtocolConfig();
     for (int32_t counter : {0, 1, 1023, 1024, 1025, -1, INT32_MAX}) {
@@ -149,6 +178,96 @@ TEST_F(ClientSocketTest, PeerClosingMidFrameReportsOneClose) {
     }
 }
 
+TEST_F(ClientSocketTest, PeerClosingMidFrameLeavesATrace) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"halfheader", "link ended in a frame header after 3 of 6 bytes"},
+        {"halfbody", "link ended in a frame after 4 of 10 body bytes"}};
+    for (auto& c : cases) {
+        ASSERT_TRUE(Open());
+        ASSERT_TRUE(SendText(s, c.first));
+        ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.closes > 0; })) << c.first;
+        EXPECT_TRUE(TraceHas(trace, c.second, TL_ERROR)) << c.first;
+    }
+}
+
+// Settings changed for one test.
+struct ConfigScope {
+    NetProtocolConfig saved = GetNetProtocolConfig();
+    ~ConfigScope() { SetNetProtocolConfig(saved); }
+};
+
+// Frames sent before the link stands go out once it does, numbered in call order.
+TEST_F(ClientSocketTest, SendWhileConnectingGoesOutOnceConnected) {
+    peer = StartPeer();
+    auto sock = std::make_shared<XClientSocket>(SocketMgr::GetInstance().GetIOService(), &sink, 0);
+    ASSERT_TRUE(sock->Connect("127.0.0.1", peer->Port()));
+    const int32_t start = sock->GetPacketCounter();
+    ASSERT_TRUE(sock->Send("echo:early", 10));
+    ASSERT_TRUE(sock->Send("echo:second", 11));
+    EXPECT_EQ(sock->GetPacketCounter(), start + 2);
+    ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return sink.recv.size() == 2; }));
+    EXPECT_EQ(sink.recv, (std::vector<std::string>{"early", "second"}));
+    EXPECT_EQ(sink.ok, 1);
+    sock->CloseConnect();
+    sock->Poll();
+    EXPECT_FALSE(sock->Send("echo:late", 9)) << "a closed link does not send";
+}
+
+// A peer flooding frames: one Poll hands over at most the frames or the time of the
+// settings, and every frame still arrives, in order.
+TEST_F(ClientSocketTest, OnePollDoesBoundedWork) {
+    struct Case {
+        uint32_t frames, millis;
+        int sleepMs, count;
+        size_t most;  // frames one Poll may hand over
+    };
+    for (const Case& c : {Case{40, 0, 0, 3000, 40}, Case{0, 15, 5, 30, 4}}) {
+        ConfigScope scope;
+        NetProtocolConfig cfg = scope.saved;
+        cfg.pollMaxFrames = c.frames;
+        cfg.pollMaxMillis = c.millis;
+        SetNetProtocolConfig(cfg);
+        ASSERT_TRUE(Open());
+        sink.sleepMs = c.sleepMs;
+        ASSERT_TRUE(SendText(s, "multi:" + std::to_string(c.count) + ":f"));
+        size_t most = 0;
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                const size_t before = sink.recv.size();
+                s->Poll();
+                most = std::max(most, sink.recv.size() - before);
+            },
+            [&] { return sink.recv.size() >= size_t(c.count); }, 20000));
+        EXPECT_LE(most, c.most) << c.count;
+        EXPECT_GT(most, 0u);
+        for (int i = 0; i < c.count; ++i) ASSERT_EQ(sink.recv[size_t(i)], "f#" + std::to_string(i));
+    }
+}
+
+// A peer that reads nothing: the unsent bytes stop at the limit, and the link closes
+// with a trace naming them.
+TEST_F(ClientSocketTest, SendQueuePastItsLimitClosesTheLink) {
+    ConfigScope scope;
+    NetProtocolConfig cfg = scope.saved;
+    cfg.maxSendQueueBytes = 256 * 1024;
+    SetNetProtocolConfig(cfg);
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(SendText(s, "mute:8000"));
+    const std::string body(16 * 1024, 'q');
+    int sent = 0;
+    while (sent < 4096 && SendText(s, body)) {
+        ++sent;
+        s->Poll();
+    }
+    ASSERT_LT(sent, 4096) << "the queue grew without bound";
+    EXPECT_TRUE(TraceHas(trace, "above the limit 262144, close link", TL_ERROR));
+    EXPECT_TRUE(TraceHas(trace, "send queue of ", TL_ERROR));
+    ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.closes > 0; }));
+    for (int i = 0; i < 20; ++i) s->Poll();
+    EXPECT_EQ(sink.closes, 1);
+    EXPECT_FALSE(SendText(s, "echo:x"));
+}
+
 TEST_F(ClientSocketTest, OversizedDeclaredBodyClosesWithoutAllocating) {
     ASSERT_TRUE(Open());
     ASSERT_TRUE(SendText(s, "huge"));
@@ -168,8 +287,9 @@ TEST_F(ClientSocketTest, ClosedPortReportsConnectErrorOnly) {
     }
     s = XCreateClientSocket("127.0.0.1", port, &sink, 0);
     ASSERT_TRUE(s);
-    EXPECT_FALSE(SendText(s, "echo:x")) << "not connected yet";
+    EXPECT_TRUE(SendText(s, "echo:x")) << "waits for the connect";
     ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return sink.errors > 0; }));
+    EXPECT_FALSE(SendText(s, "echo:x")) << "the connect failed";
     for (int i = 0; i < 20; ++i) s->Poll();
     EXPECT_EQ(sink.errors, 1);
     EXPECT_EQ(sink.reserved, 0u);
@@ -225,12 +345,12 @@ TEST_F(ClientSocketTest, ReconnectSilencesTheOldLink) {
     ASSERT_TRUE(sock->Send("later:150:old", 13));
     sock->Poll();
     ASSERT_TRUE(sock->Connect("127.0.0.1", newPeer->Port()));
-    EXPECT_FALSE(sock->Send("echo:early", 10)) << "connecting is not connected";
+    EXPECT_TRUE(sock->Send("echo:early", 10)) << "waits for the new link";
     ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return sink.ok == 2; }));
     ASSERT_TRUE(sock->Send("later:300:new", 13));
-    ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return !sink.recv.empty(); }));
+    ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return sink.recv.size() == 2; }));
     for (int i = 0; i < 20; ++i) sock->Poll();
-    EXPECT_EQ(sink.recv, std::vector<std::string>{"new"});
+    EXPECT_EQ(sink.recv, (std::vector<std::string>{"early", "new"}));
     EXPECT_EQ(sink.closes, 0);
     sock->CloseConnect();
     sock->Poll();

@@ -72,6 +72,9 @@ def handle(conn, body):
     elif cmd == b"multi":          # N frames in one write: multi:N:data
         n, _, data = arg.partition(b":")
         conn.sendall(b"".join(frame(data + b"#" + str(i).encode()) for i in range(int(n))))
+    elif cmd == b"mute":           # reads nothing more for a while: mute:ms
+        time.sleep(int(arg) / 1000.0)
+        return False
     elif cmd == b"halfheader":
         conn.sendall(b"\xff\xcc\x05")
         return False

@@ -1,0 +1,97 @@
+#pragma once
+// One diamond tile: its flag word, the items standing on it and the path finder's node.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "XGeometry.h"
+#include "memory/PoolObject.h"
+
+class MapItem;
+
+// Flag bits of a tile.
+enum enTileFlag : uint32_t {
+    TF_VALID = 0x0001,
+    TF_TERRAIN_BLOCK = 0x0010,
+    TF_TERRAIN_FLY_BLOCK = 0x0020,
+    TF_TERRAIN_DIFFUSE_BLOCK = 0x0040,
+    TF_ITEM_BLOCK = 0x2000,
+    TF_ITEM_DIFFUSE_BLOCK = 0x4000,
+    TF_ITEM_FLY_BLOCK = 0x8000,
+    TF_OCCUPANT_MASK = 0xE000,
+    TF_BLOCK_MASK = 0x2010,
+    TF_FLY_MASK = 0x8020,
+    TF_DIFFUSE_MASK = 0x4040,
+};
+
+class MapTile : public PoolObject<5> {
+public:
+    // Path finder bookkeeping, made the first time the tile is opened.
+    struct PathNodeInfo : public PoolObject<5> {
+        MapTile* previous = nullptr;
+        uint32_t searchId = 0;
+        uint8_t state = 0;  // 1 open, 2 closed
+        uint16_t steps = 0;
+        uint16_t g = 0;
+        uint16_t h = 0;
+        XPoint tile;
+    };
+
+    typedef std::vector<boost::shared_ptr<MapItem>> ItemList;
+
+    MapTile() : m_flag(0) {}
+    MapTile(const MapTile&) = delete;
+    MapTile& operator=(const MapTile&) = delete;
+
+    void Create() { m_flag = TF_VALID; }
+    bool IsValid() const { return (m_flag & TF_VALID) != 0; }
+    unsigned long GetFlag() const { return m_flag; }
+    void SetFlag(unsigned long flag) { m_flag = uint32_t(flag); }
+    bool IsMapTileFlagSet(unsigned long mask) const { return (m_flag & mask) == mask; }
+    bool IsAnyFlagSet(unsigned long mask) const { return (m_flag & mask) != 0; }
+    bool IsBlock() const { return IsAnyFlagSet(TF_BLOCK_MASK); }
+    bool IsFlyBlock() const { return IsAnyFlagSet(TF_FLY_MASK); }
+    bool IsDiffuseBlock() const { return IsAnyFlagSet(TF_DIFFUSE_MASK); }
+    bool IsBlock_Terrain() const { return IsAnyFlagSet(TF_TERRAIN_BLOCK); }
+    bool IsBlock_Item() const { return IsAnyFlagSet(TF_ITEM_BLOCK); }
+    void Set_Block_Terrain(unsigned long v) { m_flag |= uint32_t(v) & TF_TERRAIN_BLOCK; }
+    void Clear_Block_Terrain() { m_flag &= ~uint32_t(TF_TERRAIN_BLOCK); }
+    void Set_Occupant_Item(unsigned long v) { m_flag |= uint32_t(v) & TF_OCCUPANT_MASK; }
+    void SetItemOccupantValue(unsigned long v) { Set_Occupant_Item(v); }
+    void ClearItemOccupantValue(unsigned long v) { m_flag &= ~uint32_t(v); }
+    // Clears v, then puts back the occupant bits of the items still standing here.
+    void RemoveItemOccupant(unsigned long v);
+    void OnUpdateItems();
+
+    void AddMapItem(boost::shared_ptr<MapItem> item);
+    bool RemoveMapItem(boost::shared_ptr<MapItem> item);
+    bool FindItem(boost::shared_ptr<MapItem> item) const;
+    const ItemList& GetItemList() const { return m_items; }
+    int GetLayerCount() const { return int(m_items.size()); }
+    // Valid, no other bit, nothing standing on it.
+    bool IsMostTileValue() const { return m_flag == TF_VALID && m_items.empty(); }
+
+    void SetOpen(MapTile* previous, long g, long h, unsigned long searchId);
+    void SetClosed(unsigned long searchId);
+    bool IsClosed(unsigned long searchId) const {
+        return m_node && m_node->searchId == searchId && m_node->state == 2;
+    }
+    bool IsClean(unsigned long searchId) const { return !m_node || m_node->searchId != searchId; }
+    // Takes the parent when that makes the tile cheaper; G and steps follow, H stays.
+    bool UpdateNode(MapTile* parent, const XPoint& target);
+    long GetG() const { return m_node ? m_node->g : 0; }
+    long GetH() const { return m_node ? m_node->h : 0; }
+    long GetPrevNodeCount() const { return m_node ? m_node->steps : 0; }
+    MapTile* GetPrevTile() const { return m_node ? m_node->previous : nullptr; }
+    XPoint GetTileCord() const { return m_node ? m_node->tile : XPoint(); }
+    void SetTileCord(const XPoint& tile);
+
+private:
+    PathNodeInfo& Node();
+
+    uint32_t m_flag;
+    ItemList m_items;
+    std::unique_ptr<PathNodeInfo> m_node;
+};

@@ -1,0 +1,124 @@
+#pragma once
+// The base of everything that stands on the map: the per-tile item record (MapItem) and
+// the view interface the map view draws and hit-tests (IMapItemView).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "DataStream.h"
+#include "IResource.h"
+#include "Map/OccupantTileDiamond.h"
+#include "MapItem/MapItemTypes.h"
+#include "XGeometry.h"
+#include "memory/PoolObject.h"
+#include "memory/XHeapObject.h"
+
+class ICanvas;
+class IMapView;
+class ICreatureView;
+class IArticleView;
+
+class MapItem : public XHeapObject, public PoolObject<5> {
+public:
+    MapItem();
+    ~MapItem() override;
+    MapItem(const MapItem&) = delete;
+    MapItem& operator=(const MapItem&) = delete;
+
+    virtual enMapItemClassID GetClassID() const { return m_classId; }
+    virtual void SetClassID(enMapItemClassID id) { m_classId = id; }
+    virtual unsigned long GetLayerValue() { return 100; }
+    virtual void* GetItemData() const { return m_itemData; }
+    virtual void SetItemData(void* data) { m_itemData = data; }
+    virtual bool OnSerialize(bool /*store*/, basic_buffer& /*buffer*/) { return false; }
+    virtual unsigned long GetOccupantValue() { return 0x2000; }
+    virtual const OccupantTileDiamond* GetOccupantInfo() const { return m_occupant.get(); }
+    // Drops the current copy; given a shape, keeps a copy of it.
+    virtual bool SetOccupantInfo(const OccupantTileDiamond* shape);
+    virtual XPoint GetTile() { return m_tile; }
+    virtual void SetFlagColorOnMinmap(unsigned long) {}
+    virtual unsigned long GetFlagColorOnMinmap() { return 0; }
+    virtual void SetVisibleOnMinmap(bool visible) { m_visibleOnMinimap = visible; }
+    virtual bool GetVisibleOnMinmap() { return m_visibleOnMinimap; }
+    virtual void SetMiniPic(enMINI_PIC_TYPE type) { m_miniPic = type; }
+    virtual enMINI_PIC_TYPE GetMiniPic() { return m_miniPic; }
+
+protected:
+    XPoint m_tile;
+    std::unique_ptr<OccupantTileDiamond> m_occupant;
+    void* m_itemData;
+    enMapItemClassID m_classId;
+    enMINI_PIC_TYPE m_miniPic;
+    bool m_visibleOnMinimap;
+};
+
+// Flag word bits of a view.
+enum enMapItemFlag : uint32_t {
+    MIF_VISIBLE = 0x1,
+    MIF_NO_HITTEST = 0x2,
+    MIF_SELECTED_MARK = 0x4,
+    MIF_DEBUG_BOX = 0x8,
+    MIF_DEBUG_LABEL = 0x10,
+    MIF_SHOW_NAME = 0x80,
+    MIF_DEBUG_ANCHOR = 0x400,
+    MIF_DEBUG_OCCUPANT = 0x800,
+};
+
+class IMapItemView : public MapItem {
+public:
+    IMapItemView();
+    ~IMapItemView() override;
+
+    virtual bool Create(SMapItemViewCreateContext* context) = 0;
+    virtual void OnDraw(ICanvas* canvas, const XPoint& screen, unsigned long flags) = 0;
+    virtual bool HitTest(const XPoint&) { return false; }
+    virtual bool SetSelected(bool) { return false; }
+    virtual void AddFlag(unsigned long bits) { m_flag |= uint32_t(bits); }
+    virtual void RemoveFlag(unsigned long bits) { m_flag &= ~uint32_t(bits); }
+    virtual unsigned long GetFlag() { return m_flag; }
+    virtual bool IsVisible() { return (m_flag & MIF_VISIBLE) != 0; }
+    virtual void OnDrawTopmostObject(ICanvas*, const XPoint&, unsigned long) {}
+    virtual void OnDrawGrdAttachObj(ICanvas*, const XPoint&, unsigned long) {}
+    virtual void SetLayerValue(unsigned long) {}
+    virtual XPoint GetWorld() const = 0;
+    virtual XRect GetLocalBoundingBox() = 0;
+    virtual void NotifyTileChanged(const XPoint& tile, IMapView* view) = 0;
+    virtual std::string GetResID() { return std::string(); }
+    virtual long GetPyObjID() { return m_scriptObjId; }
+    virtual enThing_Class GetThingClass() { return m_thingClass; }
+    virtual boost::shared_ptr<ICreatureView> LockCreatureView();
+    virtual boost::shared_ptr<IArticleView> LockArticleView();
+    virtual bool OnEnterViewport(bool enter) = 0;
+    virtual XRect GetWorldBoundingBox() const = 0;
+    virtual bool RefreshConfig() { return true; }
+    virtual void SetLock(bool locked) = 0;
+    virtual bool IsLocked() = 0;
+    virtual XPoint GetPreciseWorld() const = 0;
+    virtual boost::shared_ptr<IResource> RequestRes() = 0;
+    virtual void SetTileOffset(const XPoint& offset) = 0;
+
+    XPoint GetAnchorOffset() const { return m_anchorOffset; }
+    XPoint GetDrawOffset() const { return m_drawOffset; }
+    void SetDrawOffset(const XPoint& offset) { m_drawOffset = offset; }
+    void AddOjectFlag(unsigned long bits) { m_objectFlag |= uint32_t(bits); }
+    unsigned long GetObjectFlag() const { return m_objectFlag; }
+    XPoint GetSortPoint1() const { return m_sortPoint1; }
+    XPoint GetSortPoint2() const { return m_sortPoint2; }
+    // Views live under shared pointers made by the factory.
+    boost::shared_ptr<IMapItemView> GetSharedPtr();
+
+protected:
+    XPoint m_sortPoint1;
+    XPoint m_sortPoint2;
+    XPoint m_anchorOffset;
+    XPoint m_drawOffset;
+    uint32_t m_flag;
+    uint32_t m_objectFlag;
+    int32_t m_scriptObjId;
+    enThing_Class m_thingClass;
+};
+
+typedef boost::shared_ptr<MapItem> MapItemPtr;
+typedef boost::shared_ptr<IMapItemView> MapItemViewPtr;

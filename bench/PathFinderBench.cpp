@@ -1,0 +1,256 @@
+// A* on a 1024 x 1024-tile map with 30 % blocked tiles: our path finder next to
+// boost::astar_search over an implicit 8-neighbour grid graph, on the same 1,000 pairs.
+// Both use unit steps and the Manhattan estimate; counters give the summed path lengths
+// (and the shortest possible sum, from a Chebyshev estimate) and the time ratio.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include <boost/graph/astar_search.hpp>
+#include <boost/graph/graph_traits.hpp>
+#include <boost/iterator/iterator_facade.hpp>
+#include <boost/property_map/property_map.hpp>
+
+#include "Crypt/Random.h"
+#include "Map/MapContainer.h"
+#include "Map/PathFinder.h"
+
+namespace {
+
+struct Fixture {
+    MapContainer map;
+    std::vector<std::pair<XPoint, XPoint>> pairs;
+    int width = 0, height = 0;
+
+    Fixture() {
+        // Matrix width = H / 32 + W / 64: 1024 x 1023 tiles.
+        if (!map.Create(nullptr, 32768, 16384)) std::abort();
+        width = map.GetMapCoordinate().GetMatrixWidth();
+        height = map.GetMapCoordinate().GetMatrixHeight();
+        Random r(20261226);
+        std::vector<XPoint> free;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                MapTile* t = map.GetTilePtr(x, y);
+                if (!t) continue;
+                if (r.GetRandomNumber(0, 99) < 30) t->Set_Block_Terrain(TF_TERRAIN_BLOCK);
+                else free.push_back(XPoint(x, y));
+            }
+        while (pairs.size() < 1000) {
+            const XPoint a = free[r.GetRandomNumber(0, uint32_t(free.size() - 1))];
+            const XPoint b = free[r.GetRandomNumber(0, uint32_t(free.size() - 1))];
+            if (a != b) pairs.emplace_back(a, b);
+        }
+    }
+    static Fixture& Get() {
+        static Fixture f;
+        return f;
+    }
+    bool Free(int x, int y) { return !map.IsBlock(XPoint(x, y)); }
+};
+
+// ---- an implicit graph over the map's free tiles
+
+struct Grid {
+    Fixture* f;
+};
+
+typedef std::size_t Vertex;
+typedef std::pair<Vertex, Vertex> Edge;
+
+class OutEdgeIter : public boost::iterator_facade<OutEdgeIter, Edge, boost::forward_traversal_tag, Edge> {
+public:
+    OutEdgeIter() = default;
+    OutEdgeIter(const Grid* g, Vertex v, int k) : m_g(g), m_v(v), m_k(k) { Skip(); }
+
+private:
+    friend class boost::iterator_core_access;
+    static constexpr int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    static constexpr int dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    void Skip() {
+        const int w = m_g->f->width;
+        const int x = int(m_v % w), y = int(m_v / w);
+        while (m_k < 8 && !m_g->f->Free(x + dx[m_k], y + dy[m_k])) ++m_k;
+    }
+    void increment() {
+        ++m_k;
+        Skip();
+    }
+    bool equal(const OutEdgeIter& o) const { return m_k == o.m_k; }
+    Edge dereference() const {
+        const int w = m_g->f->width;
+        return Edge(m_v, Vertex((int(m_v / w) + dy[m_k]) * w + int(m_v % w) + dx[m_k]));
+    }
+    const Grid* m_g = nullptr;
+    Vertex m_v = 0;
+    int m_k = 8;
+};
+
+}  // namespace
+
+namespace boost {
+template <>
+struct graph_traits<Grid> {
+    typedef Vertex vertex_descriptor;
+    typedef Edge edge_descriptor;
+    typedef directed_tag directed_category;
+    typedef disallow_parallel_edge_tag edge_parallel_category;
+    typedef incidence_graph_tag traversal_category;
+    typedef OutEdgeIter out_edge_iterator;
+    typedef std::size_t degree_size_type;
+    typedef std::size_t vertices_size_type;
+    typedef std::size_t edges_size_type;
+    typedef void adjacency_iterator;
+    typedef void vertex_iterator;
+    typedef void edge_iterator;
+    static vertex_descriptor null_vertex() { return std::numeric_limits<Vertex>::max(); }
+};
+}  // namespace boost
+
+namespace {
+
+std::pair<OutEdgeIter, OutEdgeIter> out_edges(Vertex v, const Grid& g) {
+    return {OutEdgeIter(&g, v, 0), OutEdgeIter(&g, v, 8)};
+}
+Vertex source(const Edge& e, const Grid&) { return e.first; }
+Vertex target(const Edge& e, const Grid&) { return e.second; }
+std::size_t out_degree(Vertex v, const Grid& g) {
+    auto r = out_edges(v, g);
+    return std::size_t(std::distance(r.first, r.second));
+}
+
+struct Found {};
+
+struct Visitor : boost::default_astar_visitor {
+    Vertex goal;
+    std::vector<Vertex>* touched;
+    template <class G>
+    void discover_vertex(Vertex v, const G&) {
+        touched->push_back(v);
+    }
+    template <class G>
+    void examine_vertex(Vertex v, const G&) {
+        if (v == goal) throw Found();
+    }
+};
+
+struct Estimate : boost::astar_heuristic<Grid, int> {
+    int w, gx, gy;
+    bool chebyshev;
+    int operator()(Vertex v) const {
+        const int dx = std::abs(int(v % w) - gx), dy = std::abs(int(v / w) - gy);
+        return chebyshev ? std::max(dx, dy) : dx + dy;
+    }
+};
+
+// Sum of path lengths (steps) over all pairs.
+long RunBoost(Fixture& f, bool chebyshev) {
+    const std::size_t n = std::size_t(f.width) * f.height;
+    static std::vector<Vertex> pred;
+    static std::vector<int> dist, cost;
+    static std::vector<boost::default_color_type> color;
+    if (pred.size() != n) {
+        pred.assign(n, 0);
+        dist.assign(n, std::numeric_limits<int>::max());
+        cost.assign(n, std::numeric_limits<int>::max());
+        color.assign(n, boost::white_color);
+    }
+    Grid g{&f};
+    std::vector<Vertex> touched;
+    long total = 0;
+    for (const auto& pr : f.pairs) {
+        const Vertex s = Vertex(pr.first.y) * f.width + pr.first.x;
+        const Vertex goal = Vertex(pr.second.y) * f.width + pr.second.x;
+        touched.clear();
+        touched.push_back(s);
+        pred[s] = s;
+        dist[s] = 0;
+        Estimate h;
+        h.w = f.width;
+        h.gx = pr.second.x;
+        h.gy = pr.second.y;
+        h.chebyshev = chebyshev;
+        cost[s] = h(s);
+        Visitor vis;
+        vis.goal = goal;
+        vis.touched = &touched;
+        try {
+            boost::astar_search_no_init(
+                g, s, h, boost::visitor(vis)
+                             .predecessor_map(boost::make_iterator_property_map(pred.begin(), boost::identity_property_map()))
+                             .distance_map(boost::make_iterator_property_map(dist.begin(), boost::identity_property_map()))
+                             .rank_map(boost::make_iterator_property_map(cost.begin(), boost::identity_property_map()))
+                             .color_map(boost::make_iterator_property_map(color.begin(), boost::identity_property_map()))
+                             .weight_map(boost::static_property_map<int, Edge>(1))
+                             .vertex_index_map(boost::identity_property_map())
+                             .distance_compare(std::less<int>())
+                             .distance_combine(std::plus<int>())
+                             .distance_inf(std::numeric_limits<int>::max())
+                             .distance_zero(0));
+        } catch (const Found&) {
+            total += dist[goal];
+        }
+        for (Vertex v : touched) {
+            dist[v] = cost[v] = std::numeric_limits<int>::max();
+            color[v] = boost::white_color;
+        }
+    }
+    return total;
+}
+
+long RunBrisk(Fixture& f, PathFinder<MapContainer>& finder) {
+    long total = 0;
+    for (const auto& pr : f.pairs) {
+        PathFinderStat stat;
+        stat.SetHeroDefault();
+        stat.maxNewNodes = 0xFFFFFFFFu;
+        stat.maxPathLength = 60000;
+        stat.partialPath = false;
+        const std::vector<XPoint>* path = finder.FindPath(pr.first, pr.second, stat);
+        if (path) total += long(path->size()) - 1;
+    }
+    return total;
+}
+
+double g_briskSeconds = 0;
+
+void BM_BriskAStar(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    PathFinder<MapContainer> finder;
+    finder.Create(&f.map);
+    long total = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        total = RunBrisk(f, finder);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    g_briskSeconds = seconds / double(state.iterations());
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(f.pairs.size()));
+    state.counters["path_steps"] = double(total);
+}
+
+void BM_BoostAStar(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    long total = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        total = RunBoost(f, false);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double boostSeconds = seconds / double(state.iterations());
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(f.pairs.size()));
+    state.counters["path_steps"] = double(total);
+    state.counters["shortest_steps"] = double(RunBoost(f, true));
+    if (g_briskSeconds > 0) state.counters["brisk_speed_ratio"] = boostSeconds / g_briskSeconds;
+}
+
+}  // namespace
+
+BENCHMARK(BM_BriskAStar)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BoostAStar)->Unit(benchmark::kMillisecond)->Iterations(3);
