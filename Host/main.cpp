@@ -2,10 +2,12 @@
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "AnimationFrame.h"
+#include "ClientRun.h"
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
 #include "EffectFrame.h"
@@ -36,7 +38,12 @@ public:
 }  // namespace
 
 // brisk_host [samples folder] [writable folder]
+// brisk_host --client [samples folder] [writable folder] [sample server port]
+// brisk_host --protocol <file>: writes the network settings for the sample server
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--protocol") return argc > 2 && WriteProtocolJson(argv[2]) ? 0 : 1;
+    if (argc > 1 && std::string(argv[1]) == "--client")
+        return RunSampleClient(argc > 2 ? argv[2] : "samples", argc > 3 ? argv[3] : "", argc > 4 ? std::atoi(argv[4]) : 0);
     const std::string samples = argc > 1 ? argv[1] : "samples";
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setAssetsRoot(samples);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "Android/AndroidLog.h"
 #include "ClientNetHost.h"
 #include "IBasicService.h"
 #include "IRenderSystem.h"
@@ -15,6 +16,9 @@
 #include "XProfilerMgr.h"
 
 namespace {
+
+// The engine's log tag.
+const char kEngineLogTag[] = "engine";
 
 IClientSystems* g_systems = nullptr;
 Client* g_instance = nullptr;
@@ -102,12 +106,12 @@ Client::~Client() {}
 bool Client::OnLaunch() {
     std::ostringstream tid;
     tid << std::this_thread::get_id();
-    std::printf("game init begin... tid %s\n", tid.str().c_str());
+    AndroidLogPrint(ALOG_DEBUG, kEngineLogTag, "game init begin... tid %s", tid.str().c_str());
     if (!CreateStage1("1.0.0.0")) {
-        std::printf("game init error!\n");
+        AndroidLogWrite(ALOG_DEBUG, kEngineLogTag, "game init error!");
         return false;
     }
-    std::printf("CreateStage1 OK!\n");
+    AndroidLogWrite(ALOG_DEBUG, kEngineLogTag, "CreateStage1 OK!");
     return true;
 }
 

@@ -119,6 +119,8 @@ public:
     virtual void MainLoop();
     void OnCheck();
     void Exit() override;
+    // Exit with a process status; a non-zero status prints the reason on stderr.
+    void ExitWith(int status, const std::string& reason);
 
     // Receive queue bound in bytes of queued messages (default 64 MiB).
     void SetRecvQueueLimit(size_t bytes) { m_recvLimit = bytes; }
@@ -207,8 +209,6 @@ protected:
 
 private:
     void Release();
-    // Exit with a process status and the reason a non-zero status prints.
-    void ExitWith(int status, const std::string& reason);
     bool RegisterTimer(tagPyTimerInfo record, const char* desc);
     void KillScriptTimer(long id);
 
