@@ -188,8 +188,10 @@ TEST(ClientMainLoop, StartingFramesRunOnlyTheStartupAndLoads) {
     Client* client = f.Make();
     ASSERT_TRUE(client->CreateStage1("1.0.0.0"));
     ASSERT_TRUE(client->CreateStage2());
-    // A timer registered while starting first fires in the first running frame.
-    ASSERT_TRUE(client->RegisterPyTimer("early", 10, "Mod", "f", 0, -1, false));
+    // A timer registered while starting fires only once running frames check the axis
+    // (its empty function makes each firing an error line).
+    ASSERT_TRUE(client->RegisterPyTimer("early", 10, "Mod", "", 0, -1, false));
+    const char* firing = "Client::OnTimer Error! PyModuleName or PyFuncName Is Empty";
     f.systems.log.clear();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     client->MainLoop();
@@ -197,44 +199,48 @@ TEST(ClientMainLoop, StartingFramesRunOnlyTheStartupAndLoads) {
     EXPECT_EQ(f.systems.log,
               (std::vector<std::string>{"startup update", "check_create", "startup update", "check_create"}));
     EXPECT_EQ(f.systems.hook, &__mainloop);
+    EXPECT_FALSE(f.TraceHas(TL_ERROR, firing));
+    client->UpdateAndInitFinish();
+    client->MainLoop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    client->MainLoop();
+    EXPECT_TRUE(f.TraceHas(TL_ERROR, firing));
 }
 
-TEST(ClientExit, InStageOneLeavesTheStartupAndCallsNoScript) {
-    ScriptTestHost host;
-    host.RecordKeys({"OnGameExit"});
-    ASSERT_TRUE(host.Start());
-    ClientFixture f;
-    f.systems.script = &host.Host();
-    Client* client = f.Make();
-    ASSERT_TRUE(client->CreateStage1("1.0.0.0"));
-    ASSERT_TRUE(client->CreateStage2());
-    f.systems.log.clear();
-    RecordingTrace* trace = f.Trace();
-    trace->Clear();
-    client->Exit();
-    EXPECT_FALSE(Client::HasInstance());
-    EXPECT_EQ(gp, nullptr);
-    EXPECT_EQ(g_pGlobal, nullptr);
-    EXPECT_EQ(f.systems.log, (std::vector<std::string>{"release heap", "release resource mgr", "leave startup",
-                                                        "hub release", "close wnd sys", "end process 0"}));
-    EXPECT_EQ(trace->Texts(), (std::vector<std::string>{"recv exit signal...", "begin close ...", "close bcs ok"}));
-    EXPECT_TRUE(host.Calls().empty());
-}
-
-TEST(ClientExit, RunningExitTellsTheScriptsAndReleasesTheWorld) {
-    ScriptTestHost host;
-    host.RecordKeys({"OnGameExit"});
-    ASSERT_TRUE(host.Start());
-    ClientFixture f;
-    f.systems.script = &host.Host();
-    Client* client = f.Running();
-    ASSERT_NE(client, nullptr);
-    f.systems.log.clear();
-    client->Exit();
-    EXPECT_EQ(f.systems.log, (std::vector<std::string>{"release heap", "release resource mgr", "release world",
-                                                        "hub release", "close wnd sys", "end process 0"}));
-    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('OnGameExit',)"}));
-    EXPECT_EQ(f.systems.exitStatus, 0);
+TEST(ClientExit, ReleasesInOrderAndTellsTheScriptsOnlyWhenRunning) {
+    struct Case {
+        bool running;
+        const char* stageStep;  // what the stage's release step is
+        std::vector<std::string> scriptCalls;
+    };
+    const Case cases[] = {
+        {false, "leave startup", {}},
+        {true, "release world", {"('OnGameExit',)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stageStep);
+        ScriptTestHost host;
+        host.RecordKeys({"OnGameExit"});
+        ASSERT_TRUE(host.Start());
+        ClientFixture f;
+        f.systems.script = &host.Host();
+        Client* client = f.Make();
+        ASSERT_TRUE(client->CreateStage1("1.0.0.0"));
+        ASSERT_TRUE(client->CreateStage2());
+        if (c.running) client->UpdateAndInitFinish();
+        f.systems.log.clear();
+        RecordingTrace* trace = f.Trace();
+        trace->Clear();
+        client->Exit();
+        EXPECT_FALSE(Client::HasInstance());
+        EXPECT_EQ(gp, nullptr);
+        EXPECT_EQ(g_pGlobal, nullptr);
+        EXPECT_EQ(f.systems.log, (std::vector<std::string>{"release heap", "release resource mgr", c.stageStep,
+                                                            "hub release", "close wnd sys", "end process 0"}));
+        EXPECT_EQ(trace->Texts(),
+                  (std::vector<std::string>{"recv exit signal...", "begin close ...", "close bcs ok"}));
+        EXPECT_EQ(host.Calls(), c.scriptCalls);
+    }
 }
 
 TEST(ClientExit, StageTwoFailureOnAnotherThreadExitsOnTheMainThread) {
