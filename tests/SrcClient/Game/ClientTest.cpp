@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ClientTestSupport.h"
+#include "INetClientHost.h"
 #include "support/ScriptTestHost.h"
 
 namespace {
@@ -284,4 +285,21 @@ TEST(ClientScene, ShortNameLineNamesTheTile) {
     RecordingTrace* trace = f.Trace();
     client->ChangeScene("a.map", XPoint(7, 9), "env", 0, false);
     EXPECT_TRUE(trace->Has(TL_ERROR, "mapFile = a.map, x = 7, y = 9"));
+}
+
+TEST(ClientNetHost, DownloadersReachTheShellThroughTheServiceInterface) {
+    {
+        ClientFixture f;
+        Client* client = f.Running();
+        ASSERT_NE(client, nullptr);
+        INetClientHost* host = GetNetClientHost();
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->GetTimeAxis(), client->GetTimeAxis());
+        EXPECT_NE(host->GetTimeAxis(), nullptr);
+        EXPECT_TRUE(host->HasScript());
+        EXPECT_EQ(host->GetNetStatus(), 0);
+    }
+    INetClientHost* host = GetNetClientHost();
+    EXPECT_EQ(host->GetTimeAxis(), nullptr) << "no client, no services";
+    EXPECT_FALSE(host->HasScript());
 }
