@@ -11,6 +11,7 @@
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
 #include "EffectFrame.h"
+#include "FormFrame.h"
 #include "Engine/TestPicture.h"
 #include "Engine/TtfText.h"
 #include "FileSystem/IIoServer.h"
@@ -19,8 +20,10 @@
 #include "ITrace.h"
 #include "Gl/GlContext.h"
 #include "HostJava.h"
+#include "MapFrame.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
+#include "DisplayStart.h"
 #include "ScriptFrame.h"
 #include "resource/ResourceMgr.h"
 
@@ -111,6 +114,8 @@ int main(int argc, char** argv) {
             // The app's start-up font is not shipped here: a free font stands in.
             engine::SetStartupFontFile(kHostSampleFont);
             IRenderSystem* rs = StartRenderSystem(hub);
+            // Start-up stage 2 comes after the render system.
+            StartDisplayManager();
             const std::string effects = writable + "frames/effects.png";
             if (DrawEffectFrame(samples, effects))
                 std::printf("brisk_host: particles and text saved to %s\n", effects.c_str());
@@ -126,6 +131,15 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: sample pictures saved to %s\n", pictures.c_str());
             else
                 std::printf("brisk_host: sample pictures could not be saved\n");
+            const std::string form = writable + "frames/form.png";
+            if (rs && DrawFormFrame(hub, rs, form))
+                std::printf("brisk_host: sample form saved to %s\n", form.c_str());
+            else
+                std::printf("brisk_host: sample form could not be saved\n");
+            const std::string map = writable + "frames/map.png";
+            std::printf(rs && DrawMapFrame(rs, map) ? "brisk_host: sample map saved to %s\n"
+                                                    : "brisk_host: sample map could not be saved (%s)\n",
+                        map.c_str());
             if (rs) rs->Release();
         }
     }

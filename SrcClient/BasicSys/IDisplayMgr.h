@@ -1,18 +1,86 @@
 #pragma once
-// The display manager as the map loader uses it: the factory of map item views.
+// The display manager: the factory of map item views, the display tables, the sound
+// engine, the map view it owns, and the draw flags and masks the draw passes consult.
+#include <map>
+#include <string>
+#include <vector>
+
 #include <boost/shared_ptr.hpp>
 
 #include "DataStream.h"
+#include "Display/DisplayTables.h"
 #include "MapItem/MapItemTypes.h"
 
+class AniGroup;
 class IMapItemView;
+class IMapView;
+class ISoundEngine;
 class PicResource;
 
+// Operations other than the map loader's have empty defaults, so small fakes stay small.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#endif
 class IDisplayMgr {
 public:
+    virtual bool Create() { return false; }
+    virtual void Release() {}
     // A view of the class that has read its own record from the buffer, or none.
     virtual boost::shared_ptr<IMapItemView> CreateItem(enMapItemClassID id, basic_buffer& buffer) = 0;
-    // The sheet of 64 x 32 debug tile markers, one per 32-pixel row.
+    // A view initialised from a creation context, or none.
+    virtual boost::shared_ptr<IMapItemView> CreateItem(enMapItemClassID id, SMapItemViewCreateContext* context) { return {}; }
+    virtual ISoundEngine* GetSoundEngine() { return nullptr; }
+    virtual IMapView* GetMapView() { return nullptr; }
+    virtual void ReleaseMapView() {}
     virtual boost::shared_ptr<PicResource> GetDebugIconBitmap() { return {}; }
-    virtual unsigned long IsDrawFlagSet(unsigned long) { return 0; }
+    virtual void SetDrawFlag(unsigned long set, unsigned long clear) {}
+    virtual unsigned long IsDrawFlagSet(unsigned long bits) { return 0; }
+    virtual bool IsMask(IMapItemView* view) { return false; }
+    virtual bool IsExistExcludeMask(unsigned long bits) { return false; }
+    virtual void AddExcludeMask(unsigned long bits) {}
+    virtual void RemoveExcludeMask(unsigned long bits) {}
+    virtual void OnDisplaySizeChanged(long width, long height, const XPoint* origin) {}
+    virtual DisplayTables::CreatureTypeMap& GetCreatureTypeList() { static DisplayTables::CreatureTypeMap empty; return empty; }
+    virtual std::vector<long> GetCreatureTypeIDList() { return {}; }
+    virtual DisplayTables::StaticObjectMap& GetStaticObjectList() { static DisplayTables::StaticObjectMap empty; return empty; }
+    virtual const CreatureTypeConfig* GetCreatureTypeConfig(long type) const { return nullptr; }
+    virtual std::vector<std::string> GetCreatureIDList(long type) { return {}; }
+    virtual CreatureViewConfig* GetCreaturveViewConfig(const std::string& resId) { return nullptr; }
+    virtual bool AddCreature(CreatureViewConfig& config) { return false; }
+    virtual bool DeleteCreature(const std::string& resId, long objectId) { return false; }
+    virtual bool AddCreatureType(const std::string& name, long& typeId) { return false; }
+    virtual bool DeleteCreatureType(long typeId) { return false; }
+    virtual bool SetCreatureTypeName(long typeId, const std::string& name) { return false; }
+    virtual bool SetCreatureName(const std::string& oldResId, const std::string& newResId) { return false; }
+    virtual const FrameDrawOrder& GetFrameSort(long type, int action, int dir, unsigned char frame) { static FrameDrawOrder empty; return empty; }
+    virtual bool SetFrameSort(long type, int action, int dir, unsigned char frame, const FrameDrawOrder& order) { return false; }
+    virtual bool SaveCreatureSetting(const CreatureViewConfig& config) { return false; }
+    virtual MagicObjectConfig* GetAniObjectConfig(const std::string& id) { return nullptr; }
+    virtual const StaticObjectConfig* GetStaticObjectConfig(const std::string& resId) { return nullptr; }
+    virtual bool SaveStaticObjectConfig() { return false; }
+    virtual bool ReloadStaticObjectConfig() { return false; }
+    virtual bool ReloadCreaturePartConfig() { return false; }
+    virtual SCreaturePartParam* GetCreaturePartConfig(const std::string& resId) { return nullptr; }
+    virtual std::vector<PartResParam> GetAvailPartList(long type, int part) { return {}; }
+    virtual DisplayTables::MagicConfigMap& GetMagicConfigMap() { static DisplayTables::MagicConfigMap empty; return empty; }
+    virtual MagicObjectConfig* GetMagicConfig(const std::string& id) { return nullptr; }
+    virtual std::vector<SCreaturePartParam>* GetTypePartParam(long type) { return {}; }
+    virtual bool UpdatePartMap(long type, const std::map<int, std::vector<std::string>>* parts) { return false; }
+    virtual bool SaveCreaturePartConfig() { return false; }
+    virtual bool SaveCreatureTypeConfig(long type) { return false; }
+    virtual boost::shared_ptr<AniGroup> RequestEffect(const std::string& path, const std::string& id) { return {}; }
+    virtual boost::shared_ptr<AniGroup> RequestEffect(const std::string& id, bool flag) { return {}; }
+    virtual boost::shared_ptr<AniGroup> RequestAniGroup(const std::string& resId) { return {}; }
+    virtual boost::shared_ptr<AniGroup> SynLoadAniByPath(const std::string& path) { return {}; }
+    virtual boost::shared_ptr<AniGroup> SynLoadAniByID(const std::string& id) { return {}; }
+
+protected:
+    ~IDisplayMgr() {}
 };
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+// Starts the display manager; the first argument is not used.
+extern "C" int CreateDisplayMgr(int unused, IDisplayMgr** out);
