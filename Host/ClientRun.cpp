@@ -40,11 +40,12 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-// The host's services of the client: the real ones, a status line drawn where the
-// window system will draw, and the end of the process announced on stdout.
+// The host's services of the client: the real ones, a status panel drawn over the
+// window system's desktop, and the end of the process announced on stdout.
 class HostClientSystems : public IClientSystems {
 public:
     void RenderUI(ICanvas* canvas) override {
+        IClientSystems::RenderUI(canvas);
         ITTFont* font = gp ? gp->GetTTFont() : nullptr;
         if (!canvas) return;
         ++frame;

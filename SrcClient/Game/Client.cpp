@@ -163,7 +163,7 @@ bool Client::CreateStage1(const char* version) {
         return false;
     }
     Trace("script mgr init ok.");
-    if (!m_systems->CreateWndSys()) TraceError("fail to init wndsys");
+    if (!m_systems->CreateWndSys(this)) TraceError("fail to init wndsys");
     Trace("wnd sys init ok.");
     m_systems->InstallMainLoopHook(&__mainloop);
     m_renderSystem->SetSystemEventHandler(this);

@@ -18,6 +18,7 @@
 #include "IScript.h"
 #include "ISystemEventeHandler.h"
 #include "ITimeAxis.h"
+#include "IWndSystemServiceProvider.h"
 #include "XNetBuffer.h"
 
 class IRenderSystem;
@@ -68,6 +69,7 @@ class Client : public ISystemEventeHandler,
                public IDisplayMode,
                public IClientGlobal,
                public IAppNetworkLink,
+               public IWndSystemServiceProvider,
                public ITimerSink {
 public:
     struct tagPyTimerInfo {

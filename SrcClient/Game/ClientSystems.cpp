@@ -4,6 +4,11 @@
 #include <cstdlib>
 
 #include "BasicService.h"
+#include "IDisplayMgr.h"
+#include "IMapView.h"
+#include "Sound/ISoundEngine.h"
+#include "WndSystem.h"
+#include "XDesktop.h"
 #include "Engine/Director.h"
 #include "IRenderSystem.h"
 #include "IScript.h"
@@ -30,10 +35,37 @@ IScript* IClientSystems::CreateScript(const std::string& scriptDir) {
     return CreateScriptModule(scriptDir);
 }
 
+bool IClientSystems::CreateWndSys(IWndSystemServiceProvider* provider) {
+    return WndSystem::CreateWndSys(provider) != nullptr;
+}
+void IClientSystems::CloseWndSys() { WndSystem::CloseWndSys(); }
+void IClientSystems::RenderUI(ICanvas* canvas) { WndSystem::GetInstance()->RenderUI(canvas); }
+
+void IClientSystems::ClearMouseMoveWndMap() {
+    if (XDesktop* desktop = WndSystem::GetInstance()->GetGameDesktop()) desktop->ClearMouseMoveWndMap();
+}
+void IClientSystems::ClearCaptureWindow() {
+    if (XDesktop* desktop = WndSystem::GetInstance()->GetGameDesktop()) desktop->SetCaptureWindow(nullptr);
+}
+void IClientSystems::OnClientRectChanged(const XRect& rect) {
+    if (XDesktop* desktop = WndSystem::GetInstance()->GetGameDesktop()) desktop->OnClientRectChanged(rect);
+}
+
 bool IClientSystems::CreateDisplayMgr(IDisplayMgr** out) {
     *out = nullptr;
-    return true;
+    return ::CreateDisplayMgr(3, out) != 0 && *out != nullptr;
 }
+void IClientSystems::ReleaseDisplayMgr(IDisplayMgr* mgr) { mgr->Release(); }
+void IClientSystems::OnDisplaySizeChanged(IDisplayMgr* mgr, long width, long height) {
+    if (mgr) mgr->OnDisplaySizeChanged(width, height, nullptr);
+}
+IMapView* IClientSystems::GetMapView(IDisplayMgr* mgr) { return mgr->GetMapView(); }
+ISoundEngine* IClientSystems::GetSoundEngine(IDisplayMgr* mgr) { return mgr->GetSoundEngine(); }
+// The hero's view type is not part of the build yet: the listener stays at the origin.
+void IClientSystems::UpdateSound(ISoundEngine* sound, const boost::shared_ptr<ICreatureView>&) {
+    sound->Update(XPoint(0, 0), 0);
+}
+void IClientSystems::DrawMapView(IMapView* view, ICanvas* canvas, ITTFont* font) { view->OnDraw(canvas, font); }
 
 void IClientSystems::ClearFontTextureCache() { XFontMgr::GetInstance()->ClearFontTextureCache(); }
 void IClientSystems::CheckDelete() { HeapMgr::GetInstance()->CheckDelete(); }

@@ -6,6 +6,7 @@
 #include "FileSystem/IIoServer.h"
 #include "FileSystem/XFS.h"
 #include "IClientGlobal.h"
+#include "MapView/Directions.h"
 #include "IRenderSystem.h"
 #include "ITTFont.h"
 #include "ITrace.h"
@@ -59,8 +60,11 @@ std::string IPY_COMM::GetWritablePath() { return XFS::ToInternalPath(""); }
 
 int IPY_COMM::GetTick() { return static_cast<int>(static_cast<uint32_t>(XGetTickCount().ToInt64() & 0xFFFFFFFF)); }
 
-// The display manager answers directions once it is part of the build; until then 0.
-int IPY_COMM::GetDirection(int, int, int, int) { return 0; }
+// With the display manager started, the eight-way direction of the map; else 0.
+int IPY_COMM::GetDirection(int x1, int y1, int x2, int y2) {
+    if (!gp || !gp->GetDisplayMgr()) return 0;
+    return ::GetDirection(XPoint(x1, y1), XPoint(x2, y2));
+}
 
 bool IPY_COMM::IsValidUtf8String(const char* text) {
     return text != nullptr && StringUtil::IsValidUtf8String(text, std::strlen(text));

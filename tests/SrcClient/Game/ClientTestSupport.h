@@ -150,7 +150,7 @@ public:
         return Step("render", Fail::Render) ? &render : nullptr;
     }
     bool CreateEffectCanvasMgr() override { return Step("effect canvas", Fail::EffectCanvas); }
-    bool CreateWndSys() override { return Step("wnd sys", Fail::WndSys); }
+    bool CreateWndSys(IWndSystemServiceProvider*) override { return Step("wnd sys", Fail::WndSys); }
     void InstallMainLoopHook(void (*h)()) override {
         hook = h;
         log.push_back("hook");
@@ -183,6 +183,10 @@ public:
     void DrawTrails() override { log.push_back("trails"); }
     void PruneTrails() override { log.push_back("prune trails"); }
     void CheckCreate() override { log.push_back("check_create"); }
+    void ClearMouseMoveWndMap() override {}
+    void ClearCaptureWindow() override {}
+    void OnClientRectChanged(const XRect&) override {}
+    void OnDisplaySizeChanged(IDisplayMgr*, long, long) override {}
     void UpdateStartup() override { log.push_back("startup update"); }
     void LogProfiler() override {}
     void ClearFontTextureCache() override {}
