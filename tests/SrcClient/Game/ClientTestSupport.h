@@ -68,7 +68,7 @@ public:
     double interval = 0;
 };
 
-class FakeFont : public ITTFont {
+class FakeFont final : public ITTFont {
 public:
     long GetHeight() override { return 16; }
     bool IsBold() override { return false; }
@@ -80,6 +80,9 @@ public:
     int DrawString(int, int, const char*, WPixel, const XRect*, int) override { return 0; }
     int DrawString(int, int, const char*, WPixel, WPixel, const XRect*, int) override { return 0; }
 };
+
+// The hub's trace; final, so owning it by pointer deletes the right object.
+class HubTrace final : public RecordingTrace {};
 
 // Which service of the start-up fails.
 enum class Fail { None, IoServer, FontMgr, Trace, TimeAxis, ResourceMgr, HttpThread, Render, EffectCanvas,
@@ -109,7 +112,7 @@ public:
     IEventServer* CreateEventServer(IScriptUpdateManager*, const char*) override { return nullptr; }
     ITrace* CreateTrace(const char*) override {
         if (*m_fail == Fail::Trace) return nullptr;
-        trace.reset(new RecordingTrace());
+        trace.reset(new HubTrace());
         return trace.get();
     }
     IScriptUpdateManager* CreateScriptManager() override {
@@ -129,7 +132,7 @@ public:
     void Dump() override {}
 
     TimeAxis axis;
-    std::unique_ptr<RecordingTrace> trace;
+    std::unique_ptr<HubTrace> trace;
 
 private:
     Fail* m_fail;
