@@ -174,6 +174,9 @@ protected:
         return v;
     }
 
+    // Any non-null canvas: the recording groups never touch it.
+    ICanvas* Canvas() { return reinterpret_cast<ICanvas*>(&draws); }
+
     static std::string Mark(const boost::shared_ptr<CreatureView>& v) {
         return std::to_string(MakeMark(static_cast<const IMapItemView*>(v.get())));
     }
