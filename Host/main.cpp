@@ -17,6 +17,7 @@
 #include "ITrace.h"
 #include "Gl/GlContext.h"
 #include "HostJava.h"
+#include "CreatureFrames.h"
 #include "MapFrame.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
@@ -127,6 +128,10 @@ int main(int argc, char** argv) {
             std::printf(rs && DrawMapFrame(rs, map) ? "brisk_host: sample map saved to %s\n"
                                                     : "brisk_host: sample map could not be saved (%s)\n",
                         map.c_str());
+            if (const int n = rs ? DrawCreatureFrames(rs, writable + "frames/") : 0)
+                std::printf("brisk_host: walking creature saved as %d frames %sframes/creature_NN.png\n", n, writable.c_str());
+            else
+                std::printf("brisk_host: walking creature frames could not be saved\n");
             if (rs) rs->Release();
         }
     }
