@@ -9,6 +9,7 @@
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
 #include "EffectFrame.h"
+#include "FormFrame.h"
 #include "Engine/TestPicture.h"
 #include "Engine/TtfText.h"
 #include "FileSystem/IIoServer.h"
@@ -132,6 +133,11 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: walking creature saved as %d frames %sframes/creature_NN.png\n", n, writable.c_str());
             else
                 std::printf("brisk_host: walking creature frames could not be saved\n");
+            const std::string form = writable + "frames/form.png";
+            if (rs && DrawFormFrame(hub, rs, form))
+                std::printf("brisk_host: sample form saved to %s\n", form.c_str());
+            else
+                std::printf("brisk_host: sample form could not be saved\n");
             if (rs) rs->Release();
         }
     }

@@ -1,0 +1,89 @@
+#include "FormFrame.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "IClientGlobal.h"
+#include "ICanvas.h"
+#include "IRenderSystem.h"
+#include "ITrace.h"
+#include "IWndSystemServiceProvider.h"
+#include "WndSystem.h"
+#include "XDesktop.h"
+#include "resource/PicResource.h"
+#include "resource/ResourceLoadThread.h"
+#include "script/IScriptUpdateManager.h"
+
+namespace {
+
+const int kWidth = 480;
+const int kHeight = 320;
+
+class HostDisplay : public IDisplayMode {
+public:
+    int GetDisplayWidth() const override { return kWidth; }
+    int GetDisplayHeight() const override { return kHeight; }
+    int GetMaxDisplayWidth() override { return kWidth; }
+    int GetMaxDisplayHeight() override { return kHeight; }
+};
+
+// The shell's side of the window system, as far as the host needs it: no script host.
+class HostWndProvider : public IWndSystemServiceProvider {
+public:
+    HostWndProvider(IBasicService* hub, ICanvas* canvas) : m_hub(hub), m_canvas(canvas) {}
+    IScriptUpdateManager* GetScriptManager() override { return ::GetScriptManager(); }
+    ISoundEngine* GetSoundEngine() override { return nullptr; }
+    IBasicService* GetBasicService() override { return m_hub; }
+    ITTFont* GetTTFont() override { return nullptr; }
+    ITrace* GetTrace() override { return g_pTrace; }
+    IDisplayMode* GetDisplayMode() override { return &m_display; }
+    ICanvas* GetCanvas() override { return m_canvas; }
+    IDisplayMgr* GetDisplayMgr() override { return nullptr; }
+    bool IsEditorMode() override { return false; }
+    IScript* GetScript() override { return nullptr; }
+
+private:
+    IBasicService* m_hub;
+    ICanvas* m_canvas;
+    HostDisplay m_display;
+};
+
+// True once every window of the tree that names a picture holds a loaded one.
+bool PicturesReady(XWindow* w) {
+    if (!w->GetResPath().empty() && !(w->GetBitmap() && w->GetBitmap()->GetBitmap())) return false;
+    for (auto& c : w->GetChildWindowList())
+        if (!PicturesReady(c.get())) return false;
+    return true;
+}
+
+}  // namespace
+
+bool DrawFormFrame(IBasicService* hub, IRenderSystem* rs, const std::string& png) {
+    boost::shared_ptr<ICanvas> canvas = rs->CreateICanvas(kWidth, kHeight);
+    if (!canvas) return false;
+    HostWndProvider provider(hub, canvas.get());
+    WndSystem::CreateWndSys(&provider);
+    bool saved = false;
+    XWindowPtr form =
+        WndSystem::GetInstance()->CreateXWindow(WndSystem::GetInstance()->GetGameDesktop(), "Data\\Forms\\HostForm.scp",
+                                                nullptr, true);
+    if (form) {
+        form->LoadAllImage();
+        if (XWindow* scaled = form->FindWindowByName("Scaled")) scaled->SetBkImgAutoScal(true);
+        // Frames of the main loop until the pictures are in.
+        for (int frame = 0; frame < 200 && !PicturesReady(form.get()); ++frame) {
+            ResourceLoadThread::GetInstance()->CheckCreate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        canvas->BeginDraw(WPixel(20, 24, 36));
+        WndSystem::GetInstance()->RenderUI(canvas.get());
+        canvas->EndDraw();
+        saved = canvas->SaveToFile(png);
+        if (g_pTrace) g_pTrace->TraceLn("host form frame: %d windows", static_cast<int>(form->GetChildWindowList().size()) + 1);
+    }
+    form.reset();
+    // The tree goes before the render system and the engine.
+    WndSystem::CloseWndSys();
+    return saved;
+}

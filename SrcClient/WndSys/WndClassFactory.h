@@ -1,0 +1,37 @@
+#pragma once
+// The window class factory: type names (compared without letter case) and the makers of
+// their classes, tried in registration order. Each control class adds itself in
+// WndClassTable.cpp.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "XWindow.h"
+
+class WndClassFactory {
+public:
+    typedef std::function<XWindowPtr(const std::string& scriptClass)> Maker;
+
+    static WndClassFactory* GetInstance();
+
+    // A later registration under a name already known adds nothing: the first wins.
+    void Register(const std::string& typeName, Maker maker);
+    template <class T>
+    void Register(const std::string& typeName) {
+        Register(typeName, [](const std::string&) { return XWindowPtr(new T()); });
+    }
+    // Empty for a type name that is not registered.
+    XWindowPtr Make(const char* typeName, const std::string& scriptClass) const;
+    bool Knows(const char* typeName) const;
+
+private:
+    WndClassFactory();
+    struct Entry {
+        std::string name;
+        Maker maker;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// Registers the classes of this folder; called once by the factory.
+void RegisterWindowClasses(WndClassFactory& factory);

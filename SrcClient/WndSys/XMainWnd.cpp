@@ -1,0 +1,112 @@
+#include "XMainWnd.h"
+
+#include <algorithm>
+
+#include "ITrace.h"
+#include "IWndSystemServiceProvider.h"
+#include "ScriptCallbacks.h"
+#include "StringUtil.h"
+#include "WndScript.h"
+#include "XDesktop.h"
+#include "script/IResScript.h"
+
+XMainWnd::XMainWnd(const std::string& className, PyObjectPtr object)
+    : XWindow(), m_className(className), m_pyObject(object) {
+    SetWndTraits(XWT_MOVABLE, true);
+    CheckCreatePyClassObject();
+}
+
+XMainWnd::XMainWnd(XWindow* parent, const std::string& className) : XWindow(parent), m_className(className) {
+    SetWndTraits(XWT_MOVABLE, true);
+}
+
+XMainWnd::~XMainWnd() {
+    if (g_pwsProvider && !!m_pyObject && (GetWndTraits() & XWT_HEADWND)) {
+        if (IScript* host = WndScript::Host()) host->DestoryClass(m_pyObject);
+    }
+}
+
+void XMainWnd::CheckCreatePyClassObject() {
+    if (m_className.empty() || !!m_pyObject) return;
+    if (IScript* host = WndScript::Host()) m_pyObject = host->CreateClassObject(m_className);
+    if (!m_pyObject && g_pTrace) g_pTrace->TraceErrorLn("create python class object failed [%s]", m_className);
+}
+
+void XMainWnd::RemoveMutexWnd(long id) {
+    m_mutexWnds.erase(std::remove(m_mutexWnds.begin(), m_mutexWnds.end(), id), m_mutexWnds.end());
+}
+
+void XMainWnd::BringToTopLevel() {
+    if (XWindowPtr self = GetSharedPtr()) GetDesktop()->BringWindowToTop(self, 0);
+}
+
+void XMainWnd::BringToBottomLevel() {
+    if (XWindowPtr self = GetSharedPtr()) GetDesktop()->BringWindowToBottom(self, 0);
+}
+
+void XMainWnd::SetVisible(bool show) {
+    if (IsVisible() == show) return;
+    XWindowPtr keep = GetSharedPtr();  // a script handler may drop the last holder
+    XWindow::SetVisible(show);
+    XDesktop* desktop = GetDesktop();
+    if (show) {
+        if (!IsEditorMode()) ScriptCallbacks::OnShow(m_pyObject);
+        const std::vector<long> mutex = m_mutexWnds;
+        for (long id : mutex) {
+            XWindow* w = desktop->FindWindowByID(id);
+            if (w && w != this && w->IsVisible()) w->SetVisible(false);
+        }
+        if (GetWndTraits() & XWT_ACTIVATE) SetActive();
+    } else {
+        if (desktop->GetActiveWindow() == this) {
+            desktop->SetActiveWindow(desktop);
+            desktop->SetFocusWindow(nullptr);
+        }
+        if (!IsEditorMode()) ScriptCallbacks::OnClose(m_pyObject);
+    }
+    if (GetWindowXRect().PtInRect(desktop->GetMouseXY())) desktop->UpdateMouseMoveWindow();
+}
+
+bool XMainWnd::RefreshConfig(IResObject* obj) {
+    if (!XWindow::RefreshConfig(obj)) return false;
+    static const char* const kKeys[4] = {"scalSpeed", "alphaSpeed", "rotationSpeed", "moveSpeed"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string v = obj->GetPropertyString(kKeys[i], "");
+        if (!v.empty()) m_effectSpeeds[i] = StringUtil::ToFloat(v);
+    }
+    return true;
+}
+
+void XMainWnd::SetAlpha(int alpha) {
+    XWindow::SetAlpha(alpha);
+    ChildList children = m_children;
+    for (auto& c : children) c->SetAlpha(alpha);
+}
+
+bool XMainWnd::SetActive() {
+    GetDesktop()->SetActiveWindow(this);
+    return true;
+}
+
+bool XMainWnd::IsActive() { return GetDesktop()->GetActiveWindow() == this; }
+
+bool XMainWnd::OnCreated() {
+    if (!!m_pyObject) ScriptCallbacks::OnCreate(m_pyObject);
+    return true;
+}
+
+void XMainWnd::OnChildMessage(XWindow* from, XWIN_EVENT ev, long p1, long p2) {
+    if (!from || m_className.empty() || !m_pyObject) return;
+    ScriptCallbacks::OnChildMessage(m_pyObject, int(ev), static_cast<const XWindow*>(from), from->GetWindowName(),
+                                    int(from->GetUserData()), int(p1), int(p2));
+}
+
+void XMainWnd::OnPythonEvent(const std::string& name, PyObjectPtr args) {
+    if (!m_pyObject) return;
+    if (IScript* host = WndScript::Host()) host->RunClassFunction(m_pyObject, name, args);
+}
+
+long XMainWnd::OnPaint(ICanvas* canvas, XRect* clip) {
+    if (!IsVisible()) return 0;
+    return XWindow::OnPaint(canvas, clip);
+}

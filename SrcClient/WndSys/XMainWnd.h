@@ -1,0 +1,53 @@
+#pragma once
+// The form window: a top-level window bound to an instance of a script class, which it
+// tells about creation, showing, closing and every child message and script event that
+// climbs to it.
+#include <string>
+#include <vector>
+
+#include "IScript.h"
+#include "XWindow.h"
+
+class IResScript;
+
+class XMainWnd : public XWindow {
+public:
+    XMainWnd(const std::string& className, PyObjectPtr object);
+    XMainWnd(XWindow* parent, const std::string& className);
+    ~XMainWnd() override;
+
+    bool IsMainWindow() override { return true; }
+    int GetWindowType() override { return 1; }
+    void SetVisible(bool show) override;
+    bool RefreshConfig(IResObject* obj) override;
+    void SetAlpha(int alpha) override;
+    bool SetActive() override;
+    bool IsActive() override;
+    void OnActivate(bool) override {}
+    bool OnCreated() override;
+    void OnChildMessage(XWindow* from, XWIN_EVENT ev, long p1, long p2) override;
+    void OnPythonEvent(const std::string& name, PyObjectPtr args) override;
+    long OnPaint(ICanvas* canvas, XRect* clip) override;
+    using XWindow::OnPaint;
+
+    virtual void AddMutexWnd(long id) { m_mutexWnds.push_back(id); }
+    virtual void RemoveMutexWnd(long id);
+    virtual void BringToTopLevel();
+    virtual void BringToBottomLevel();
+
+    void CheckCreatePyClassObject();
+    PyObjectPtr GetPyClassObject() const { return m_pyObject; }
+    const std::string& GetClassName() const { return m_className; }
+    const std::vector<long>& GetMutexWnds() const { return m_mutexWnds; }
+    void SetResScript(boost::shared_ptr<IResScript> script) { m_resScript = script; }
+    boost::shared_ptr<IResScript> GetResScript() const { return m_resScript; }
+    // Effect speeds read from the description, kept for the window effect.
+    float GetEffectSpeed(int which) const { return m_effectSpeeds[which]; }
+
+protected:
+    std::vector<long> m_mutexWnds;
+    std::string m_className;
+    PyObjectPtr m_pyObject;
+    boost::shared_ptr<IResScript> m_resScript;
+    float m_effectSpeeds[4] = {0.05f, 0.0f, 0.0f, 30.0f};  // scale, alpha, rotation, move
+};

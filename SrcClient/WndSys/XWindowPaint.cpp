@@ -1,0 +1,314 @@
+// Configuration from a description object, the background picture and the paint pass.
+#include <cmath>
+#include <cstdlib>
+
+#include "ICanvas.h"
+#include "IBitmap.h"
+#include "ITrace.h"
+#include "StringUtil.h"
+#include "TTick.h"
+#include "WndScript.h"
+#include "XScrollBar.h"
+#include "XWindow.h"
+#include "font/XFontMgr.h"
+#include "resource/PicResource.h"
+#include "resource/ResourceMgr.h"
+#include "script/IResScript.h"
+
+namespace {
+
+bool ReadFlag(IResObject* obj, const char* key, bool def) {
+    long v = 0;
+    obj->GetPropertyLong(key, v, def ? 1 : 0);
+    return v != 0;
+}
+
+bool ReadColor(IResObject* obj, const char* key, WPixel& out) {
+    long c[3] = {0, 0, 0};
+    if (obj->GetArrayLong(key, c, 3) != 3) return false;
+    out = WPixel(int(c[0]), int(c[1]), int(c[2]));
+    return true;
+}
+
+}  // namespace
+
+bool XWindow::RefreshConfig(IResObject* obj) {
+    if (!obj) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("XWindow::RefreshConfig() window '%s' has no description object", m_name);
+        return false;
+    }
+    m_name = obj->GetObjectName();
+    m_resPath = obj->GetPropertyString("src", "");
+
+    long r[4] = {0, 0, 0, 0};
+    if (obj->GetArrayLong("rect", r, 4) == 0) {
+        if (obj->GetArrayLong("erect", r, 4) > 0) {
+            if (m_parent) {
+                r[0] += m_parent->GetWindowXRect().left;
+                r[1] += m_parent->GetWindowXRect().top;
+            }
+        } else {
+            r[0] = r[1] = r[2] = r[3] = 0;
+            if (m_parent && g_pTrace)
+                g_pTrace->TraceErrorLn("WndSystem::CreateXWindow() object('%s') not find 'rect' property!", m_name);
+        }
+    }
+
+    if (ReadFlag(obj, "with_v_scroll", false) && !m_vScroll) m_vScroll = MakeScrollBar(XScrollBar::STYLE_VERT);
+    if (ReadFlag(obj, "with_h_scroll", false) && !m_hScroll) m_hScroll = MakeScrollBar(XScrollBar::STYLE_HORZ);
+
+    if (obj->GetArrayLong("split9_params", nullptr, 0) > 3) {
+        m_is9Split = true;
+        long s[4] = {0, 0, 0, 0};
+        if (obj->GetArrayLong("split9_params", s, 4) < 4) {
+            if (g_pTrace) g_pTrace->TraceErrorLn("WndSystem::CreateXWindow() object('%s') split9_params  error!", m_name);
+            return false;
+        }
+        m_split9 = XRect(int(s[0]), int(s[1]), int(s[0] + s[2]), int(s[1] + s[3]));
+    }
+
+    SetWindowRect(XRect(int(r[0]), int(r[1]), int(r[0] + r[2]), int(r[1] + r[3])));
+
+    m_fontName = obj->GetPropertyString("font", "system");
+    if (!m_fontName.empty()) {
+        boost::shared_ptr<ITTFont> font = XFontMgr::GetInstance()->GetFont(m_fontName.c_str());
+        if (font) SetFont(font);
+    }
+    SetWindowTextX(obj->GetPropertyString("caption", ""));
+    WPixel c;
+    if (ReadColor(obj, "forecolor", c)) SetForeColor(c);
+    if (ReadColor(obj, "backcolor", c)) SetBackColor(c);
+
+    long v = 0;
+    obj->GetPropertyLong("align", v, 0);
+    SetAlign(static_cast<AlignStyle_X>(v), ASY_CENTER);
+    obj->GetPropertyLong("transparent", v, 0);
+    SetTransparentOption(static_cast<TransparentOption>(v));
+    obj->GetPropertyLong("alpha", v, 255);
+    SetAlpha(int(v));
+    SetWndTraits(XWT_MASK, ReadFlag(obj, "mask", true));
+    SetWndTraits(XWT_ENABLED, ReadFlag(obj, "enabled", true));
+    SetWndTraits(XWT_MOVABLE, ReadFlag(obj, "movable", false));
+    SetWndTraits(XWT_VISIBLE, ReadFlag(obj, "visible", true));
+    SetWndTraits(XWT_ESCAPE, ReadFlag(obj, "escape", false));
+    SetWndTraits(XWT_UPDATE, ReadFlag(obj, "update", false));
+    SetWndTraits(XWT_TOPMOST, ReadFlag(obj, "topmost", false));
+    m_soundId = obj->GetPropertyString("soundID", "");
+    m_drawBackBox = ReadFlag(obj, "draw_back_box", false);
+    obj->GetPropertyLong("effect", v, 0);
+    if (v >= 0) m_effectType = static_cast<enWndEffectType>(v);
+    return true;
+}
+
+void XWindow::LoadAllImage() {
+    if (m_resObject && !m_picture && !m_resPath.empty()) m_picture = ResourceMgr::GetInstance()->RequestPic(m_resPath, false);
+    ChildList children = m_children;
+    for (auto& c : children) c->LoadAllImage();
+}
+
+boost::shared_ptr<PicResource> XWindow::RequestRes() {
+    if (m_resPath.empty()) {
+        m_picture.reset();
+        m_scale9.reset();
+        return m_picture;
+    }
+    if (!m_picture) m_picture = ResourceMgr::GetInstance()->RequestPic(m_resPath, false);
+    if (!m_scale9) Rebuild9Split();
+    return m_picture;
+}
+
+void XWindow::Rebuild9Split() {
+    if (!m_is9Split || !m_picture || !m_picture->GetBitmap()) return;
+    SetWindowRect(m_rect);
+    m_scale9 = ResourceMgr::GetInstance()->CreateScale9Bitmap(m_picture->GetBitmap(), m_split9);
+}
+
+void XWindow::SetBitmap(const std::string& path, const XDrawCxt* cxt) {
+    SetDrawCxt(cxt);
+    m_resPath = path;
+    m_picture.reset();
+    m_scale9.reset();
+    if (path.empty()) return;
+    m_picture = ResourceMgr::GetInstance()->RequestPic(path, false);
+    Rebuild9Split();
+}
+
+boost::shared_ptr<PicResource> XWindow::SetBitmap(boost::shared_ptr<PicResource> pic, const XDrawCxt* cxt) {
+    boost::shared_ptr<PicResource> previous = m_picture;
+    m_picture = pic;
+    SetDrawCxt(cxt);
+    m_scale9.reset();
+    Rebuild9Split();
+    return previous;
+}
+
+void XWindow::SetDrawCxt(const XDrawCxt* cxt) {
+    if (cxt)
+        m_drawCxt = *cxt;
+    else
+        m_drawCxt.Reset();
+}
+
+void XWindow::Set9SplitParam(bool on, XRect split) {
+    m_is9Split = on;
+    m_split9 = XRect(split.left, split.top, split.left + split.right, split.top + split.bottom);
+    m_scale9.reset();
+}
+
+void XWindow::SetBkImgAutoScal(bool on) {
+    m_bkAutoScale = on;
+    m_autoScaleDone = false;
+}
+
+void XWindow::SetRotationValue(float rotation, float speed) {
+    m_drawCxt.rotation = rotation;
+    m_rotationSpeed = speed;
+    m_rotated = true;
+}
+
+void XWindow::SetBmpShake(const XPoint& offset, long duration) {
+    m_shakeOffset = offset;
+    m_shakeDuration = int32_t(duration);
+    m_shakeStart = XGetTickCount();
+    m_shaking = true;
+}
+
+long XWindow::OnPaint(ICanvas* canvas, XRect* clip) {
+    if (!IsVisible()) return 0;
+    XRect paint = m_rect;
+    if (!IsEditorMode()) {
+        if (m_flySpeed != 0) FlyWnd();
+        paint = m_rect;
+        if (clip)
+            paint.IntersectRect(&m_rect, clip);
+        else if (m_parent) {
+            XRect pr = m_parent->GetWindowXRect();
+            paint.IntersectRect(&m_rect, &pr);
+        }
+    }
+    if (paint.IsRectEmpty()) return 0;
+    PaintContent(canvas, paint);
+    return 0;
+}
+
+void XWindow::PaintContent(ICanvas* canvas, XRect& paint) {
+    RequestRes();
+    OnEraseBkgnd(canvas, paint);
+    OnDraw(canvas, paint);
+    OnDrawLine(canvas, paint);
+    ChildList children = m_children;
+    for (auto& c : children) c->OnPaint(canvas, &paint);
+}
+
+long XWindow::OnPaint(ICanvas* canvas, long x, long y, bool checkVisible, bool clipToParent) {
+    if (checkVisible && !IsVisible()) return 0;
+    const XPoint saved(m_rect.left, m_rect.top);
+    MoveWindowTo(x, y);
+    XRect paint = m_rect;
+    if (m_parent && !(m_parent->IsDesktop() && !clipToParent)) {
+        XRect pr = m_parent->GetWindowXRect();
+        paint.IntersectRect(&m_rect, &pr);
+    }
+    if (!paint.IsRectEmpty() || IsEditorMode()) PaintContent(canvas, paint);
+    MoveWindowTo(saved.x, saved.y);
+    return 0;
+}
+
+void XWindow::OnRealtimePaint(ICanvas* canvas, XRect* rect) {
+    if (!IsVisible()) return;
+    ChildList children = m_children;
+    for (auto& c : children) c->OnRealtimePaint(canvas, rect);
+}
+
+long XWindow::OnEraseBkgnd(ICanvas* canvas, XRect& rect) {
+    if (!m_picture) return 0;
+    if (m_is9Split) {
+        Draw9Split(canvas, rect);
+        return 0;
+    }
+    if (!m_picture->GetBitmap()) {
+        if (m_alpha != 0 && m_drawBackBox) canvas->DrawBox(rect, m_backColor, 0, m_alpha);
+        return 0;
+    }
+    if (m_alpha == 0) return 0;
+    if (m_rotationSpeed != 0) {
+        m_drawCxt.rotation += m_rotationSpeed;
+        if (std::fabs(m_drawCxt.rotation) >= 360.0f) m_drawCxt.rotation = 0;
+    }
+    if (m_shaking) {
+        if (XGetTickCount() - m_shakeStart < m_shakeDuration) {
+            m_shakeOffset = XPoint(-m_shakeOffset.x, -m_shakeOffset.y);
+            rect.OffsetRect(m_shakeOffset.x, m_shakeOffset.y);
+        } else {
+            m_shakeOffset = XPoint();
+            m_shaking = false;
+        }
+    }
+    if (m_rotated) rect.InflateRect(8, 8);
+    const int pw = m_picture->GetWidth(), ph = m_picture->GetHeight();
+    if (!m_bkAutoScale) {
+        m_drawCxt.clip = rect;
+        m_picture->Draw(canvas, m_rect.left + m_shakeOffset.x, m_rect.top + m_shakeOffset.y, pw, ph, 0, 0, &m_drawCxt);
+        return 0;
+    }
+    if (pw <= 0 || ph <= 0) return 0;
+    if (!m_autoScaleDone) {
+        m_drawCxt.scaleX = float(GetWidth()) / float(pw);
+        m_drawCxt.scaleY = float(GetHeight()) / float(ph);
+        m_autoScaleDone = true;
+        BackUpScal();
+    }
+    if (m_drawCxt.scaleX <= 0 || m_drawCxt.scaleY <= 0) return 0;
+    const XPoint c = m_rect.GetCenterPoint();
+    m_drawCxt.clip = rect;
+    m_picture->Draw(canvas, c.x - pw / 2 + m_shakeOffset.x, c.y - ph / 2 + m_shakeOffset.y, pw, ph, 0, 0, &m_drawCxt);
+    return 0;
+}
+
+void XWindow::Draw9Split(ICanvas* canvas, XRect& rect) {
+    if (!m_picture) return;
+    if (!m_scale9) {
+        SetWindowRect(m_rect);
+        if (m_picture->GetBitmap())
+            m_scale9 = ResourceMgr::GetInstance()->CreateScale9Bitmap(m_picture->GetBitmap(), m_split9);
+        if (!m_scale9) return;
+    }
+    m_scale9->SetSize(GetWidth(), GetHeight());
+    XDrawCxt cxt;
+    cxt.alpha = m_alpha;
+    m_scale9->Draw(canvas, m_rect.left, m_rect.top, rect, &cxt);
+}
+
+void XWindow::RenderMultilayerScrollWnd(ICanvas* canvas, long x, long y) {
+    ChildList children = m_children;
+    for (auto& c : children) {
+        const long cx = long(float(x) * c->GetLayerScrollConfficentX());
+        const long cy = long(float(y) * c->GetLayerScrollConfficentY());
+        c->OnPaint(canvas, cx, cy, true, true);
+    }
+}
+
+void XWindow::SetWndFlyTo(const XPoint& from, const XPoint& to, float speed) {
+    MoveWindowTo(from.x, from.y);
+    m_flyTarget = to;
+    m_flySpeed = speed;
+}
+
+void XWindow::FlyWnd() {
+    const XPoint c(m_rect.left, m_rect.top);
+    const XPoint t = m_flyTarget;
+    XPoint next = c;
+    if (!(c == t)) {
+        const float dx = float(t.x - c.x), dy = float(t.y - c.y);
+        const float d = std::sqrt(dx * dx + dy * dy);
+        next = XPoint(int(float(c.x) + m_flySpeed * dx / d), int(float(c.y) + m_flySpeed * dy / d));
+    }
+    const float nx = float(t.x - next.x), ny = float(t.y - next.y);
+    if (std::fabs(m_flySpeed) > std::sqrt(nx * nx + ny * ny)) {
+        MoveWindowTo(t.x, t.y);
+        m_flySpeed = 0;
+        OnPythonEvent("FlyWnd_FlyEnd", WndScript::MarkNameArgs(this, GetWindowName()));
+    } else {
+        MoveWindowTo(next.x, next.y);
+    }
+}

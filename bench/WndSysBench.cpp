@@ -1,0 +1,173 @@
+// A form of 1,000 windows, each with a background picture: the time to load it from its
+// form file, and the desktop's paint pass per frame next to drawing the same 1,000
+// pictures directly through the same canvas in the same run (counter "ratio").
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+
+#include "BasicService.h"
+#include "Engine/Director.h"
+#include "Engine/FileUtils.h"
+#include "FileSystem/IoServer.h"
+#include "Gl/FrameCapture.h"
+#include "Gl/GlContext.h"
+#include "Gl/GlHeaders.h"
+#include "IClientGlobal.h"
+#include "ICanvas.h"
+#include "IRenderSystem.h"
+#include "IWndSystemServiceProvider.h"
+#include "WndClassFactory.h"
+#include "WndSystem.h"
+#include "XDesktop.h"
+#include "XDrawCxt.h"
+#include "resource/PicResource.h"
+#include "resource/ResourceLoadThread.h"
+#include "resource/ResourceMgr.h"
+#include "script/IScriptUpdateManager.h"
+#include "SrcClient/WndSys/WndTestSupport.h"
+
+namespace {
+
+constexpr int kWindows = 1000;
+constexpr int kCols = 40;
+constexpr int kCell = 25;
+const char* const kForm = "Data\\Forms\\Bench.scp";
+
+// The test provider, over the real script-file manager.
+class BenchProvider : public TestProvider {
+public:
+    IScriptUpdateManager* GetScriptManager() override { return ::GetScriptManager(); }
+};
+
+XRect CellRect(int i) {
+    const int x = (i % kCols) * kCell, y = (i / kCols) * kCell;
+    return XRect(x, y, x + kCell - 1, y + kCell - 1);
+}
+
+struct Setup {
+    engine::GlContext context;
+    bool ok = false;
+    std::string reason;
+    std::string root;
+    BenchProvider provider;
+    boost::shared_ptr<ICanvas> canvas;
+    PicResourceEx pic{"pic/cell.png"};
+
+    Setup() {
+        ok = context.Create(&reason);
+        if (!ok) return;
+        engine::GLView* view = engine::GLView::create("bench");
+        view->setFrameSize(1024, 768);
+        view->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::NoBorder);
+        engine::Director::getInstance()->setOpenGLView(view);
+        root = "/tmp/brisk-wndsys-bench-" + std::to_string(getpid());
+        boost::filesystem::create_directories(root + "/write/pic");
+        boost::filesystem::create_directories(root + "/write/Data/Forms");
+        engine::FileUtils::getInstance()->setWritablePath(root + "/write/");
+        engine::FileUtils::getInstance()->setAssetsRoot(root + "/write/");
+        g_useSimulateDirectory = true;
+        IBasicService* hub = CreateBasicService(10, false, false);
+        hub->CreateIOServer();
+        std::vector<uint8_t> px(24 * 24 * 4, 0xC0);
+        engine::SavePngRGBA(root + "/write/pic/cell.png", 24, 24, px.data());
+        std::ofstream form(root + "/write/Data/Forms/Bench.scp");
+        form << "Object Bench:window\n{\nrect = 0,0,1024,768\n";
+        for (int i = 0; i < kWindows; ++i) {
+            const XRect r = CellRect(i);
+            form << "Object W" << i << ":benchplain\n{\nrect = " << r.left << "," << r.top << "," << r.Width() << ","
+                 << r.Height() << "\nsrc = pic/cell.png\n}\n";
+        }
+        form << "}\n";
+        form.close();
+        Java_com_tessel_lib_Helper_nativeSetScreenParams(nullptr, nullptr, 1024, 768, 1.0f);
+        RSCreateContext ctx;
+        ctx.basicService = hub;
+        IRenderSystem* rs = XCreateRenderSystem(ctx);
+        ok = rs && ResourceMgr::GetInstance()->Create();
+        if (!ok) {
+            reason = "no render system";
+            return;
+        }
+        canvas = rs->CreateICanvas(1024, 768);
+        pic.NeedRequest(true, true);
+        for (int f = 0; f < 400 && !(pic.pic && pic.pic->GetBitmap()); ++f) ResourceLoadThread::GetInstance()->CheckCreate();
+        ok = canvas && pic.pic && pic.pic->GetBitmap();
+        if (!ok) reason = "the cell picture did not load";
+        WndClassFactory::GetInstance()->Register<XWindow>("benchplain");
+        WndSystem::CreateWndSys(&provider);
+    }
+    ~Setup() {
+        WndSystem::CloseWndSys();
+        boost::system::error_code ec;
+        boost::filesystem::remove_all(root, ec);
+    }
+};
+
+Setup& TheSetup() {
+    static Setup setup;
+    return setup;
+}
+
+XWindowPtr LoadForm() {
+    return WndSystem::GetInstance()->CreateXWindow(WndSystem::GetInstance()->GetGameDesktop(), kForm, nullptr, true);
+}
+
+void BM_LoadForm(benchmark::State& state) {
+    Setup& s = TheSetup();
+    if (!s.ok) return state.SkipWithError(s.reason.c_str());
+    for (auto _ : state) {
+        XWindowPtr form = LoadForm();
+        if (!form || form->GetChildWindowList().size() != size_t(kWindows)) return state.SkipWithError("form failed");
+        WndSystem::GetInstance()->GetGameDesktop()->DetachWindow(form.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kWindows);
+}
+BENCHMARK(BM_LoadForm)->Unit(benchmark::kMillisecond);
+
+// Each iteration draws one frame both ways; the counters give milliseconds per frame
+// and the paint pass's ratio to the direct draws.
+void BM_PaintPassVsDirect(benchmark::State& state) {
+    Setup& s = TheSetup();
+    if (!s.ok) return state.SkipWithError(s.reason.c_str());
+    XWindowPtr form = LoadForm();
+    if (!form) return state.SkipWithError("form failed");
+    form->LoadAllImage();
+    ICanvas* canvas = s.canvas.get();
+    PicResource* pic = s.pic.pic.get();
+    XDrawCxt cxt;
+    double paintSeconds = 0, directSeconds = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        canvas->BeginDraw(WPixel(0, 0, 0));
+        WndSystem::GetInstance()->RenderUI(canvas);
+        canvas->EndDraw();
+        glFinish();
+        auto t1 = Clock::now();
+        canvas->BeginDraw(WPixel(0, 0, 0));
+        for (int i = 0; i < kWindows; ++i) {
+            const XRect r = CellRect(i);
+            cxt.clip = r;
+            pic->Draw(canvas, r.left, r.top, pic->GetWidth(), pic->GetHeight(), 0, 0, &cxt);
+        }
+        canvas->EndDraw();
+        glFinish();
+        auto t2 = Clock::now();
+        paintSeconds += std::chrono::duration<double>(t1 - t0).count();
+        directSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["paint_ms"] = paintSeconds * 1000.0 / n;
+    state.counters["direct_ms"] = directSeconds * 1000.0 / n;
+    state.counters["ratio"] = directSeconds > 0 ? paintSeconds / directSeconds : 0;
+    WndSystem::GetInstance()->GetGameDesktop()->DetachWindow(form.get());
+}
+BENCHMARK(BM_PaintPassVsDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
