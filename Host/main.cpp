@@ -125,6 +125,11 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: sample pictures saved to %s\n", pictures.c_str());
             else
                 std::printf("brisk_host: sample pictures could not be saved\n");
+            const std::string form = writable + "frames/form.png";
+            if (rs && DrawFormFrame(hub, rs, form))
+                std::printf("brisk_host: sample form saved to %s\n", form.c_str());
+            else
+                std::printf("brisk_host: sample form could not be saved\n");
             const std::string map = writable + "frames/map.png";
             std::printf(rs && DrawMapFrame(rs, map) ? "brisk_host: sample map saved to %s\n"
                                                     : "brisk_host: sample map could not be saved (%s)\n",
@@ -133,11 +138,6 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: walking creature saved as %d frames %sframes/creature_NN.png\n", n, writable.c_str());
             else
                 std::printf("brisk_host: walking creature frames could not be saved\n");
-            const std::string form = writable + "frames/form.png";
-            if (rs && DrawFormFrame(hub, rs, form))
-                std::printf("brisk_host: sample form saved to %s\n", form.c_str());
-            else
-                std::printf("brisk_host: sample form could not be saved\n");
             if (rs) rs->Release();
         }
     }
