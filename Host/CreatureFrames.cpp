@@ -12,6 +12,7 @@
 #include "IRenderSystem.h"
 #include "ITimeAxis.h"
 #include "ITrace.h"
+#include "MapFrame.h"
 #include "MapView/MapView.h"
 #include "WCanvas.h"
 #include "anim/AniGroup.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-const int kWidth = 480;
-const int kHeight = 320;
 const int kFrames = 12;
 const int kFrameMs = 100;
 
@@ -39,20 +38,8 @@ public:
 }  // namespace
 
 int DrawCreatureFrames(IRenderSystem* rs, const std::string& folder) {
-    if (!rs->GetTerrainBufferCanvas()) rs->CreateTerrainBufferCanvas(kWidth, kHeight);
-    MapView* view = new MapView();
-    MapCreateStruct cs;
-    cs.width = 1024;
-    cs.height = 512;
-    cs.terrainDir = "Data/Terrain/sample/";
-    XRect viewport(0, 0, kWidth, kHeight);
-    cs.viewport = &viewport;
-    if (!view->Create(&cs)) {
-        view->Release();
-        return 0;
-    }
-    DisplayMgr::GetInstance()->SetMapView(view);
-    view->ScrollViewport(100, 50);
+    MapView* view = CreateSampleMapView(rs);
+    if (!view) return 0;
     WalkGlobal global;
     global.view = view;
     IClientGlobal* saved = gp;
