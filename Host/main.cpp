@@ -24,6 +24,7 @@
 #include "IRenderSystem.h"
 #include "ITimeAxis.h"
 #include "ITrace.h"
+#include "CreatureFrames.h"
 #include "MapFrame.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
@@ -116,6 +117,7 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
     report(DrawControlsFrames(hub, rs, folder), folder + "controls.png", "sample buttons and their opening effect");
     const std::string simple = folder + "simple_controls.png";
     report(DrawSimpleControlsFrame(hub, rs, simple), simple, "sample simple controls");
+    report(DrawCreatureFrames(rs, folder) > 0, folder + "creature_NN.png", "walking creature frames");
     rs->Release();
     return ok;
 }
