@@ -12,6 +12,7 @@
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
 #include "FileSystem/IoServer.h"
+#include "IBitmap.h"
 #include "MapViewTestSupport.h"
 #include "Platform/GlTestSupport.h"
 #include "support/RecordingTrace.h"
@@ -250,6 +251,36 @@ TEST_F(MapViewDebugTest, DrawRectOutlinesInsideTheRectangle) {
         EXPECT_EQ(want[i][0], canvas.entries[size_t(i)].x);
         EXPECT_EQ(want[i][1], canvas.entries[size_t(i)].y);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class WorldPictureTest : public gltest::GlTest {};
+
+TEST_F(WorldPictureTest, WorldPictureIsMadeOnceAtTheFirstScale) {
+    UseFrame(480, 320, 480, 320);
+    ViewHolder view;
+    MapCreateStruct cs;
+    cs.width = 2048;
+    cs.height = 1024;
+    XRect viewport(0, 0, 800, 480);
+    cs.viewport = &viewport;
+    ASSERT_TRUE(view->Create(&cs));
+    ASSERT_TRUE(view->ScrollViewport(300, 200));
+    const XRect before = view->GetViewportRect();
+    boost::shared_ptr<IBitmap> first = view->GetWorldBmp(2);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(1024, first->GetWidth());
+    EXPECT_EQ(512, first->GetHeight());
+    EXPECT_EQ(first, view->GetWorldBmp(4)) << "later scales get the kept picture";
+    const XRect after = view->GetViewportRect();
+    EXPECT_EQ(before.left, after.left);
+    EXPECT_EQ(before.top, after.top);
+    EXPECT_EQ(before.Width(), after.Width());
+    EXPECT_EQ(before.Height(), after.Height());
+    EXPECT_FALSE(view->SaveToBitmap(0)) << "scale 0 refused";
 }
 
 }  // namespace
