@@ -3,11 +3,13 @@
 // otherwise it says on stderr which path, service or frame failed and exits 1.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "AnimationFrame.h"
+#include "ClientRun.h"
 #include "BasicService.h"
 #include "EffectFrame.h"
 #include "Engine/FileUtils.h"
@@ -158,8 +160,13 @@ int RunOnHub(IBasicService* hub, const std::string& samples, const std::string& 
 }  // namespace
 
 // brisk_host [samples folder] [writable folder]
+// brisk_host --client [samples folder] [writable folder] [sample server port]
+// brisk_host --protocol <file>: writes the network settings for the sample server
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // keeps its lines in order with stderr's in one log
+    if (argc > 1 && std::string(argv[1]) == "--protocol") return argc > 2 && WriteProtocolJson(argv[2]) ? 0 : 1;
+    if (argc > 1 && std::string(argv[1]) == "--client")
+        return RunSampleClient(argc > 2 ? argv[2] : "samples", argc > 3 ? argv[3] : "", argc > 4 ? std::atoi(argv[4]) : 0);
     const std::string samples = argc > 1 ? argv[1] : "samples";
     if (!CheckSamples(samples)) return 1;
     engine::FileUtils* files = engine::FileUtils::getInstance();
