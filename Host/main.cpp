@@ -10,6 +10,7 @@
 #include "Engine/FileUtils.h"
 #include "ControlsFrame.h"
 #include "EffectFrame.h"
+#include "ChatFrame.h"
 #include "FormFrame.h"
 #include "Engine/TestPicture.h"
 #include "Engine/TtfText.h"
@@ -139,6 +140,10 @@ int main(int argc, char** argv) {
                             writable.c_str());
             else
                 std::printf("brisk_host: sample buttons could not be saved\n");
+            const std::string chat = writable + "frames/chat.png";
+            std::printf(rs && DrawChatFrame(hub, rs, chat) ? "brisk_host: sample chat saved to %s\n"
+                                                           : "brisk_host: sample chat could not be saved (%s)\n",
+                        chat.c_str());
             if (rs) rs->Release();
         }
     }
