@@ -32,7 +32,9 @@ protected:
 
 TEST_F(RichTextFrameTest, ColouredTextAndAnUnderlinedLink) {
     if (IsSkipped()) return;
-    if (access(kFont, R_OK) != 0) GTEST_SKIP() << "no font file " << kFont;
+    if (access(kFont, R_OK) != 0) {
+        GTEST_SKIP() << "no font file " << kFont;
+    }
     UseFrame(240, 60, 240, 60);
     engine::SetStartupFontFile(kFont);
     if (!XFontMgr::GetInstance()->GetDefaultFont()) ASSERT_TRUE(XFontMgr::GetInstance()->Create());
