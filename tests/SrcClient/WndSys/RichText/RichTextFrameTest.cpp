@@ -37,7 +37,9 @@ TEST_F(RichTextFrameTest, ColouredTextAndAnUnderlinedLink) {
     }
     UseFrame(240, 60, 240, 60);
     engine::SetStartupFontFile(kFont);
-    if (!XFontMgr::GetInstance()->GetDefaultFont()) ASSERT_TRUE(XFontMgr::GetInstance()->Create());
+    if (!XFontMgr::GetInstance()->GetDefaultFont()) {
+        ASSERT_TRUE(XFontMgr::GetInstance()->Create());
+    }
     XTagHandlerMgr::GetInstance()->Create();
     boost::shared_ptr<ITTFont> font = XFontMgr::GetInstance()->GetDefaultFont();
     const int h = int(font->GetHeight());
