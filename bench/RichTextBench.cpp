@@ -21,6 +21,7 @@
 #include "SrcClient/WndSys/RichText/RichTextSupport.h"
 #include "WndSystem.h"
 #include "XChat.h"
+#include "XScrollBar.h"
 #include "font/XFontMgr.h"
 #include "resource/ResourceMgr.h"
 
