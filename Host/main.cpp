@@ -11,6 +11,7 @@
 #include "AnimationFrame.h"
 #include "ClientRun.h"
 #include "BasicService.h"
+#include "ChatFrame.h"
 #include "ControlsFrame.h"
 #include "SimpleControlsFrame.h"
 #include "EffectFrame.h"
@@ -118,6 +119,8 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
     const std::string simple = folder + "simple_controls.png";
     report(DrawSimpleControlsFrame(hub, rs, simple), simple, "sample simple controls");
     report(DrawCreatureFrames(rs, folder) > 0, folder + "creature_NN.png", "walking creature frames");
+    const std::string chat = folder + "chat.png";
+    report(DrawChatFrame(hub, rs, chat), chat, "sample chat");
     rs->Release();
     return ok;
 }

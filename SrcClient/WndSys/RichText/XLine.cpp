@@ -84,6 +84,7 @@ void XSepLine::OnDraw(ICanvas* canvas, int x, int y, XRect& clip, int) {
     if (!area.IntersectRect(clip)) return;
     XDrawCxt cxt;
     cxt.scaleX = float(clip.Width()) / float(w);
+    cxt.anchorX = 0.0f;  // stretched rightwards from its left edge
     canvas->Draw(bitmap.get(), area.left, area.top, w, h, 0, 0, &cxt);
 }
 
