@@ -73,10 +73,11 @@ inline XWindow* FindDeep(XWindow* root, const std::string& name) {
     return nullptr;
 }
 
-// The wall clock held still until a test moves it.
+// The wall clock held still until a test moves it; it starts a second ahead, so the tick
+// is never 0 ("no press") even in the millisecond the library was loaded.
 class SteppedClock {
 public:
-    SteppedClock() : m_ms(XSystemClockMs()) { XSetTestClock(&m_ms); }
+    SteppedClock() : m_ms(XSystemClockMs() + 1000) { XSetTestClock(&m_ms); }
     ~SteppedClock() { XSetTestClock(nullptr); }
     void Advance(int64_t ms) { m_ms += ms; }
 
