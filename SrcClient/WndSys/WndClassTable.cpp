@@ -1,5 +1,9 @@
 // The window classes that forms can name by type. A new control adds one line here.
 #include "WndClassFactory.h"
+#include "WndScrollMgr.h"
+#include "XButton.h"
+#include "XControl.h"
+#include "XEngineButton.h"
 #include "XMainWnd.h"
 #include "XScrollBar.h"
 
@@ -7,5 +11,12 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register("window", [](const std::string& scriptClass) {
         return XWindowPtr(new XMainWnd(scriptClass, PyObjectPtr()));
     });
+    factory.Register<XControl>("control");
+    factory.Register<XButton>("button");
+    factory.Register<WButton>("wbutton");
     factory.Register<XScrollBar>("scrollbar");
+    factory.Register<XFlipPage>("FlipPage");
+    factory.Register<XPanel>("Panel");
+    factory.Register<WndScrollMgr>("scrollMgr");
+    factory.Register<XEngineButton>("XEngineButton");
 }
