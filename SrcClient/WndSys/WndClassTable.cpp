@@ -4,8 +4,12 @@
 #include "XButton.h"
 #include "XControl.h"
 #include "XEngineButton.h"
+#include "XItemViewBox.h"
+#include "XListBox.h"
 #include "XMainWnd.h"
+#include "XProgressBar.h"
 #include "XScrollBar.h"
+#include "XTree.h"
 
 void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register("window", [](const std::string& scriptClass) {
@@ -19,4 +23,10 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XPanel>("Panel");
     factory.Register<WndScrollMgr>("scrollMgr");
     factory.Register<XEngineButton>("XEngineButton");
+    factory.Register<XListBox>("listbox");
+    factory.Register<XListBox>("listboxex");
+    factory.Register<XItemViewBox>("itemviewbox");
+    factory.Register<XItemViewBox>("ChPythonButton");
+    factory.Register<XProgressBar>("ProgressBar");
+    factory.Register<XTree>("xtree");
 }
