@@ -10,6 +10,7 @@
 #include "Engine/FileUtils.h"
 #include "EffectFrame.h"
 #include "FormFrame.h"
+#include "ControlsFrame.h"
 #include "Engine/TestPicture.h"
 #include "Engine/TtfText.h"
 #include "FileSystem/IIoServer.h"
@@ -128,6 +129,11 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: sample form saved to %s\n", form.c_str());
             else
                 std::printf("brisk_host: sample form could not be saved\n");
+            const std::string controls = writable + "frames/controls.png";
+            if (rs && DrawControlsFrame(hub, rs, controls))
+                std::printf("brisk_host: sample controls saved to %s\n", controls.c_str());
+            else
+                std::printf("brisk_host: sample controls could not be saved\n");
             if (rs) rs->Release();
         }
     }

@@ -91,7 +91,7 @@ bool XItemViewBox::SetDrawText(int pos, int colour, const std::string& text, con
         return false;
     }
     tagDrawTextInfo& t = m_posTexts[pos];
-    t.colour = WPixel((unsigned long)(uint32_t)colour);
+    t.colour = WPixel(uint32_t(colour));
     t.text = text;
     t.fontName = fontName;
     boost::shared_ptr<ITTFont> font = FontOf(this, fontName);

@@ -28,6 +28,10 @@ bool XPopupList::Create(XWindow* parent, IResObject* obj, int id) {
         WndSystem::GetInstance()->CreateXWindow(this, sub, "", nullptr, false);
     }
     m_list = dynamic_cast<XListBox*>(FindWindowByID(0));
+    // Object scripts number their objects from 1, so a form file cannot give id 0: the
+    // first list box child stands in for it.
+    for (auto it = m_children.begin(); !m_list && it != m_children.end(); ++it)
+        m_list = dynamic_cast<XListBox*>(it->get());
     if (m_list) {
         m_list->SetItemEventRecevier(this);
         m_list->SetMargin(8);

@@ -30,7 +30,7 @@ struct TreeNodeItemData {
 
 class XTree : public XWindow {
 public:
-    static const unsigned long kRoot = (unsigned long)-1;
+    static constexpr unsigned long kRoot = ~0ul;
 
     XTree();
     explicit XTree(XWindow* parent);
