@@ -1,141 +1,66 @@
 #include "ControlsFrame.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
+#include "CEffectCanvasMgr.h"
+#include "FormFrame.h"
 #include "ICanvas.h"
-#include "IClientGlobal.h"
 #include "IRenderSystem.h"
-#include "ITrace.h"
-#include "IWndSystemServiceProvider.h"
 #include "WndSystem.h"
+#include "XButton.h"
 #include "XDesktop.h"
-#include "XItemViewBox.h"
-#include "XListBox.h"
-#include "XProgressBar.h"
-#include "XTree.h"
+#include "XMainWnd.h"
 #include "font/XFontMgr.h"
-#include "resource/PicResource.h"
 #include "resource/ResourceLoadThread.h"
-#include "script/IScriptUpdateManager.h"
 
 namespace {
 
-const int kWidth = 480;
-const int kHeight = 320;
-
-class ControlsDisplay : public IDisplayMode {
-public:
-    int GetDisplayWidth() const override { return kWidth; }
-    int GetDisplayHeight() const override { return kHeight; }
-    int GetMaxDisplayWidth() override { return kWidth; }
-    int GetMaxDisplayHeight() override { return kHeight; }
-};
-
-class ControlsProvider : public IWndSystemServiceProvider {
-public:
-    ControlsProvider(IBasicService* hub, ICanvas* canvas) : m_hub(hub), m_canvas(canvas) {}
-    IScriptUpdateManager* GetScriptManager() override { return ::GetScriptManager(); }
-    ISoundEngine* GetSoundEngine() override { return nullptr; }
-    IBasicService* GetBasicService() override { return m_hub; }
-    ITTFont* GetTTFont() override { return nullptr; }
-    ITrace* GetTrace() override { return g_pTrace; }
-    IDisplayMode* GetDisplayMode() override { return &m_display; }
-    ICanvas* GetCanvas() override { return m_canvas; }
-    IDisplayMgr* GetDisplayMgr() override { return nullptr; }
-    bool IsEditorMode() override { return false; }
-    IScript* GetScript() override { return nullptr; }
-
-private:
-    IBasicService* m_hub;
-    ICanvas* m_canvas;
-    ControlsDisplay m_display;
-};
-
-void FillList(XListBox* list) {
-    list->SetColCount(2);
-    list->SetLineHeight(28);
-    list->SetColWight(96);
-    list->SetOffest(2, 4);
-    list->SetDrawItemRect(false);
-    const char* names[] = {"Sword", "Shield", "Potion", "Scroll", "Ring"};
-    for (int r = 0; r < 5; ++r) {
-        list->AddRow();
-        for (int c = 0; c < 2; ++c) {
-            tagDrawTextInfo t;
-            t.colour = c == 0 ? WPixel(255, 242, 188) : WPixel(160, 220, 255);
-            t.text = c == 0 ? names[r] : "x" + std::to_string(r + 1);
-            t.x = 48;
-            t.y = 6;
-            list->AddItemText(r, c, t);
-        }
-    }
-    tagDrawBmpInfo ball;
-    ball.pic.path = "Data/Pic/ball.png";
-    ball.x = 2;
-    ball.y = 2;
-    ball.cxt.scaleX = ball.cxt.scaleY = 0.5f;
-    list->AddItemBmp(1, 1, ball);
-    list->SetCurSel(2, 0);
-}
-
-void FillTree(XTree* tree) {
-    tree->SetItemHeight(22);
-    const unsigned long bag = tree->AddItem(XTree::kRoot, "Bag", 1, true, WPixel(255, 220, 120), PicResourceEx());
-    tree->AddItem(bag, "Herbs", 2, false, WPixel(255, 220, 120), PicResourceEx());
-    const unsigned long arms = tree->AddItem(bag, "Arms", 3, true, WPixel(255, 220, 120), PicResourceEx());
-    tree->AddItem(arms, "Bow", 4, false, WPixel(255, 220, 120), PicResourceEx());
-    tree->AddItem(XTree::kRoot, "Bank", 5, false, WPixel(255, 220, 120), PicResourceEx());
-    tree->ExpandAll();
-    tree->SetCurSel(tree->GetTreeNodeItemData(tree->FindItem(XTree::kRoot, std::string("Arms"))));
-}
-
-// True once every picture the frame shows is in.
-bool Ready(XWindow* form, XListBox* list) {
-    for (auto& c : form->GetChildWindowList())
-        if (!c->GetResPath().empty() && !(c->GetBitmap() && c->GetBitmap()->GetBitmap())) return false;
-    return list == nullptr || list->GetRowCount() > 0;
+bool Paint(ICanvas* canvas, const std::string& png) {
+    canvas->BeginDraw(WPixel(20, 24, 36));
+    WndSystem::GetInstance()->RenderUI(canvas);
+    canvas->EndDraw();
+    return png.empty() || canvas->SaveToFile(png);
 }
 
 }  // namespace
 
-bool DrawControlsFrame(IBasicService* hub, IRenderSystem* rs, const std::string& png) {
-    boost::shared_ptr<ICanvas> canvas = rs->CreateICanvas(kWidth, kHeight);
-    if (!canvas) return false;
+bool DrawControlsFrames(IBasicService* hub, IRenderSystem* rs, const std::string& folder) {
     XFontMgr* fonts = XFontMgr::GetInstance();
     if (!fonts->GetDefaultFont()) fonts->Create();
-    ControlsProvider provider(hub, canvas.get());
+    boost::shared_ptr<ICanvas> canvas = rs->CreateICanvas(kHostFormWidth, kHostFormHeight);
+    CEffectCanvasMgr* pool = CEffectCanvasMgr::GetInstance();
+    if (!canvas || !pool->Create()) return false;
+    HostWndProvider provider(hub, canvas.get());
     WndSystem::CreateWndSys(&provider);
     bool saved = false;
     XWindowPtr form = WndSystem::GetInstance()->CreateXWindow(WndSystem::GetInstance()->GetGameDesktop(),
-                                                              "Data\\Forms\\HostControls.scp", nullptr, true);
+                                                              "Data\\Forms\\HostButtons.scp", nullptr, true);
     if (form) {
         form->LoadAllImage();
-        XListBox* list = dynamic_cast<XListBox*>(form->FindWindowByName("List"));
-        XTree* tree = dynamic_cast<XTree*>(form->FindWindowByName("Tree"));
-        XItemViewBox* slot = dynamic_cast<XItemViewBox*>(form->FindWindowByName("Slot"));
-        if (list) FillList(list);
-        if (tree) FillTree(tree);
-        if (slot) {
-            slot->SetDrawText(BPT_RIGHT_BOTTOM, int(0xFFFFFF00), "12", "system");
-            slot->AddMultiLineText(4, 24, WPixel(255, 255, 255), "Lv3", "system");
-        }
-        // Frames of the main loop until the pictures are in; list pictures are asked for
-        // by the paints themselves.
-        for (int frame = 0; frame < 200; ++frame) {
-            canvas->BeginDraw(WPixel(20, 24, 36));
-            WndSystem::GetInstance()->RenderUI(canvas.get());
-            canvas->EndDraw();
+        for (int frame = 0; frame < 200 && !PicturesReady(form.get()); ++frame) {
             ResourceLoadThread::GetInstance()->CheckCreate();
-            if (frame > 20 && Ready(form.get(), list)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        canvas->BeginDraw(WPixel(20, 24, 36));
-        WndSystem::GetInstance()->RenderUI(canvas.get());
-        canvas->EndDraw();
-        saved = canvas->SaveToFile(png);
+        // One button of each look: pressed (darkened), hovered (caption colour), disabled (grey).
+        if (auto* dark = dynamic_cast<XButtonCore*>(form->FindWindowByName("Dark"))) dark->DownButtonState();
+        if (auto* hover = dynamic_cast<XButtonCore*>(form->FindWindowByName("Hover"))) hover->OnMouseEnter();
+        if (XWindow* grey = form->FindWindowByName("Grey")) grey->SetEnabled(false);
+        form->SetVisible(true);
+        XMainWnd* main = static_cast<XMainWnd*>(form.get());
+        saved = true;
+        int frame = 0;
+        for (; frame < 60 && main->GetWndEffect().GetCommand() == EC_OPEN; ++frame) {
+            char name[32];
+            std::snprintf(name, sizeof name, "controls_open_%02d.png", frame);
+            saved = Paint(canvas.get(), frame % 3 == 0 ? folder + name : std::string()) && saved;
+        }
+        saved = Paint(canvas.get(), folder + "controls.png") && saved;
+        if (g_pTrace) g_pTrace->TraceLn("host controls: opening effect drew %d frames", frame);
     }
     form.reset();
     WndSystem::CloseWndSys();
+    pool->Reset();
     return saved;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// Loads the sample controls form (a list box, a tree, an item slot and a progress bar),
-// fills it and saves one painted frame as PNG.
+// Loads the sample button form, opens it with its effect and saves frames of the
+// opening and the settled form as PNG.
 #include <string>
 
 class IBasicService;
 class IRenderSystem;
 
-// False when the form did not load or the frame could not be saved.
-bool DrawControlsFrame(IBasicService* hub, IRenderSystem* rs, const std::string& png);
+// Frames go to `folder` as "controls_open_NN.png" and "controls.png"; false when the
+// form did not load or a frame could not be saved.
+bool DrawControlsFrames(IBasicService* hub, IRenderSystem* rs, const std::string& folder);

@@ -8,9 +8,10 @@
 #include "AnimationFrame.h"
 #include "BasicService.h"
 #include "Engine/FileUtils.h"
+#include "ControlsFrame.h"
 #include "EffectFrame.h"
 #include "FormFrame.h"
-#include "ControlsFrame.h"
+#include "ListsFrame.h"
 #include "Engine/TestPicture.h"
 #include "Engine/TtfText.h"
 #include "FileSystem/IIoServer.h"
@@ -19,6 +20,7 @@
 #include "ITrace.h"
 #include "Gl/GlContext.h"
 #include "HostJava.h"
+#include "MapFrame.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
 #include "DisplayStart.h"
@@ -129,11 +131,20 @@ int main(int argc, char** argv) {
                 std::printf("brisk_host: sample form saved to %s\n", form.c_str());
             else
                 std::printf("brisk_host: sample form could not be saved\n");
-            const std::string controls = writable + "frames/controls.png";
-            if (rs && DrawControlsFrame(hub, rs, controls))
-                std::printf("brisk_host: sample controls saved to %s\n", controls.c_str());
+            const std::string map = writable + "frames/map.png";
+            std::printf(rs && DrawMapFrame(rs, map) ? "brisk_host: sample map saved to %s\n"
+                                                    : "brisk_host: sample map could not be saved (%s)\n",
+                        map.c_str());
+            if (rs && DrawControlsFrames(hub, rs, writable + "frames/"))
+                std::printf("brisk_host: sample buttons and their opening effect saved to %sframes/controls*.png\n",
+                            writable.c_str());
             else
-                std::printf("brisk_host: sample controls could not be saved\n");
+                std::printf("brisk_host: sample buttons could not be saved\n");
+            const std::string lists = writable + "frames/lists.png";
+            if (rs && DrawListsFrame(hub, rs, lists))
+                std::printf("brisk_host: sample lists, tree, slot and bar saved to %s\n", lists.c_str());
+            else
+                std::printf("brisk_host: sample lists, tree, slot and bar could not be saved\n");
             if (rs) rs->Release();
         }
     }

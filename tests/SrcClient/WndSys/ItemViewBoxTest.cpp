@@ -59,7 +59,7 @@ protected:
 
     ScriptTestHost host;
     WndSysFixture sys;
-    ManualTimeAxis axis;
+    SteppedTimeAxis axis;
     DescBook book;
     boost::shared_ptr<XMainWnd> form;
 };

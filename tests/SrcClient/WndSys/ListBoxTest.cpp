@@ -57,7 +57,7 @@ protected:
 
     RecordingTrace trace;
     PreviewProvider provider;
-    ManualTimeAxis axis;
+    SteppedTimeAxis axis;
     XDesktop* desktop = nullptr;
     DescBook book;
     std::vector<boost::shared_ptr<XListBox>> lists;

@@ -1,7 +1,7 @@
 #pragma once
 // For the list, tree, slot and bar tests: a font of fixed metrics, a canvas that also
-// records texts, lines and the scale of each picture draw, a timer axis that fires only
-// when told, creature models that record their calls, and a provider that makes them.
+// records texts, lines and the scale of each picture draw, creature models that record
+// their calls, and a provider that makes them.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -10,8 +10,7 @@
 
 #include "ICreaturePreview.h"
 #include "IDisplayMgr.h"
-#include "ITimeAxis.h"
-#include "SrcClient/WndSys/WndTestSupport.h"
+#include "SrcClient/WndSys/ControlsTestSupport.h"
 
 // Every character 6 pixels wide, lines 10 high.
 class FixedFont : public ITTFont {
@@ -60,53 +59,6 @@ public:
             if (d.compare(0, what.size() + 1, what + " ") == 0) out.push_back(d);
         return out;
     }
-};
-
-// Timers are recorded and fire only through Fire().
-class ManualTimeAxis : public ITimeAxis {
-public:
-    struct Timer {
-        ITimerSink* sink;
-        unsigned long id;
-        unsigned long interval;
-    };
-    std::vector<Timer> timers;
-
-    ManualTimeAxis() : m_previous(g_pTimeAxis) { g_pTimeAxis = this; }
-    ~ManualTimeAxis() { g_pTimeAxis = m_previous; }
-
-    void Release() override {}
-    void OnCheck() override {}
-    bool SetTimer(unsigned long id, ITimerSink* sink, unsigned long interval, const char*, bool) override {
-        if (Find(sink, id)) return false;
-        timers.push_back(Timer{sink, id, interval});
-        return true;
-    }
-    void KillTimer(unsigned long id, ITimerSink* sink) override {
-        timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                    [&](const Timer& t) { return t.sink == sink && t.id == id; }),
-                     timers.end());
-    }
-    void KillAllTimer(ITimerSink* sink) override {
-        timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.sink == sink; }),
-                     timers.end());
-    }
-    void SetNeedSlowDownTimers(long) override {}
-    long GetSlowDownTimers() override { return 0; }
-
-    const Timer* Find(ITimerSink* sink, unsigned long id) const {
-        for (const Timer& t : timers)
-            if (t.sink == sink && t.id == id) return &t;
-        return nullptr;
-    }
-    bool Fire(ITimerSink* sink, unsigned long id) {
-        if (!Find(sink, id)) return false;
-        sink->OnTimer(id);
-        return true;
-    }
-
-private:
-    ITimeAxis* m_previous;
 };
 
 // A creature model that writes each call into a shared log.

@@ -26,7 +26,7 @@ protected:
     }
 
     WndSysFixture sys;
-    ManualTimeAxis axis;
+    SteppedTimeAxis axis;
     DescBook book;
 };
 

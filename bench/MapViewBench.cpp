@@ -1,0 +1,162 @@
+// The map view with 500 static pictures in view. Each benchmark times its own baseline
+// in the same iterations and reports the ratio as a counter:
+// - the draw-order pass (filtering and the stable sort per layer) against std::sort of
+//   the same 500 items by the same comparison (their sort segments never cross here);
+// - the whole map view frame against drawing 500 engine sprites of the same texture.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "Engine/Director.h"
+#include "Engine/Sprite.h"
+#include "Engine/Texture.h"
+#include "Gl/GlContext.h"
+#include "MapItem/AnchorRenderEntity.h"
+#include "MapView/DrawOrder.h"
+#include "MapView/MapView.h"
+#include "SpriteBitmap.h"
+#include "WCanvas.h"
+
+namespace {
+
+constexpr int kItems = 500;
+typedef std::chrono::steady_clock Clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+class PictureItem : public AnchorRenderEntity<IMapItemView> {
+public:
+    bool Create(SMapItemViewCreateContext*) override { return true; }
+    void OnDraw(ICanvas* canvas, const XPoint& p, unsigned long) override {
+        if (bitmap) bitmap->Draw(canvas, p.x - 8, p.y - 16);
+    }
+    XRect GetLocalBoundingBox() override { return XRect(0, 0, 16, 16); }
+    boost::shared_ptr<IResource> RequestRes() override { return bitmap; }
+    void SetSortPoints(XPoint a, XPoint b) {
+        m_sortPoint1 = a;
+        m_sortPoint2 = b;
+    }
+    boost::shared_ptr<IBitmap> bitmap;
+};
+
+struct Scene {
+    engine::GlContext context;
+    bool gl = false;
+    std::string reason;
+    MapView* view = new MapView();
+    std::vector<boost::shared_ptr<PictureItem>> items;
+    engine::Texture* texture = nullptr;
+
+    Scene() {
+        gl = context.Create(&reason);
+        if (gl) {
+            engine::GLView* glView = engine::GLView::create("bench");
+            glView->setFrameSize(960, 640);
+            glView->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::NoBorder);
+            engine::Director::getInstance()->setOpenGLView(glView);
+            std::vector<uint8_t> px(16 * 16 * 4, 200);
+            texture = engine::Texture::create();
+            texture->initWithData(px.data(), engine::PF_RGBA8888, 16, 16, engine::Size(16, 16));
+            texture->retain();
+        }
+        MapCreateStruct cs;
+        cs.width = 2048;
+        cs.height = 1024;
+        XRect viewport(0, 0, 960, 640);
+        cs.viewport = &viewport;
+        view->Create(&cs);
+        for (int i = 0; i < kItems; ++i) {
+            auto item = boost::make_shared<PictureItem>();
+            XPoint tile;
+            view->WorldToTile(XPoint(20 + (i * 37) % 920, 20 + (i * 53) % 600), tile);
+            view->AddItem(tile, item);
+            // Horizontal segments at distinct heights, listed in no particular order.
+            const int y = (i * 7919) % 100000;
+            item->SetSortPoints(XPoint(0, y), XPoint(16, y));
+            if (texture) {
+                boost::shared_ptr<SpriteBitmap> b(new SpriteBitmap("", "bench.png"));
+                b->SetSprite(EngineObjectPtr<EngineSprite>(EngineSprite::createWithTexture(texture)));
+                item->bitmap = b;
+            }
+            items.push_back(item);
+        }
+        engine::AutoreleaseScope::DrainDefault();
+    }
+};
+
+Scene& GetScene() {
+    static Scene scene;
+    return scene;
+}
+
+void BM_DrawOrderPassVsStdSort(benchmark::State& state) {
+    Scene& scene = GetScene();
+    std::vector<IMapItemView*> same;
+    for (auto& i : scene.items) same.push_back(i.get());
+    double pass = 0, sort = 0;
+    for (auto _ : state) {
+        const Clock::time_point a = Clock::now();
+        scene.view->UpdateRenderObjectList();
+        const Clock::time_point b = Clock::now();
+        std::vector<IMapItemView*> copy = same;
+        std::sort(copy.begin(), copy.end(), RenderObjectComparator());
+        const Clock::time_point c = Clock::now();
+        benchmark::DoNotOptimize(copy.data());
+        pass += Seconds(a, b);
+        sort += Seconds(b, c);
+    }
+    size_t drawn = 0;
+    for (const auto& layer : scene.view->GetBodyLayers()) drawn += layer.second.size();
+    state.counters["items_drawn"] = double(drawn);
+    state.counters["pass_us"] = pass / double(state.iterations()) * 1e6;
+    state.counters["std_sort_us"] = sort / double(state.iterations()) * 1e6;
+    state.counters["ratio_to_std_sort"] = sort > 0 ? pass / sort : 0;
+}
+
+void BM_MapViewFrameVsRawSprites(benchmark::State& state) {
+    Scene& scene = GetScene();
+    if (!scene.gl) {
+        state.SkipWithError(("no EGL display: " + scene.reason).c_str());
+        return;
+    }
+    std::vector<engine::Sprite*> sprites;
+    for (auto& item : scene.items) {
+        engine::Sprite* s = engine::Sprite::createWithTexture(scene.texture);
+        const XPoint p = item->GetWorld();
+        s->setPosition(float(p.x), float(640 - p.y));
+        s->retain();
+        sprites.push_back(s);
+    }
+    engine::AutoreleaseScope::DrainDefault();
+    WCanvas screen;
+    double frame = 0, raw = 0;
+    for (auto _ : state) {
+        const Clock::time_point a = Clock::now();
+        engine::Director::getInstance()->beginFrame();
+        scene.view->OnDraw(&screen, nullptr);
+        engine::Director::getInstance()->endFrame();
+        glFinish();
+        const Clock::time_point b = Clock::now();
+        engine::Director::getInstance()->beginFrame();
+        for (engine::Sprite* s : sprites) s->visit();
+        engine::Director::getInstance()->endFrame();
+        glFinish();
+        const Clock::time_point c = Clock::now();
+        frame += Seconds(a, b);
+        raw += Seconds(b, c);
+    }
+    for (engine::Sprite* s : sprites) s->release();
+    state.counters["map_frame_ms"] = frame / double(state.iterations()) * 1e3;
+    state.counters["raw_sprites_ms"] = raw / double(state.iterations()) * 1e3;
+    state.counters["ratio_to_raw_sprites"] = raw > 0 ? frame / raw : 0;
+}
+
+BENCHMARK(BM_DrawOrderPassVsStdSort)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapViewFrameVsRawSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
