@@ -57,7 +57,6 @@ void FillList(XListBox* list) {
     list->SetLineHeight(28);
     list->SetColWight(96);
     list->SetOffest(2, 4);
-    list->SetDrawItemRect(false);
     const char* names[] = {"Sword", "Shield", "Potion", "Scroll", "Ring"};
     for (int r = 0; r < 5; ++r) {
         list->AddRow();
@@ -116,6 +115,10 @@ bool DrawListsFrame(IBasicService* hub, IRenderSystem* rs, const std::string& pn
         XItemViewBox* slot = dynamic_cast<XItemViewBox*>(form->FindWindowByName("Slot"));
         if (list) FillList(list);
         if (tree) FillTree(tree);
+        if (XProgressBar* bar = dynamic_cast<XProgressBar*>(form->FindWindowByName("Bar"))) {
+            bar->SetDigitalShow(true);
+            bar->SetDigitalPos(70, 20);
+        }
         if (slot) {
             slot->SetDrawText(BPT_RIGHT_BOTTOM, int(0xFFFFFF00), "12", "system");
             slot->AddMultiLineText(4, 24, WPixel(255, 255, 255), "Lv3", "system");
