@@ -3,11 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include "FormFrame.h"
 #include "ICanvas.h"
-#include "IClientGlobal.h"
 #include "IRenderSystem.h"
-#include "ITrace.h"
-#include "IWndSystemServiceProvider.h"
 #include "WndSystem.h"
 #include "XDesktop.h"
 #include "XItemViewBox.h"
@@ -17,40 +15,8 @@
 #include "font/XFontMgr.h"
 #include "resource/PicResource.h"
 #include "resource/ResourceLoadThread.h"
-#include "script/IScriptUpdateManager.h"
 
 namespace {
-
-const int kWidth = 480;
-const int kHeight = 320;
-
-class ListsDisplay : public IDisplayMode {
-public:
-    int GetDisplayWidth() const override { return kWidth; }
-    int GetDisplayHeight() const override { return kHeight; }
-    int GetMaxDisplayWidth() override { return kWidth; }
-    int GetMaxDisplayHeight() override { return kHeight; }
-};
-
-class ListsProvider : public IWndSystemServiceProvider {
-public:
-    ListsProvider(IBasicService* hub, ICanvas* canvas) : m_hub(hub), m_canvas(canvas) {}
-    IScriptUpdateManager* GetScriptManager() override { return ::GetScriptManager(); }
-    ISoundEngine* GetSoundEngine() override { return nullptr; }
-    IBasicService* GetBasicService() override { return m_hub; }
-    ITTFont* GetTTFont() override { return nullptr; }
-    ITrace* GetTrace() override { return g_pTrace; }
-    IDisplayMode* GetDisplayMode() override { return &m_display; }
-    ICanvas* GetCanvas() override { return m_canvas; }
-    IDisplayMgr* GetDisplayMgr() override { return nullptr; }
-    bool IsEditorMode() override { return false; }
-    IScript* GetScript() override { return nullptr; }
-
-private:
-    IBasicService* m_hub;
-    ICanvas* m_canvas;
-    ListsDisplay m_display;
-};
 
 void FillList(XListBox* list) {
     list->SetColCount(2);
@@ -89,21 +55,14 @@ void FillTree(XTree* tree) {
     tree->SetCurSel(tree->GetTreeNodeItemData(tree->FindItem(XTree::kRoot, std::string("Arms"))));
 }
 
-// True once every picture the frame shows is in.
-bool Ready(XWindow* form, XListBox* list) {
-    for (auto& c : form->GetChildWindowList())
-        if (!c->GetResPath().empty() && !(c->GetBitmap() && c->GetBitmap()->GetBitmap())) return false;
-    return list == nullptr || list->GetRowCount() > 0;
-}
-
 }  // namespace
 
 bool DrawListsFrame(IBasicService* hub, IRenderSystem* rs, const std::string& png) {
-    boost::shared_ptr<ICanvas> canvas = rs->CreateICanvas(kWidth, kHeight);
+    boost::shared_ptr<ICanvas> canvas = rs->CreateICanvas(kHostFormWidth, kHostFormHeight);
     if (!canvas) return false;
     XFontMgr* fonts = XFontMgr::GetInstance();
     if (!fonts->GetDefaultFont()) fonts->Create();
-    ListsProvider provider(hub, canvas.get());
+    HostWndProvider provider(hub, canvas.get());
     WndSystem::CreateWndSys(&provider);
     bool saved = false;
     XWindowPtr form = WndSystem::GetInstance()->CreateXWindow(WndSystem::GetInstance()->GetGameDesktop(),
@@ -130,7 +89,7 @@ bool DrawListsFrame(IBasicService* hub, IRenderSystem* rs, const std::string& pn
             WndSystem::GetInstance()->RenderUI(canvas.get());
             canvas->EndDraw();
             ResourceLoadThread::GetInstance()->CheckCreate();
-            if (frame > 20 && Ready(form.get(), list)) break;
+            if (frame > 20 && PicturesReady(form.get())) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         canvas->BeginDraw(WPixel(20, 24, 36));

@@ -167,6 +167,7 @@ void XListBox::RemoveAll() {
     for (auto& row : m_rows)
         for (auto& cell : row.cols) cell.Clear();
     m_rows.clear();
+    m_hasCellWnds = false;
     for (XScrollBar* bar : {m_hScroll, m_vScroll}) {
         if (!bar) continue;
         bar->SetScrollRange(0, 0, false);

@@ -222,4 +222,5 @@ private:
     bool m_drawSelect;
     enSelectItemMode m_mode;
     tagListBoxEffectContext m_effect;
+    bool m_hasCellWnds = false;  // some cell has held a window since the last RemoveAll
 };

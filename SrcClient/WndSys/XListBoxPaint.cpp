@@ -28,6 +28,18 @@ typename V::iterator FindFirst(V& v, F match) {
     return std::find_if(v.begin(), v.end(), match);
 }
 
+// Erases the first entry that matches; a miss is traced with the format.
+template <class V, class F>
+bool EraseFirst(V& v, F match, const char* format, long row, long col, const std::string& what) {
+    auto it = FindFirst(v, match);
+    if (it == v.end()) {
+        TraceMiss(format, row, col, what);
+        return false;
+    }
+    v.erase(it);
+    return true;
+}
+
 }  // namespace
 
 bool XListBox::AddItemText(long row, long col, const tagDrawTextInfo& info) {
@@ -40,13 +52,8 @@ bool XListBox::AddItemText(long row, long col, const tagDrawTextInfo& info) {
 bool XListBox::DeleteItemText(long row, long col, const std::string& text) {
     ColData* c = GetCell(row, col);
     if (!c) return false;
-    auto it = FindFirst(c->texts, [&](const tagDrawTextInfo& t) { return t.text == text; });
-    if (it == c->texts.end()) {
-        TraceMiss("[%d] row [%d] can't find   %s text ; please check it!", row, col, text);
-        return false;
-    }
-    c->texts.erase(it);
-    return true;
+    return EraseFirst(c->texts, [&](const tagDrawTextInfo& t) { return t.text == text; },
+                      "[%d] row [%d] can't find   %s text ; please check it!", row, col, text);
 }
 
 bool XListBox::DeleteItemAllText(long row, long col) {
@@ -66,19 +73,15 @@ bool XListBox::AddItemBmp(long row, long col, const tagDrawBmpInfo& info) {
 bool XListBox::DeleteItemBmp(long row, long col, const std::string& path) {
     ColData* c = GetCell(row, col);
     if (!c) return false;
-    auto it = FindFirst(c->bmps, [&](const tagDrawBmpInfo& b) { return b.pic.path == path; });
-    if (it == c->bmps.end()) {
-        TraceMiss("[%d] row [%d] can't find   %s bmp ; please check it!", row, col, path);
-        return false;
-    }
-    c->bmps.erase(it);
-    return true;
+    return EraseFirst(c->bmps, [&](const tagDrawBmpInfo& b) { return b.pic.path == path; },
+                      "[%d] row [%d] can't find   %s bmp ; please check it!", row, col, path);
 }
 
 bool XListBox::AddItemWnd(long row, long col, const tagDrawWndInfo& info) {
     ColData* c = GetCell(row, col);
     if (!c || !info.wnd) return false;
     c->wnds.push_back(info);
+    m_hasCellWnds = true;
     info.wnd->SetEventToWindow(this);
     const XPoint o = ContentOrigin();
     info.wnd->MoveWindowTo(o.x + col * long(GetColWidth()) + info.dx, o.y + row * GetFullLineHeight() + info.dy);
@@ -88,13 +91,8 @@ bool XListBox::AddItemWnd(long row, long col, const tagDrawWndInfo& info) {
 bool XListBox::DeleteItemWnd(long row, long col, const std::string& name) {
     ColData* c = GetCell(row, col);
     if (!c) return false;
-    auto it = FindFirst(c->wnds, [&](const tagDrawWndInfo& w) { return w.wnd && name == w.wnd->GetWindowName(); });
-    if (it == c->wnds.end()) {
-        TraceMiss(kNoWnd, row, col, name);
-        return false;
-    }
-    c->wnds.erase(it);
-    return true;
+    return EraseFirst(c->wnds, [&](const tagDrawWndInfo& w) { return w.wnd && name == w.wnd->GetWindowName(); },
+                      kNoWnd, row, col, name);
 }
 
 bool XListBox::SetItemWndPos(long row, long col, const std::string& name, long dx, long dy) {
@@ -135,13 +133,8 @@ bool XListBox::AddItemModel(long row, long col, const std::string& name, const s
 bool XListBox::DeleteItemMode(long row, long col, const std::string& name) {
     ColData* c = GetCell(row, col);
     if (!c) return false;
-    auto it = FindFirst(c->models, [&](const tagDrawModelInfo& m) { return m.name == name; });
-    if (it == c->models.end()) {
-        TraceMiss(kNoModel, row, col, name);
-        return false;
-    }
-    c->models.erase(it);
-    return true;
+    return EraseFirst(c->models, [&](const tagDrawModelInfo& m) { return m.name == name; }, kNoModel, row, col,
+                      name);
 }
 
 tagDrawModelInfo* XListBox::FindModel(long row, long col, const std::string& name) {
@@ -274,15 +267,16 @@ long XListBox::OnPaint(ICanvas* canvas, XRect* clip) {
     const int rp = GetFullLineHeight();
     const int cp = int(GetColWidth());
     if (m_lineHeight <= 0 || m_colWidth <= 0) return 0;
-    // Only the rows whose band can touch the paint rectangle are visited; the windows of
-    // the others are still moved along with the scroll position.
+    // Only the rows whose band can touch the paint rectangle are drawn; while any cell holds
+    // a window, every row is walked so the windows follow the scroll position.
     const long rows = GetRowCount();
     long first = 0, last = rows - 1;
     if (rp > 0) {
         first = std::max(0L, long((paint.top - o.y) / rp) - 1);
         last = std::min(rows - 1, long((paint.bottom - o.y) / rp) + 1);
     }
-    for (long r = 0; r < rows; ++r) {
+    const long from = m_hasCellWnds ? 0 : first, to = m_hasCellWnds ? rows - 1 : last;
+    for (long r = from; r <= to; ++r) {
         const bool near = r >= first && r <= last;
         auto& cols = m_rows[size_t(r)].cols;
         const long n = std::min(long(cols.size()), GetColCount());
