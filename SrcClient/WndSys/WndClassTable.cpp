@@ -2,13 +2,20 @@
 #include "WndClassFactory.h"
 #include "WndScrollMgr.h"
 #include "XButton.h"
+#include "XChat.h"
+#include "XCheckBox.h"
 #include "XControl.h"
 #include "XEngineButton.h"
+#include "XHtmlControl.h"
 #include "XItemViewBox.h"
+#include "XLabel.h"
 #include "XListBox.h"
 #include "XMainWnd.h"
+#include "XPicViewer.h"
 #include "XProgressBar.h"
 #include "XScrollBar.h"
+#include "XSlideBar.h"
+#include "XStaticBitmap.h"
 #include "XTree.h"
 
 void RegisterWindowClasses(WndClassFactory& factory) {
@@ -29,4 +36,14 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XItemViewBox>("ChPythonButton");
     factory.Register<XProgressBar>("ProgressBar");
     factory.Register<XTree>("xtree");
+    factory.Register<XLabel>("label");
+    factory.Register<CScrollLabelOL>("ScrollLabelOL");
+    factory.Register<XLinkText>("linktext");
+    factory.Register<XCheckBox>("checkbox");
+    factory.Register<XRadio>("radio");
+    factory.Register<XSlideBar>("slidebar");
+    factory.Register<XStaticBitmap>("staticbitmap");
+    factory.Register<XPicViewer>("picviewer");
+    factory.Register<XHtmlControl>("html");
+    factory.Register<XChat>("chat");
 }
