@@ -17,6 +17,7 @@
 #include "EffectFrame.h"
 #include "Engine/FileUtils.h"
 #include "FormFrame.h"
+#include "ListsFrame.h"
 #include "Engine/TestPicture.h"
 #include "Engine/TtfText.h"
 #include "FileSystem/IIoServer.h"
@@ -121,6 +122,8 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
     report(DrawCreatureFrames(rs, folder) > 0, folder + "creature_NN.png", "walking creature frames");
     const std::string chat = folder + "chat.png";
     report(DrawChatFrame(hub, rs, chat), chat, "sample chat");
+    const std::string lists = folder + "lists.png";
+    report(DrawListsFrame(hub, rs, lists), lists, "sample list box, tree, item slot and progress bar");
     rs->Release();
     return ok;
 }

@@ -12,6 +12,7 @@
 #include "MapItem/MapItemTypes.h"
 
 class AniGroup;
+class ICreaturePreview;
 class IMapItemView;
 class IMapView;
 class ISoundEngine;
@@ -74,6 +75,8 @@ public:
     virtual boost::shared_ptr<AniGroup> RequestAniGroup(const std::string& resId) { return {}; }
     virtual boost::shared_ptr<AniGroup> SynLoadAniByPath(const std::string& path) { return {}; }
     virtual boost::shared_ptr<AniGroup> SynLoadAniByID(const std::string& id) { return {}; }
+    // A creature model for drawing inside a window; empty when the name is not configured.
+    virtual boost::shared_ptr<ICreaturePreview> CreateCreaturePreview(const std::string& resource) { return {}; }
 
 protected:
     ~IDisplayMgr() {}

@@ -7,12 +7,16 @@
 #include "XControl.h"
 #include "XEngineButton.h"
 #include "XHtmlControl.h"
+#include "XItemViewBox.h"
 #include "XLabel.h"
+#include "XListBox.h"
 #include "XMainWnd.h"
 #include "XPicViewer.h"
+#include "XProgressBar.h"
 #include "XScrollBar.h"
 #include "XSlideBar.h"
 #include "XStaticBitmap.h"
+#include "XTree.h"
 
 void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register("window", [](const std::string& scriptClass) {
@@ -26,6 +30,12 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XPanel>("Panel");
     factory.Register<WndScrollMgr>("scrollMgr");
     factory.Register<XEngineButton>("XEngineButton");
+    factory.Register<XListBox>("listbox");
+    factory.Register<XListBox>("listboxex");
+    factory.Register<XItemViewBox>("itemviewbox");
+    factory.Register<XItemViewBox>("ChPythonButton");
+    factory.Register<XProgressBar>("ProgressBar");
+    factory.Register<XTree>("xtree");
     factory.Register<XLabel>("label");
     factory.Register<CScrollLabelOL>("ScrollLabelOL");
     factory.Register<XLinkText>("linktext");

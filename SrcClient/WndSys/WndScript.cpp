@@ -7,6 +7,7 @@
 #include "IWndSystemServiceProvider.h"
 #include "ScriptMark.h"
 #include "ScriptValue.h"
+#include "XMainWnd.h"
 
 namespace WndScript {
 
@@ -25,6 +26,12 @@ PyObjectPtr MarkNameArgs(const XWindow* window, const char* name) {
     if (!tuple) PyErr_Clear();
     PyGILState_Release(gil);
     return host->GetPythonObjectPtr(tuple, true);
+}
+
+PyObjectPtr FormObject(XWindow* window) {
+    for (XWindow* w = window; w; w = w->GetParent())
+        if (w->IsMainWindow()) return static_cast<XMainWnd*>(w)->GetPyClassObject();
+    return PyObjectPtr();
 }
 
 }  // namespace WndScript

@@ -13,5 +13,7 @@ namespace WndScript {
 IScript* Host();
 // "(is)" as the scripts read it: the window's mark and its name.
 PyObjectPtr MarkNameArgs(const XWindow* window, const char* name);
+// The script object of the first form window above (or at) the window; empty for none.
+PyObjectPtr FormObject(XWindow* window);
 
 }  // namespace WndScript

@@ -7,6 +7,7 @@
 #include "StringUtil.h"
 #include "WndClassFactory.h"
 #include "XDesktop.h"
+#include "XItemViewBox.h"
 #include "XMainWnd.h"
 #include "XTagHandlerMgr.h"
 #include "font/XFontMgr.h"
@@ -273,7 +274,7 @@ std::optional<std::string> WndSystem::GetIniData(const char* form, const char* k
     return std::string(root->GetPropertyString(key ? key : "", ""));
 }
 
-void WndSystem::CancelAllDragOperate() { g_GlobalTagObj.Clear(); }
+void WndSystem::CancelAllDragOperate() { XItemViewBox::CancelAllDragOperate(); }
 
 XWindow* WndSystem::GetCompositeChild(XWindow* composite, long n) {
     if (!composite) return nullptr;
