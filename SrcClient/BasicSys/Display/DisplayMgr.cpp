@@ -9,6 +9,7 @@
 #include "MapItem/MapItem.h"
 #include "PerfTimer.h"
 #include "Sound/SoundEngine.h"
+#include "Creature/CreatureView.h"
 #include "StaticObject/StaticObject.h"
 #include "memory/HeapMgr.h"
 #include "resource/ResourceLoadThread.h"
@@ -130,6 +131,10 @@ boost::shared_ptr<IMapItemView> DisplayMgr::CreateMapObject(enMapItemClassID id)
             break;
         case MIC_RESOURCE_BOX:
             item = xnew<IMapItemView, StaticObjectResBox>();
+            break;
+        case MIC_CREATURE_3:
+        case MIC_CREATURE:
+            item = xnew<IMapItemView, CreatureView>();
             break;
         default:
             if (g_pTrace) g_pTrace->TraceErrorLn("invalid cls id %d", static_cast<long>(static_cast<int>(id)));
