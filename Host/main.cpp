@@ -18,6 +18,7 @@
 #include "ITrace.h"
 #include "Gl/GlContext.h"
 #include "HostJava.h"
+#include "MagicFrame.h"
 #include "MapFrame.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
@@ -133,6 +134,10 @@ int main(int argc, char** argv) {
             std::printf(rs && DrawMapFrame(rs, map) ? "brisk_host: sample map saved to %s\n"
                                                     : "brisk_host: sample map could not be saved (%s)\n",
                         map.c_str());
+            const std::string magic = writable + "frames/magic.png";
+            std::printf(DrawMagicFrame(magic) ? "brisk_host: sample magic effect saved to %s\n"
+                                              : "brisk_host: sample magic effect could not be saved (%s)\n",
+                        magic.c_str());
             if (rs) rs->Release();
         }
     }

@@ -12,6 +12,10 @@
 #include "MapItem/MapItemTypes.h"
 
 class AniGroup;
+class FlyMagicObject;
+class IAnimationView;
+struct FlyMagicGroupInfo;
+struct FlyMagicInfo;
 class IMapItemView;
 class IMapView;
 class ISoundEngine;
@@ -74,6 +78,10 @@ public:
     virtual boost::shared_ptr<AniGroup> RequestAniGroup(const std::string& resId) { return {}; }
     virtual boost::shared_ptr<AniGroup> SynLoadAniByPath(const std::string& path) { return {}; }
     virtual boost::shared_ptr<AniGroup> SynLoadAniByID(const std::string& id) { return {}; }
+    // A created magic effect (loops 0: the row's count), or none for an unknown id.
+    virtual boost::shared_ptr<IAnimationView> CreateMagicObject(const std::string& id, long loops) { return {}; }
+    virtual boost::shared_ptr<FlyMagicObject> PlayFlyMagicObject(const FlyMagicInfo& info) { return {}; }
+    virtual void PlayFlyGroupMagicObject(const FlyMagicGroupInfo& info) {}
 
 protected:
     ~IDisplayMgr() {}
