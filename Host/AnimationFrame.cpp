@@ -30,13 +30,13 @@ bool DrawAnimationFrame(const std::string& png) {
         RT_PART_ANI, "Data/Ani/arrow.plist", false, "", false, &particles, false, false, false));
     loader->SetSyncLoadMode(savedMode);
     if (!group) {
-        std::printf("brisk_host: sample animation did not load\n");
+        std::fprintf(stderr, "brisk_host: sample animation Data/Ani/arrow.plist did not load\n");
         return false;
     }
 
     XFontMgr* fonts = XFontMgr::GetInstance();
     if (!fonts->GetDefaultFont() && !fonts->Create()) {
-        std::printf("brisk_host: fonts not made\n");
+        std::fprintf(stderr, "brisk_host: the start-up fonts were not made\n");
         return false;
     }
     boost::shared_ptr<ITTFont> font = fonts->GetFont("system20");

@@ -5,5 +5,5 @@
 #include <string>
 
 // The sheet and its particle list are read from the writable folder, where the host's
-// first-start copy put them. False with the reason on stdout.
+// first-start copy put them. False with the reason on stderr.
 bool DrawAnimationFrame(const std::string& png);

@@ -8,7 +8,7 @@
 bool StartDisplayManager() {
     IDisplayMgr* display = nullptr;
     if (!CreateDisplayMgr(3, &display) || !display) {
-        std::printf("brisk_host: the display manager could not be created\n");
+        std::fprintf(stderr, "brisk_host: the display manager could not be created\n");
         return false;
     }
     std::printf("brisk_host: display tables: %zu static objects, %zu magic effects, %zu creature types, %zu creature ids\n",

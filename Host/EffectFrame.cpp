@@ -48,14 +48,14 @@ bool DrawEffectFrame(const std::string& samples, const std::string& png) {
     std::string error;
     EngineObjectPtr<engine::Dictionary> dict = engine::ReadPlistFromFile(folder + "host_sparks.plist", &error);
     if (!dict) {
-        std::printf("brisk_host: sample particle list not read: %s\n", error.c_str());
+        std::fprintf(stderr, "brisk_host: sample particle list not read: %s\n", error.c_str());
         return false;
     }
     engine::Texture* spark = LoadPng(folder + dict->getString("textureFileName"));
     engine::SeedParticleRandom(2024);
     engine::ParticleSystemQuad* sparks = engine::ParticleSystemQuad::createWithDictionary(dict.Get(), spark);
     if (!sparks) {
-        std::printf("brisk_host: sample particle system not made\n");
+        std::fprintf(stderr, "brisk_host: sample particle system not made from %shost_sparks.plist\n", folder.c_str());
         return false;
     }
     sparks->setPosition(win.width / 2, win.height / 4);
@@ -66,10 +66,12 @@ bool DrawEffectFrame(const std::string& samples, const std::string& png) {
     sparks->visit();
     const char* lines[] = {"Brisk: particles and text", "\xe4\xbd\xa0\xe5\xa5\xbd\xef\xbc\x8c\xe4\xb8\x96\xe7\x95\x8c"};
     float y = win.height - 30;
+    bool allText = true;
     for (const char* line : lines) {
         engine::Texture* text = engine::CreateTextTexture(line, engine::GetStartupFontFile(), 20);
         if (!text) {
-            std::printf("brisk_host: text not drawn (font %s)\n", engine::GetStartupFontFile().c_str());
+            std::fprintf(stderr, "brisk_host: text not drawn (font %s)\n", engine::GetStartupFontFile().c_str());
+            allText = false;
             continue;
         }
         engine::Sprite* sprite = engine::Sprite::createWithTexture(text);
@@ -79,5 +81,5 @@ bool DrawEffectFrame(const std::string& samples, const std::string& png) {
         y -= 30;
     }
     director->endFrame();
-    return director->getOpenGLView()->saveFrameToPng(png);
+    return director->getOpenGLView()->saveFrameToPng(png) && allText;
 }

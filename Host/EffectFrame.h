@@ -11,5 +11,5 @@ extern const char kHostSampleFont[];
 // The 320 x 240 view the host's frames are drawn in, made on first use; its size.
 engine::Size UseHostView();
 
-// samples: the samples folder; png: the file to write. False with the reason on stdout.
+// samples: the samples folder; png: the file to write. False with the reason on stderr.
 bool DrawEffectFrame(const std::string& samples, const std::string& png);

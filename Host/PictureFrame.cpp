@@ -41,7 +41,6 @@ IRenderSystem* StartRenderSystem(IBasicService* hub) {
     RSCreateContext ctx;
     ctx.basicService = hub;
     IRenderSystem* rs = XCreateRenderSystem(ctx);
-    if (!rs) std::printf("brisk_host: the render system could not be created\n");
     return rs;
 }
 
@@ -51,8 +50,11 @@ bool DrawPictureFrame(IRenderSystem* rs, const std::string& png) {
         std::vector<PicResourceEx> pics;
         for (const char* path : kPictures) pics.emplace_back(path);
         boost::shared_ptr<ICanvas> canvas = rs->CreateICanvas(kWidth, kHeight);
-        if (!canvas || !WaitForPictures(pics)) {
-            std::printf("brisk_host: the sample pictures did not load\n");
+        if (!canvas) {
+            std::fprintf(stderr, "brisk_host: no %d x %d canvas for the sample pictures\n", kWidth, kHeight);
+        } else if (!WaitForPictures(pics)) {
+            for (const PicResourceEx& p : pics)
+                if (!p.pic) std::fprintf(stderr, "brisk_host: sample picture %s did not load\n", p.path.c_str());
         } else {
             PicResource& gradient = *pics[0].pic;
             PicResource& ball = *pics[1].pic;

@@ -7,7 +7,7 @@ class IBasicService;
 class IRenderSystem;
 
 // The screen parameters as the Java side reports them, then the render system over the
-// hub. Needs a current GL context; null (and a line on stdout) when it fails.
+// hub. Needs a current GL context; null when it fails.
 IRenderSystem* StartRenderSystem(IBasicService* hub);
 
 // False when nothing could be drawn or saved.

@@ -29,7 +29,9 @@ bool CopyPackagedData(const std::string& samples, const std::string& writable) {
     std::filesystem::copy(samples + "/Data", writable + "Data",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
                           ec);
-    if (ec) std::printf("brisk_host: sample data not copied: %s\n", ec.message().c_str());
+    if (ec)
+        std::fprintf(stderr, "brisk_host: sample data not copied from %s/Data to %sData: %s\n", samples.c_str(),
+                     writable.c_str(), ec.message().c_str());
     return !ec;
 }
 
@@ -45,7 +47,7 @@ int LoadSampleData() {
         std::printf("brisk_host: %s: %d objects\n", kScript, script->GetObjectCount());
         ++loaded;
     } else {
-        std::printf("brisk_host: %s did not load\n", kScript);
+        std::fprintf(stderr, "brisk_host: %s did not load\n", kScript);
     }
 
     // Tables are read from the writable folder (CopyPackagedData put it there).
@@ -60,7 +62,7 @@ int LoadSampleData() {
         std::printf("brisk_host: %s: %d data rows\n", kTable, table->Bound() - 1);
         ++loaded;
     } else {
-        std::printf("brisk_host: %s did not load\n", kTable);
+        std::fprintf(stderr, "brisk_host: %s did not load\n", kTable);
     }
     return loaded;
 }

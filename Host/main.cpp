@@ -1,23 +1,25 @@
 // Host program: stands in for the app that loads libBrisk.so and drives it.
+// Exits 0 and prints "done" only when every service started and every frame was saved;
+// otherwise it says on stderr which path, service or frame failed and exits 1.
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "AnimationFrame.h"
 #include "BasicService.h"
-#include "Engine/FileUtils.h"
 #include "EffectFrame.h"
+#include "Engine/FileUtils.h"
 #include "FormFrame.h"
 #include "Engine/TestPicture.h"
 #include "Engine/TtfText.h"
 #include "FileSystem/IIoServer.h"
+#include "Gl/GlContext.h"
+#include "HostJava.h"
 #include "IRenderSystem.h"
 #include "ITimeAxis.h"
 #include "ITrace.h"
-#include "Gl/GlContext.h"
-#include "HostJava.h"
 #include "MagicFrame.h"
 #include "MapFrame.h"
 #include "PictureFrame.h"
@@ -37,48 +39,107 @@ public:
     int fired = 0;
 };
 
-}  // namespace
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "brisk_host: %s\n", what.c_str());
+    return 1;
+}
 
-// brisk_host [samples folder] [writable folder]
-int main(int argc, char** argv) {
-    const std::string samples = argc > 1 ? argv[1] : "samples";
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setAssetsRoot(samples);
-    if (argc > 2) files->setWritablePath(argv[2]);
-    const std::string writable = files->getWritablePath();
-    AnswerStorageQueries(writable);
-    std::printf("brisk_host: assets from '%s', writable folder '%s'\n", samples.c_str(), writable.c_str());
-
-    IBasicService* hub = CreateBasicService(10, false, false);
-    if (!hub) {
-        std::fprintf(stderr, "brisk_host: the service hub could not be created\n");
-        return 1;
+// The samples folder must hold the packaged data the host copies and reads.
+bool CheckSamples(const std::string& samples) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(samples, ec)) {
+        Fail("samples folder '" + samples + "' not found");
+        return false;
     }
+    for (const char* part : {"Data", "Data/Configs", "Data/Pic", "Data/Ani", "Data/Effect/Particle"}) {
+        if (!fs::is_directory(fs::path(samples) / part, ec)) {
+            Fail("'" + samples + "' is not a samples folder: it has no " + part + "/");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Draws every frame into <writable>frames/; false when any could not be drawn or saved.
+bool DrawFrames(IBasicService* hub, const std::string& samples, const std::string& writable) {
+    engine::GlContext gl;
+    std::string why;
+    if (!gl.Create(&why)) {
+        Fail("the GL context could not be made (" + why + ")");
+        return false;
+    }
+    const std::string folder = writable + "frames/";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        Fail("the frames folder '" + folder + "' could not be made: " + ec.message());
+        return false;
+    }
+    bool ok = true;
+    auto report = [&ok](bool saved, const std::string& png, const char* what) {
+        if (saved) {
+            std::printf("brisk_host: %s saved to %s\n", what, png.c_str());
+        } else {
+            Fail(std::string(what) + " not drawn: " + png);
+            ok = false;
+        }
+    };
+    const std::string test = folder + "test_picture.png";
+    report(engine::DrawTestPicture(test), test, "test picture");
+
+    // The app's start-up font is not shipped here: a free font stands in.
+    engine::SetStartupFontFile(kHostSampleFont);
+    IRenderSystem* rs = StartRenderSystem(hub);
+    if (!rs) {
+        Fail("the render system could not be started");
+        return false;
+    }
+    // Start-up stage 2 comes after the render system.
+    if (!StartDisplayManager()) {  // it names itself on stderr
+        rs->Release();
+        return false;
+    }
+    const std::string effects = folder + "effects.png";
+    report(DrawEffectFrame(samples, effects), effects, "particles and text");
+    const std::string animation = folder + "animation.png";
+    report(DrawAnimationFrame(animation), animation, "sample animation and text");
+    const std::string pictures = folder + "pictures.png";
+    report(DrawPictureFrame(rs, pictures), pictures, "sample pictures");
+    const std::string form = folder + "form.png";
+    report(DrawFormFrame(hub, rs, form), form, "sample form");
+    const std::string map = folder + "map.png";
+    report(DrawMapFrame(rs, map), map, "sample map");
+    const std::string magic = folder + "magic.png";
+    report(DrawMagicFrame(magic), magic, "sample magic effect");
+    rs->Release();
+    return ok;
+}
+
+// Everything after the service hub: the trace, the timer axis, the resource manager, the
+// sample data and the frames. Nonzero after a message on stderr when a part failed.
+int RunOnHub(IBasicService* hub, const std::string& samples, const std::string& writable) {
     IIoServer* io = hub->CreateIOServer();
-    if (!io) {
-        std::fprintf(stderr, "brisk_host: the IO server could not be created\n");
-        return 1;
-    }
-    if (!hub->CreateTrace("Log\\trace.log")) std::fprintf(stderr, "brisk_host: no trace log\n");
+    if (!io) return Fail("the IO server could not be started");
+    if (!hub->CreateTrace("Log\\trace.log"))
+        return Fail("the trace log could not be started: " + writable + "Log/trace.log");
     ITimeAxis* axis = hub->CreateTimeAxis(7500, 10, true);
-    if (!axis) {
-        std::fprintf(stderr, "brisk_host: the timer axis could not be created\n");
-        hub->Release();
-        return 1;
-    }
+    if (!axis) return Fail("the timer axis could not be started");
     if (g_pTrace) g_pTrace->TraceLn("brisk_host: storage root %s", io->GetResStorageFullPath());
 
     // The resource manager, then the sample object script and table through it.
-    if (!ResourceMgr::GetInstance()->Create()) std::printf("brisk_host: the resource manager could not be created\n");
-    CopyPackagedData(samples, writable);
-    LoadSampleData();
+    if (!ResourceMgr::GetInstance()->Create()) return Fail("the resource manager could not be started");
+    int status = 0;
+    if (!CopyPackagedData(samples, writable) || LoadSampleData() != 2) status = 1;
 
     // The script host on the sample scripts (Data/Script) and their function table.
     const std::string answer = RunSampleScripts();
-    if (answer.empty())
-        std::printf("brisk_host: the sample scripts did not answer\n");
-    else
+    if (answer.empty()) {
+        Fail("the script host did not answer from " + writable + "Data/Script");
+        status = 1;
+    } else {
         std::printf("brisk_host: sample script answered: %s\n", answer.c_str());
+    }
 
     // A few frames of the main loop: the timer axis fires due timers.
     {
@@ -88,63 +149,40 @@ int main(int argc, char** argv) {
             axis->OnCheck();
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
+        axis->KillTimer(1, &counter);
         std::printf("brisk_host: timer fired %d times in 10 frames\n", counter.fired);
     }
 
-    // The engine's test picture, drawn headless and saved as PNG.
-    {
-        engine::GlContext gl;
-        std::string why;
-        if (!gl.Create(&why)) {
-            std::printf("brisk_host: no GL context (%s): frames skipped\n", why.c_str());
-        } else {
-            std::error_code ec;
-            std::filesystem::create_directories(writable + "frames", ec);
-            const std::string png = writable + "frames/test_picture.png";
-            if (engine::DrawTestPicture(png))
-                std::printf("brisk_host: test picture saved to %s\n", png.c_str());
-            else
-                std::printf("brisk_host: test picture could not be saved\n");
-            // The app's start-up font is not shipped here: a free font stands in.
-            engine::SetStartupFontFile(kHostSampleFont);
-            IRenderSystem* rs = StartRenderSystem(hub);
-            // Start-up stage 2 comes after the render system.
-            StartDisplayManager();
-            const std::string effects = writable + "frames/effects.png";
-            if (DrawEffectFrame(samples, effects))
-                std::printf("brisk_host: particles and text saved to %s\n", effects.c_str());
-            else
-                std::printf("brisk_host: particles and text could not be saved\n");
-            const std::string animation = writable + "frames/animation.png";
-            if (DrawAnimationFrame(animation))
-                std::printf("brisk_host: sample animation and text saved to %s\n", animation.c_str());
-            else
-                std::printf("brisk_host: sample animation could not be saved\n");
-            const std::string pictures = writable + "frames/pictures.png";
-            if (rs && DrawPictureFrame(rs, pictures))
-                std::printf("brisk_host: sample pictures saved to %s\n", pictures.c_str());
-            else
-                std::printf("brisk_host: sample pictures could not be saved\n");
-            const std::string form = writable + "frames/form.png";
-            if (rs && DrawFormFrame(hub, rs, form))
-                std::printf("brisk_host: sample form saved to %s\n", form.c_str());
-            else
-                std::printf("brisk_host: sample form could not be saved\n");
-            const std::string map = writable + "frames/map.png";
-            std::printf(rs && DrawMapFrame(rs, map) ? "brisk_host: sample map saved to %s\n"
-                                                    : "brisk_host: sample map could not be saved (%s)\n",
-                        map.c_str());
-            const std::string magic = writable + "frames/magic.png";
-            std::printf(DrawMagicFrame(magic) ? "brisk_host: sample magic effect saved to %s\n"
-                                              : "brisk_host: sample magic effect could not be saved (%s)\n",
-                        magic.c_str());
-            if (rs) rs->Release();
-        }
-    }
-
+    if (status == 0 && !DrawFrames(hub, samples, writable)) status = 1;
     ResourceMgr::GetInstance()->Release();
+    return status;
+}
+
+}  // namespace
+
+// brisk_host [samples folder] [writable folder]
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // keeps its lines in order with stderr's in one log
+    const std::string samples = argc > 1 ? argv[1] : "samples";
+    if (!CheckSamples(samples)) return 1;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setAssetsRoot(samples);
+    if (argc > 2) files->setWritablePath(argv[2]);
+    const std::string writable = files->getWritablePath();
+    std::error_code ec;
+    std::filesystem::create_directories(writable, ec);
+    if (ec || !std::filesystem::is_directory(writable))
+        return Fail("the writable folder '" + writable + "' could not be made: " + ec.message());
+    AnswerStorageQueries(writable);
+    std::printf("brisk_host: assets from '%s', writable folder '%s'\n", samples.c_str(), writable.c_str());
+
+    IBasicService* hub = CreateBasicService(10, false, false);
+    if (!hub) return Fail("the service hub could not be started");
+    const int status = RunOnHub(hub, samples, writable);
+    const bool traced = g_pTrace != nullptr;
     hub->Release();
-    std::printf("brisk_host: trace written to %sLog/trace.log\n", writable.c_str());
+    if (traced) std::printf("brisk_host: trace written to %sLog/trace.log\n", writable.c_str());
+    if (status != 0) return status;
     std::printf("brisk_host: done\n");
     return 0;
 }

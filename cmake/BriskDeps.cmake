@@ -1,6 +1,8 @@
 # Dependencies, all from Debian packages (scripts/setup-deps.sh installs them).
 find_package(Threads REQUIRED)
-find_package(Boost 1.74 REQUIRED COMPONENTS system thread filesystem chrono date_time random)
+# Boost: asio, format, smart pointers, lexical_cast, random and the rest are headers
+# (libboost-dev); only these are linked.
+find_package(Boost 1.74 REQUIRED COMPONENTS system thread filesystem)
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)

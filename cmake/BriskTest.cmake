@@ -1,11 +1,29 @@
 # brisk_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable; its cases are discovered by ctest when the tests run.
 include(GoogleTest)
+
+# The test executables of threaded code: the loader thread, the trace writer, the timer
+# axis and threads, TSwitchList, the network and logic threads, the HTTP request thread
+# and the downloaders. A BRISK_TSAN build makes only these.
+set(BRISK_THREADED_TESTS
+  test_bcl_core
+  test_bcl_runtime
+  test_bcl_resource
+  test_bcl_network
+  test_render_resource
+  test_game_download
+)
+
 function(brisk_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(BRISK_TSAN AND NOT name IN_LIST BRISK_THREADED_TESTS)
+    # Defined for the folder's own settings, but neither built nor run.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs them side by side, each for a bounded
-# time on its seed corpus. Fails when any target finds a crash.
+# Builds the libFuzzer targets with clang and runs them, at most BRISK_JOBS at a time,
+# each for a bounded time on its seed corpus. Fails when any target finds a crash.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
 ROOT=$(pwd)
+source scripts/jobs.sh
 SECONDS_EACH=${BRISK_FUZZ_SECONDS:-20}
 # A fixed seed makes a run repeatable; BRISK_FUZZ_SEED=0 asks libFuzzer for a random one.
 SEED=${BRISK_FUZZ_SEED:-1}
@@ -18,14 +19,36 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g -fsanitize=fuzzer-no-link" \
   -DBRISK_SANITIZE=ON -DBRISK_FUZZ=ON >/dev/null
 # shellcheck disable=SC2086
-cmake --build "$BUILD" --parallel --target $targets
+cmake --build "$BUILD" --parallel "$JOBS" --target $targets
 
 export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp"
 logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 artifacts="$ROOT/$BUILD/fuzz-artifacts"
 mkdir -p "$artifacts"
-pids=()
+declare -A names=()
+failed=0
+
+# Reports the target of one finished run.
+report() {
+  local pid=$1 status=$2 t=${names[$1]}
+  if [ "$status" -eq 0 ]; then
+    echo "fuzz: $t ran ${SECONDS_EACH}s clean ($(grep -o 'Done [0-9]* runs' "$logs/$t.log" | tail -1))"
+  else
+    echo "fuzz: $t FAILED (inputs kept in $artifacts)"; tail -40 "$logs/$t.log"; failed=1
+  fi
+  unset "names[$pid]"
+}
+
+# Waits for any one run to end.
+reap_one() {
+  local pid status=0
+  wait -n -p pid "${!names[@]}" || status=$?
+  report "$pid" "$status"
+}
+
 for t in $targets; do
+  while [ "${#names[@]}" -ge "$JOBS" ]; do reap_one; done
   corpus="$logs/$t.corpus"
   mkdir -p "$corpus"
   seeds="tests/fuzz/seeds/$t"
@@ -33,17 +56,9 @@ for t in $targets; do
   "$BUILD/tests/fuzz/$t" -max_total_time="$SECONDS_EACH" -seed="$SEED" -print_final_stats=0 \
     -artifact_prefix="$artifacts/$t-" "$corpus" \
     >"$logs/$t.log" 2>&1 &
-  pids+=("$!:$t")
+  names[$!]=$t
 done
-failed=0
-for entry in "${pids[@]}"; do
-  pid=${entry%%:*}; t=${entry#*:}
-  if wait "$pid"; then
-    echo "fuzz: $t ran ${SECONDS_EACH}s clean ($(grep -o 'Done [0-9]* runs' "$logs/$t.log" | tail -1))"
-  else
-    echo "fuzz: $t FAILED (inputs kept in $artifacts)"; tail -40 "$logs/$t.log"; failed=1
-  fi
-done
-rm -rf "$logs"
+while [ "${#names[@]}" -gt 0 ]; do reap_one; done
+
 [ "$failed" -eq 0 ] || exit 1
 echo "fuzz: all targets ran clean"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the library and the host, runs the host on the samples.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/jobs.sh
 bash scripts/setup-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --parallel
+cmake --build build --parallel "$JOBS"
 # Frames and the trace go to out/ (Log/trace.log, frames/*.png).
 ./build/Host/brisk_host samples "$(pwd)/out"

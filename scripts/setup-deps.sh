@@ -1,13 +1,49 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the host need, when missing.
+# Installs the Debian 12 packages the build, the tests and the host use, when missing
+# (with apt-get: as root, or through sudo).
 set -euo pipefail
 
+# One package a line, grouped by use.
 PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config python3
-  libboost-all-dev libpython3-dev zlib1g-dev libminizip-dev libcurl4-openssl-dev
-  lzma-dev libarchive-dev libjsoncpp-dev libutfcpp-dev libpng-dev libjpeg-dev
-  libfreetype-dev libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev
-  libgl1-mesa-dri libgtest-dev libgmock-dev libbenchmark-dev fonts-wqy-microhei swig
+  # build tools
+  cmake
+  ninja-build
+  g++
+  pkg-config
+  # fuzz targets: clang with its libFuzzer runtime
+  clang
+  libclang-rt-14-dev
+  # the embedded interpreter, and the peers and fixtures of the tests
+  libpython3-dev
+  python3
+  # boost headers (asio, format, ...) and the linked components
+  libboost-dev
+  libboost-system-dev
+  libboost-thread-dev
+  libboost-filesystem-dev
+  # files, archives, network
+  zlib1g-dev
+  libminizip-dev
+  lzma-dev
+  libarchive-dev
+  libcurl4-openssl-dev
+  libjsoncpp-dev
+  libutfcpp-dev
+  # pictures and text
+  libpng-dev
+  libjpeg-dev
+  libfreetype-dev
+  fonts-wqy-microhei
+  # headless GL: EGL and GLES 2 on Mesa's software renderer
+  libegl-dev
+  libgles-dev
+  libgl1-mesa-dri
+  # script module bindings
+  swig
+  # tests and benchmarks
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
 )
 
 missing=()
@@ -23,8 +59,10 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "setup-deps: missing ${missing[*]}; run as root or install sudo" >&2; exit 1; }
+  SUDO="sudo"
+fi
 echo "setup-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

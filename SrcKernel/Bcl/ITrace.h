@@ -1,5 +1,6 @@
 #pragma once
 // The trace log interface. Callers test g_pTrace for null before every call.
+#include <mutex>
 #include <string>
 
 #include <boost/format.hpp>
@@ -54,11 +55,18 @@ private:
     template <class... A>
     void PutFormatted(enTraceLevel level, const XStringData& format, const A&... args) {
         static_assert(sizeof...(A) >= 1 && sizeof...(A) <= 6, "one to six trace arguments");
-        boost::format f{std::string(format.data())};
-        (void)std::initializer_list<int>{((void)(f % args), 0)...};
-        const std::string text = boost::str(f);
+        std::string text;
+        {
+            // boost::format's parser fills the shared ctype<char> narrow cache of the
+            // locale as it goes, unguarded: callers on several threads take turns.
+            std::lock_guard<std::mutex> lock(FormatMutex());
+            boost::format f{std::string(format.data())};
+            (void)std::initializer_list<int>{((void)(f % args), 0)...};
+            text = boost::str(f);
+        }
         PutToTraceQueue(level, XStringData(text));
     }
+    static std::mutex& FormatMutex();
 };
 
 // The published trace; null before the trace writer exists and after it is released.

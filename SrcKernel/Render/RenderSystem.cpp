@@ -233,7 +233,7 @@ void RenderSystem::CheckDeviceCaps() {
     for (int32_t code : m_caps.formats) {
         char text[64];
         std::snprintf(text, sizeof text, "Support Texture Format:0x%.8x", unsigned(code));
-        g_pTrace->TraceLn(text);
+        g_pTrace->TraceDebugLn(text);  // one line per format: only when debugging
     }
     g_pTrace->TraceLn("tctype:    %s", m_caps.tctype);
 }

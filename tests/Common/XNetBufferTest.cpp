@@ -89,7 +89,9 @@ TEST(NetBuffer, RequestsOutsideThe32BitRangeAreRefusedUnchanged) {
 TEST(NetBuffer, SharedThroughTheBufferPointer) {
     XBufferPtr p(new XNetBuffer<7>);
     p->Resize(100);
-    std::memset(p->GetBuffer(), 'z', 100);
+    ASSERT_GE(p->GetCapacity(), 100);
+    char* data = p->GetBuffer();
+    for (int i = 0; i < p->GetDataSize(); ++i) data[i] = 'z';
     XBufferPtr q = p;
     p.reset();
     EXPECT_EQ(q->GetBuffer()[99], 'z');

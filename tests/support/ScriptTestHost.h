@@ -17,10 +17,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,7 +84,7 @@ public:
         static std::atomic<int> counter{0};
         const char* tmp = std::getenv("BRISK_TEST_TMP");
         m_root = std::string(tmp ? tmp : "/tmp") + "/script-" + std::to_string(getpid()) + "-" +
-                 std::to_string(counter++);
+                 std::to_string(std::random_device()()) + "-" + std::to_string(counter++);
         boost::filesystem::remove_all(m_root);
         boost::filesystem::create_directories(m_root + "/write");
         m_oldWritable = engine::FileUtils::getInstance()->getWritablePath();
@@ -143,6 +145,8 @@ public:
         PythonScript::Instance().ForgetScripts();
         IScript* s = CreateScriptModule("Data/Script");
         m_global.script = s;
+        if (s == nullptr)  // the trace says why
+            for (const std::string& line : trace.Texts()) std::fprintf(stderr, "ScriptTestHost: %s\n", line.c_str());
         return s != nullptr;
     }
 

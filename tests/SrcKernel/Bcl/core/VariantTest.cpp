@@ -127,10 +127,15 @@ TEST_F(VariantDeathTest, ReadingTheWrongKindStopsWithTheContractText) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Variant i;
     i.SetInt32(1);
-    EXPECT_DEATH((void)float(i), "m_Type == enType_FLOAT");
+    EXPECT_DEBUG_DEATH((void)float(i), "m_Type == enType_FLOAT");
     Variant owned;
     owned.SetStringCopy("x");
-    EXPECT_DEATH((void)As<std::string>(owned), "m_Type == enType_StringPointer \\|\\| m_Type == enType_EMPTY");
+    EXPECT_DEBUG_DEATH((void)As<std::string>(owned), "m_Type == enType_StringPointer \\|\\| m_Type == enType_EMPTY");
+#ifdef NDEBUG
+    // Without assertions a wrong-kind read answers the empty value.
+    EXPECT_EQ(float(i), 0.0f);
+    EXPECT_EQ(As<std::string>(owned), "");
+#endif
 }
 
 }  // namespace

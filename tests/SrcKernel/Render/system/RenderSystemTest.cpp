@@ -85,7 +85,7 @@ TEST_F(RenderSystemTest, CapabilitiesComeFromTheRealGl) {
     for (int32_t code : caps.formats) {
         char line[64];
         std::snprintf(line, sizeof line, "Support Texture Format:0x%.8x", unsigned(code));
-        EXPECT_TRUE(HasLine(trace, line)) << line;
+        EXPECT_TRUE(trace.Has(TL_DEBUG, line)) << line;
     }
 
     // Probing again does not count the codes twice.

@@ -36,8 +36,13 @@ inline void PutBE16(Bytes& b, int v) {
 
 // A PNG or JPEG of w x h pixels of one colour.
 inline Bytes Png(int w, int h, gltest::Rgba c) {
-    testimage::Bytes px;
-    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), uint8_t(c.a)});
+    testimage::Bytes px(size_t(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = uint8_t(c.r);
+        px[i + 1] = uint8_t(c.g);
+        px[i + 2] = uint8_t(c.b);
+        px[i + 3] = uint8_t(c.a);
+    }
     const testimage::Bytes png = testimage::EncodePng(w, h, px);
     return Bytes(png.begin(), png.end());
 }
