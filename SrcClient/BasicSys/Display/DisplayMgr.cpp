@@ -6,6 +6,7 @@
 #include "IClientGlobal.h"
 #include "IMapView.h"
 #include "ITrace.h"
+#include "Effect/StaticObjectCopies.h"
 #include "Goods/GoodsArticle.h"
 #include "Magic/FlyMagicObject.h"
 #include "MapItem/MapItem.h"
@@ -142,6 +143,12 @@ boost::shared_ptr<IMapItemView> DisplayMgr::CreateMapObject(enMapItemClassID id)
             break;
         case MIC_GOODS:
             item = xnew<IMapItemView, GoodsArticle>();
+            break;
+        case MIC_AFTER_IMAGE:
+            item = xnew<IMapItemView, StaticObjectShadow>();
+            break;
+        case MIC_HURT_FLASH:
+            item = xnew<IMapItemView, StaticObjectBlowUpHurt>();
             break;
         case MIC_CREATURE_3:
         case MIC_CREATURE:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Display/DisplayConfig.h"
+#include "Display/DisplayMgr.h"
 #include "Magic/FlyMagicObject.h"
 #include "memory/HeapMgr.h"
 #include "SrcClient/BasicSys/Creature/CreatureTestSupport.h"
@@ -41,6 +42,11 @@ public:
     boost::shared_ptr<IAnimationView> CreateMagicObject(const std::string& id, long loops) override {
         return MakeMagicObject(id, loops);
     }
+    // The real factory, for the creature copies.
+    boost::shared_ptr<IMapItemView> CreateItem(enMapItemClassID id, SMapItemViewCreateContext* context) override {
+        return DisplayMgr::GetInstance()->CreateItem(id, context);
+    }
+    using TestDisplayMgr::CreateItem;
     std::map<std::string, MagicObjectConfig> magics;
     std::map<std::string, boost::shared_ptr<AniGroup>> effects;
 };
