@@ -15,41 +15,6 @@
 #include "resource/ResourceLoadThread.h"
 #include "script/IScriptUpdateManager.h"
 
-namespace {
-
-const int kWidth = 480;
-const int kHeight = 320;
-
-class HostDisplay : public IDisplayMode {
-public:
-    int GetDisplayWidth() const override { return kWidth; }
-    int GetDisplayHeight() const override { return kHeight; }
-    int GetMaxDisplayWidth() override { return kWidth; }
-    int GetMaxDisplayHeight() override { return kHeight; }
-};
-
-// The shell's side of the window system, as far as the host needs it: no script host.
-class HostWndProvider : public IWndSystemServiceProvider {
-public:
-    HostWndProvider(IBasicService* hub, ICanvas* canvas) : m_hub(hub), m_canvas(canvas) {}
-    IScriptUpdateManager* GetScriptManager() override { return ::GetScriptManager(); }
-    ISoundEngine* GetSoundEngine() override { return nullptr; }
-    IBasicService* GetBasicService() override { return m_hub; }
-    ITTFont* GetTTFont() override { return nullptr; }
-    ITrace* GetTrace() override { return g_pTrace; }
-    IDisplayMode* GetDisplayMode() override { return &m_display; }
-    ICanvas* GetCanvas() override { return m_canvas; }
-    IDisplayMgr* GetDisplayMgr() override { return nullptr; }
-    bool IsEditorMode() override { return false; }
-    IScript* GetScript() override { return nullptr; }
-
-private:
-    IBasicService* m_hub;
-    ICanvas* m_canvas;
-    HostDisplay m_display;
-};
-
-// True once every window of the tree that names a picture holds a loaded one.
 bool PicturesReady(XWindow* w) {
     if (!w->GetResPath().empty() && !(w->GetBitmap() && w->GetBitmap()->GetBitmap())) return false;
     for (auto& c : w->GetChildWindowList())
@@ -57,10 +22,8 @@ bool PicturesReady(XWindow* w) {
     return true;
 }
 
-}  // namespace
-
 bool DrawFormFrame(IBasicService* hub, IRenderSystem* rs, const std::string& png) {
-    boost::shared_ptr<ICanvas> canvas = rs->CreateICanvas(kWidth, kHeight);
+    boost::shared_ptr<ICanvas> canvas = rs->CreateICanvas(kHostFormWidth, kHostFormHeight);
     if (!canvas) return false;
     HostWndProvider provider(hub, canvas.get());
     WndSystem::CreateWndSys(&provider);

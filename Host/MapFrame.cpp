@@ -48,7 +48,7 @@ bool FrameReady(MapView* view, const boost::shared_ptr<IMapItemView>& a, const b
 
 }  // namespace
 
-bool DrawMapFrame(IRenderSystem* rs, const std::string& png) {
+MapView* CreateSampleMapView(IRenderSystem* rs) {
     if (!rs->GetTerrainBufferCanvas()) rs->CreateTerrainBufferCanvas(kWidth, kHeight);
     MapView* view = new MapView();
     MapCreateStruct cs;
@@ -60,10 +60,16 @@ bool DrawMapFrame(IRenderSystem* rs, const std::string& png) {
     if (!view->Create(&cs)) {
         view->Release();
         std::printf("brisk_host: the sample map could not be made\n");
-        return false;
+        return nullptr;
     }
     DisplayMgr::GetInstance()->SetMapView(view);
     view->ScrollViewport(100, 50);
+    return view;
+}
+
+bool DrawMapFrame(IRenderSystem* rs, const std::string& png) {
+    MapView* view = CreateSampleMapView(rs);
+    if (!view) return false;
     XPoint tower;
     view->WorldToTile(XPoint(330, 220), tower);
     boost::shared_ptr<IMapItemView> a = PlaceStatic(view, "tower", tower);

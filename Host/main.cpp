@@ -3,12 +3,17 @@
 // otherwise it says on stderr which path, service or frame failed and exits 1.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "AnimationFrame.h"
+#include "ClientRun.h"
 #include "BasicService.h"
+#include "ChatFrame.h"
+#include "ControlsFrame.h"
+#include "SimpleControlsFrame.h"
 #include "EffectFrame.h"
 #include "Engine/FileUtils.h"
 #include "FormFrame.h"
@@ -20,6 +25,7 @@
 #include "IRenderSystem.h"
 #include "ITimeAxis.h"
 #include "ITrace.h"
+#include "CreatureFrames.h"
 #include "MagicFrame.h"
 #include "MapFrame.h"
 #include "PictureFrame.h"
@@ -110,6 +116,12 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
     report(DrawFormFrame(hub, rs, form), form, "sample form");
     const std::string map = folder + "map.png";
     report(DrawMapFrame(rs, map), map, "sample map");
+    report(DrawControlsFrames(hub, rs, folder), folder + "controls.png", "sample buttons and their opening effect");
+    const std::string simple = folder + "simple_controls.png";
+    report(DrawSimpleControlsFrame(hub, rs, simple), simple, "sample simple controls");
+    report(DrawCreatureFrames(rs, folder) > 0, folder + "creature_NN.png", "walking creature frames");
+    const std::string chat = folder + "chat.png";
+    report(DrawChatFrame(hub, rs, chat), chat, "sample chat");
     const std::string magic = folder + "magic.png";
     report(DrawMagicFrame(magic), magic, "sample magic effect");
     rs->Release();
@@ -161,8 +173,13 @@ int RunOnHub(IBasicService* hub, const std::string& samples, const std::string& 
 }  // namespace
 
 // brisk_host [samples folder] [writable folder]
+// brisk_host --client [samples folder] [writable folder] [sample server port]
+// brisk_host --protocol <file>: writes the network settings for the sample server
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // keeps its lines in order with stderr's in one log
+    if (argc > 1 && std::string(argv[1]) == "--protocol") return argc > 2 && WriteProtocolJson(argv[2]) ? 0 : 1;
+    if (argc > 1 && std::string(argv[1]) == "--client")
+        return RunSampleClient(argc > 2 ? argv[2] : "samples", argc > 3 ? argv[3] : "", argc > 4 ? std::atoi(argv[4]) : 0);
     const std::string samples = argc > 1 ? argv[1] : "samples";
     if (!CheckSamples(samples)) return 1;
     engine::FileUtils* files = engine::FileUtils::getInstance();

@@ -1,4 +1,5 @@
 #include "Engine/Director.h"
+#include "Engine/ShaderCache.h"
 
 #include <cmath>
 
@@ -219,6 +220,7 @@ void Director::purge() {
     m_displayStats = false;
     m_frames = 0;
     ReleaseQuadRenderer();
+    ShaderCache::getInstance()->purge();
 }
 
 }  // namespace engine

@@ -1,11 +1,39 @@
 // The window classes that forms can name by type. A new control adds one line here.
 #include "WndClassFactory.h"
+#include "WndScrollMgr.h"
+#include "XButton.h"
+#include "XChat.h"
+#include "XCheckBox.h"
+#include "XControl.h"
+#include "XEngineButton.h"
+#include "XHtmlControl.h"
+#include "XLabel.h"
 #include "XMainWnd.h"
+#include "XPicViewer.h"
 #include "XScrollBar.h"
+#include "XSlideBar.h"
+#include "XStaticBitmap.h"
 
 void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register("window", [](const std::string& scriptClass) {
         return XWindowPtr(new XMainWnd(scriptClass, PyObjectPtr()));
     });
+    factory.Register<XControl>("control");
+    factory.Register<XButton>("button");
+    factory.Register<WButton>("wbutton");
     factory.Register<XScrollBar>("scrollbar");
+    factory.Register<XFlipPage>("FlipPage");
+    factory.Register<XPanel>("Panel");
+    factory.Register<WndScrollMgr>("scrollMgr");
+    factory.Register<XEngineButton>("XEngineButton");
+    factory.Register<XLabel>("label");
+    factory.Register<CScrollLabelOL>("ScrollLabelOL");
+    factory.Register<XLinkText>("linktext");
+    factory.Register<XCheckBox>("checkbox");
+    factory.Register<XRadio>("radio");
+    factory.Register<XSlideBar>("slidebar");
+    factory.Register<XStaticBitmap>("staticbitmap");
+    factory.Register<XPicViewer>("picviewer");
+    factory.Register<XHtmlControl>("html");
+    factory.Register<XChat>("chat");
 }

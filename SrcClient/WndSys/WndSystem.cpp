@@ -1,4 +1,5 @@
 #include "WndSystem.h"
+#include "XCursor.h"
 
 #include "IBasicService.h"
 #include "IClientGlobal.h"
@@ -144,8 +145,12 @@ XDesktop* WndSystem::CreateWndSys(IWndSystemServiceProvider* provider) {
     return WndSysImpl::GetInstance()->CreateWndSys(provider);
 }
 
+void WndSystem::SetCursorItem(ICursorItem* item) { XCursor::SetCursorItem(item); }
+
+ICursorItem* WndSystem::GetCursorItem() { return XCursor::GetCursorItem(); }
+
 void WndSystem::CloseWndSys() {
-    GetInstance()->m_cursorItem = nullptr;
+    XCursor::SetCursorItem(nullptr);
     g_GlobalTagObj.Clear();
     XDesktop::DestroyInstance();
     WndSysImpl::GetInstance()->Forget();

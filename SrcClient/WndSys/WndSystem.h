@@ -69,14 +69,11 @@ public:
     // The value of a per-form setting as an owned copy; empty when there is none.
     std::optional<std::string> GetIniData(const char* form, const char* key);
     void CancelAllDragOperate();
-    void SetCursorItem(ICursorItem* item) { m_cursorItem = item; }
-    ICursorItem* GetCursorItem() { return m_cursorItem; }
+    void SetCursorItem(ICursorItem* item);
+    ICursorItem* GetCursorItem();
     void SetDrawRectangle(bool on) { WndSysImpl::GetInstance()->m_drawRectangle = on; }
 
     // Part n of a composite control: the child made from the composite's n-th
     // sub-object (file order), else the child whose id is n.
     static XWindow* GetCompositeChild(XWindow* composite, long n);
-
-private:
-    ICursorItem* m_cursorItem = nullptr;
 };

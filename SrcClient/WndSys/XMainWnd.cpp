@@ -48,6 +48,7 @@ void XMainWnd::SetVisible(bool show) {
     if (IsVisible() == show) return;
     XWindowPtr keep = GetSharedPtr();  // a script handler may drop the last holder
     XWindow::SetVisible(show);
+    if (GetWndEffectType() != WET_NONE) m_effect.StartEffect(this, GetWndEffectType(), show ? EC_OPEN : EC_CLOSE);
     XDesktop* desktop = GetDesktop();
     if (show) {
         if (!IsEditorMode()) ScriptCallbacks::OnShow(m_pyObject);
@@ -74,6 +75,10 @@ bool XMainWnd::RefreshConfig(IResObject* obj) {
         const std::string v = obj->GetPropertyString(kKeys[i], "");
         if (!v.empty()) m_effectSpeeds[i] = StringUtil::ToFloat(v);
     }
+    m_effect.SetScalSpeed(m_effectSpeeds[0]);
+    m_effect.SetAlphaSpeed(m_effectSpeeds[1]);
+    m_effect.SetRotationSpeed(m_effectSpeeds[2]);
+    m_effect.SetMoveSpeed(m_effectSpeeds[3]);
     return true;
 }
 
@@ -107,6 +112,7 @@ void XMainWnd::OnPythonEvent(const std::string& name, PyObjectPtr args) {
 }
 
 long XMainWnd::OnPaint(ICanvas* canvas, XRect* clip) {
+    if (int drawn = m_effect.OnEffect(canvas)) return drawn;
     if (!IsVisible()) return 0;
     return XWindow::OnPaint(canvas, clip);
 }

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "CWndEffect.h"
 #include "IScript.h"
 #include "XWindow.h"
 
 class IResScript;
 
-class XMainWnd : public XWindow {
+class XMainWnd : public XWindow, public IWndEffectListener {
 public:
     XMainWnd(const std::string& className, PyObjectPtr object);
     XMainWnd(XWindow* parent, const std::string& className);
@@ -32,6 +33,7 @@ public:
 
     virtual void AddMutexWnd(long id) { m_mutexWnds.push_back(id); }
     virtual void RemoveMutexWnd(long id);
+    void OnEffectStoped(enEffectCmd) override {}
     virtual void BringToTopLevel();
     virtual void BringToBottomLevel();
 
@@ -43,6 +45,7 @@ public:
     boost::shared_ptr<IResScript> GetResScript() const { return m_resScript; }
     // Effect speeds read from the description, kept for the window effect.
     float GetEffectSpeed(int which) const { return m_effectSpeeds[which]; }
+    CWndEffect& GetWndEffect() { return m_effect; }
 
 protected:
     std::vector<long> m_mutexWnds;
@@ -50,4 +53,5 @@ protected:
     PyObjectPtr m_pyObject;
     boost::shared_ptr<IResScript> m_resScript;
     float m_effectSpeeds[4] = {0.05f, 0.0f, 0.0f, 30.0f};  // scale, alpha, rotation, move
+    CWndEffect m_effect{this};
 };

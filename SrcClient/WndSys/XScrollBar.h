@@ -31,7 +31,16 @@ public:
     void OnKillFocus() override {}
     void OnMouseEnter() override {}
     long OnEraseBkgnd(ICanvas*, XRect&) override { return 0; }
-    void OnTimer(unsigned long) override {}
+    int OnMouseDown(unsigned long button, unsigned long flags, XPoint pt) override;
+    int OnMouseUp(unsigned long button, unsigned long flags, XPoint pt) override;
+    int OnMouseMove(unsigned long button, unsigned long flags, XPoint pt) override;
+    int OnMouseWheel(unsigned long button, unsigned long flags, short delta, XPoint pt) override;
+    void OnMouseExit() override;
+    long OnPaint(ICanvas* canvas, XRect* clip) override;
+    using XWindow::OnPaint;
+    void OnDraw(ICanvas* canvas, XRect& clip) override;
+    // One settling step: bounce back past the ends, fling, move to the target, snap.
+    void OnTimer(unsigned long) override;
 
     virtual void SetScrollOffset(long start, long end) {
         m_startInset = int32_t(start);
@@ -44,6 +53,13 @@ public:
     virtual void SetItemWidth(long w) { m_itemWidth = int32_t(w); }
     virtual void AutoScrollAjust(long target) { m_target = int32_t(target); }
     virtual void SetIsAutoSpeed(bool on) { m_autoSpeed = on; }
+    virtual void DrawLeftTopButton(ICanvas* canvas, int style, XRect& button, XRect& clip);
+    virtual void DrawRightBottomButton(ICanvas* canvas, int style, XRect& button, XRect& clip);
+    virtual void DrawTrackBar(ICanvas* canvas, XRect& clip);
+    virtual void DrawSlideBlock(ICanvas* canvas, int style, XRect& block, XRect& clip);
+    virtual void CheckPageScroll();
+
+    void CreateTimer();
 
     void SetStyle(STYLE style) { m_style = style; }
     STYLE GetStyle() const { return m_style; }
@@ -72,10 +88,18 @@ public:
     int GetItemWidth() const { return m_itemWidth; }
     long GetStartInset() const { return m_startInset; }
     long GetEndInset() const { return m_endInset; }
+    float GetSpeed() const { return m_speed; }
+    int GetDirection() const { return m_direction; }
+    void SetState(int state) { m_state = state; }
+    void SetPagePressPoint(XPoint pt) { m_pagePressPoint = pt; }
 
 private:
     void InitBar();
     int PageStep() const;
+    void StopSettling();
+    // Draws one picture frame of the strip as caps and repeated middle tiles.
+    void DrawBands(ICanvas* canvas, int frame, const XRect& r, int capW, int capH, int tileH);
+    boost::shared_ptr<PicResource> StripPicture();
 
     STYLE m_style;
     int32_t m_min;

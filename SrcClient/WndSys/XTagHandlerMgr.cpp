@@ -1,5 +1,10 @@
 #include "XTagHandlerMgr.h"
 
+XTagHandlerMgr::XTagHandlerMgr() {
+    m_handlers.reserve(11);
+    RegisterTagHandlerMakers(*this);
+}
+
 XTagHandlerMgr* XTagHandlerMgr::GetInstance() {
     static XTagHandlerMgr s_mgr;
     return &s_mgr;

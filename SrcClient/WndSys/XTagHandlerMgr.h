@@ -7,6 +7,10 @@
 #include <vector>
 
 class XTagHandler;
+class XTagHandlerMgr;
+
+// Adds the makers of the rich-text tag handlers; called once by the registry.
+void RegisterTagHandlerMakers(XTagHandlerMgr& mgr);
 
 class XTagHandlerMgr {
 public:
@@ -20,7 +24,7 @@ public:
     bool Create();
 
 private:
-    XTagHandlerMgr() { m_handlers.reserve(11); }
+    XTagHandlerMgr();
     std::unordered_map<std::string, XTagHandler*> m_handlers;
     std::vector<std::function<void(XTagHandlerMgr&)>> m_creators;
 };

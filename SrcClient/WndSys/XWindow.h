@@ -29,7 +29,16 @@ class XScrollBar;
 enum AlignStyle_X { ASX_LEFT = 0, ASX_CENTER = 1, ASX_RIGHT = 2 };
 enum AlignStyle_Y { ASY_TOP = 0, ASY_CENTER = 1, ASY_BOTTOM = 2 };
 enum TransparentOption { TO_PICTURE = 0, TO_ALWAYS = 1, TO_NEVER = 2 };
-enum enWndEffectType { WET_NONE = 0 };
+// A fixed underlying type: forms may name any number.
+enum enWndEffectType : int32_t {
+    WET_NONE = 0,
+    WET_FADE = 1,
+    WET_FROM_BOTTOM = 2,
+    WET_FROM_TOP = 3,
+    WET_FROM_RIGHT = 4,
+    WET_FROM_LEFT = 5,
+    WET_GROW = 6,
+};
 
 // Trait bits.
 enum {

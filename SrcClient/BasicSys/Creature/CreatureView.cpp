@@ -7,6 +7,7 @@
 #include "IDisplayMgr.h"
 #include "IMapView.h"
 #include "ITrace.h"
+#include "XWindow.h"
 #include "anim/AniGroup.h"
 
 CreatureView::CreatureView()
@@ -300,6 +301,19 @@ void CreatureView::RestorePalette(enPaletteType kind) {
 }
 
 int CreatureView::GetPaletteCount(enPaletteType kind) const { return (kind >= 0 && kind < PT_COUNT) ? m_palette[kind] : 0; }
+
+// --- head window
+
+void CreatureView::SetHeadWnd(boost::shared_ptr<XWindow> window) {
+    m_headWnd = window;
+    if (!window) return;
+    window->MoveWindowTo(0, 0);
+    window->SetWndTraits(XWT_HEADWND, true);
+}
+
+void CreatureView::SetHeadWndAlpha(int alpha) {
+    if (m_headWnd) m_headWnd->SetAlpha(alpha);
+}
 
 // --- timers and viewport
 

@@ -64,7 +64,7 @@ public:
     void SetMagicPlaySpeed(float) override {}
     void PauseAction(enCreatureAction action, bool pause, enActionPauseOption option, long frame) override;
     bool IsCurrentActionPaused() const override { return m_current->IsPaused(); }
-    void SetHeadWnd(boost::shared_ptr<XWindow> window) override { m_headWnd = window; }
+    void SetHeadWnd(boost::shared_ptr<XWindow> window) override;
     XWindow* GetHeadWndMark() override { return m_headWnd.get(); }
     std::string GetCreatureID() override { return m_look.resId; }
     long GetCreatureType() override { return m_look.creatureType; }
@@ -139,7 +139,9 @@ public:
     void ChangePalette(enPaletteType kind);
     void RestorePalette(enPaletteType kind);
     int GetPaletteCount(enPaletteType kind) const;
-    void SetHeadWndAlpha(int) {}
+    void SetHeadWndAlpha(int alpha);
+    // Paints the head window centred on the point, its bottom edge on it.
+    void DrawHeadWnd(ICanvas* canvas, XPoint& point);
     // Attack attachments end with the action; none are kept by this view yet.
     void StopAllAttackAttach() {}
     float GetScale() const { return m_scale; }

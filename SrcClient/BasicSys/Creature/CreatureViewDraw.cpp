@@ -6,6 +6,7 @@
 #include "ICanvas.h"
 #include "IDisplayMgr.h"
 #include "XDrawCxt.h"
+#include "XWindow.h"
 #include "anim/AniGroup.h"
 
 XPoint CreatureView::Origin(const XPoint& point) const {
@@ -81,7 +82,18 @@ void CreatureView::OnDrawGrdAttachObj(ICanvas* canvas, const XPoint& point, unsi
 
 void CreatureView::OnDrawTopmostObject(ICanvas* canvas, const XPoint& point, unsigned long flags) {
     if (!IsVisible()) return;
+    XPoint head = Origin(point);
+    head.y += GetCreatureHeight();
+    DrawHeadWnd(canvas, head);
     AnchorRenderEntity<ICreatureView>::OnDrawTopmostObject(canvas, point, flags);
+}
+
+void CreatureView::DrawHeadWnd(ICanvas* canvas, XPoint& point) {
+    if (!m_headWnd) return;
+    const int w = m_headWnd->GetWidth();
+    const int h = m_headWnd->GetHeight();
+    if (w == 0 || h == 0) return;
+    m_headWnd->OnPaint(canvas, point.x - w / 2 + m_headWndOffset.x, point.y - h + m_headWndOffset.y, true, true);
 }
 
 void CreatureView::Draw(ICanvas* canvas, const XPoint& point, unsigned long, SAniContext* ctx, unsigned char alpha) {

@@ -60,7 +60,7 @@ public:
     bool ScrollToCenter(XPoint screen) override;
     XPoint GetCameraCenter() override { return m_terrain.GetViewportRect().GetCenterPoint(); }
     void OnDraw(ICanvas* canvas, const void* data) override;
-    void DrawRectangleGrid(ICanvas*, int, int, WPixel, WPixel) override {}
+    void DrawRectangleGrid(ICanvas* canvas, int cellW, int cellH, WPixel line, WPixel text) override;
     bool ScreenToTile(const XPoint& screen, XPoint& tile, bool scaled) override;
     void TileToScreen(const XPoint& tile, XPoint& screen) override { m_terrain.TileToScreen(tile, screen); }
     void WorldToTile(const XPoint& world, XPoint& tile) override;
@@ -86,8 +86,9 @@ public:
     const std::vector<XPoint>* GetMovePath() override { return &m_movePath; }
     void ChangeWeather(SWeatherInfo) override {}
     bool ShakeScreen(long id) override;
-    bool SaveToBitmap(long) override { return false; }
-    boost::shared_ptr<IBitmap> GetWorldBmp(long) override { return m_worldBmp; }
+    // True when the whole-map picture could be made; RenderWorldBitmap answers it.
+    bool SaveToBitmap(long scale) override { return bool(RenderWorldBitmap(scale)); }
+    boost::shared_ptr<IBitmap> GetWorldBmp(long scale) override;
     bool IsBlock(const XPoint&, std::string) override { return false; }
     bool IsBlock(const XPoint& tile, MapItem* item) override;
     bool IsEmptyTile(const XPoint& tile) override { return m_map.IsEmptyTile(tile); }
@@ -96,7 +97,7 @@ public:
     }
     long DeleteUnusedMapObject() override;
     void DrawTileLine(ICanvas* canvas) override { m_terrain.DrawTileLine(canvas); }
-    bool SaveMap(const std::string&, long, long, long, long) override { return false; }
+    bool SaveMap(const std::string& name, long c0, long r0, long c1, long r1) override;
     long FillOccHole() override { return m_map.FillOccHole(); }
     bool MoveItemByWorld(boost::shared_ptr<IMapItemView> item, const XPoint& world) override;
     void RemoveOccupant(boost::shared_ptr<IMapItemView> item) override { m_map.RemoveOccupant(item); }
@@ -106,7 +107,7 @@ public:
     void SetDrawTerrian(bool on) override { m_drawTerrain = on; }
 
     virtual bool NotifyViewportSizeChanged(long w, long h, const XPoint* centre);
-    virtual void DrawOccupant(const XPoint&, MapTile*, ICanvas*) {}
+    virtual void DrawOccupant(const XPoint& tile, MapTile* mapTile, ICanvas* canvas);
     void OnMapItemEnterViewport(boost::shared_ptr<IMapItemView> item) override;
     void OnMapItemLeaveViewport(boost::shared_ptr<IMapItemView> item) override;
     virtual void OnMapItemTopViewport(boost::shared_ptr<IMapItemView> item);
@@ -115,8 +116,15 @@ public:
 
     bool IsInViewport(boost::shared_ptr<IMapItemView> item);
     void UpdateRenderObjectList();
-    void DrawDebugInfo(ICanvas*) {}
+    void DrawDebugInfo(ICanvas* canvas);
     void DrawMiniMapView(ICanvas*, const void*) {}
+    void DrawRect(ICanvas* canvas, XRect& rect, WPixel colour);
+    void CheckHasLightingEffect(ICanvas* canvas);
+    // The whole map drawn cell by cell and shrunk by scale; empty when a canvas cannot be made.
+    boost::shared_ptr<IBitmap> RenderWorldBitmap(long scale);
+    // Where SaveMap writes a cut: the writable folder's "Data/Map/"; empty for a name
+    // other than letters, digits, '_' and '-'.
+    std::string MapCutPath(const std::string& name, long c0, long r0) const;
 
     // The cloud window's drawing side; SetCloudWnd sets it for a window.
     void SetCloudWindow(boost::shared_ptr<ICloudWnd> cloud);

@@ -17,7 +17,7 @@ const char* const kBagScript =
 
 const char* const kBagForm =
     "Object Bag:window = 10\n{\nrect = 100,50,200,150\n"
-    "Object Icon:scrollbar = 11\n{\nerect = 10,20,100,50\n}\n}\n";
+    "Object Icon:control = 11\n{\nerect = 10,20,100,50\n}\n}\n";
 
 class ScriptEventTest : public ::testing::Test {
 protected:

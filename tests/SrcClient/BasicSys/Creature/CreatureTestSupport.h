@@ -118,6 +118,16 @@ public:
         item->NotifyTileChanged(tile, this);
         return true;
     }
+    // Registers the item on the tile under the point, offset to the point.
+    bool MoveItemByWorld(boost::shared_ptr<IMapItemView> item, const XPoint& world) override {
+        if (!item) return false;
+        XPoint tile, base;
+        coord.WorldToTile(world, tile);
+        item->NotifyTileChanged(tile, this);
+        coord.TileToWorld(tile, base);
+        item->SetTileOffset(XPoint(world.x - base.x, world.y - base.y));
+        return true;
+    }
     const std::vector<XPoint>* FindPath(const XPoint& from, const XPoint& to, PathFinderStat&) override {
         searches.push_back({from, to});
         return path.empty() ? nullptr : &path;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "XWindow.h"
+
 using namespace creaturetest;
 
 static bool operator==(const XRect& a, const XRect& b) {
@@ -14,6 +16,22 @@ static void PrintTo(const XRect& r, std::ostream* os) {
 }
 
 namespace {
+
+// A 40 x 10 window that records where it is painted and its alpha.
+class HeadWindow : public XWindow {
+public:
+    int GetWidth() override { return width; }
+    int GetHeight() override { return 10; }
+    long OnPaint(ICanvas*, long x, long y, bool checkVisible, bool) override {
+        painted.push_back(XPoint(int(x), int(y)));
+        EXPECT_TRUE(checkVisible);
+        return 0;
+    }
+    void SetAlpha(int a) override { alpha = a; }
+    int width = 40;
+    int alpha = -1;
+    std::vector<XPoint> painted;
+};
 
 class CreatureViewTest : public CreatureTest {
 protected:
@@ -270,6 +288,27 @@ TEST_F(CreatureViewTest, DeadCreaturesSinkAndLooksChangeAndComeBack) {
     EXPECT_EQ(read.blue, 200);
     EXPECT_FALSE(orc->GetPartColorChange(static_cast<enCreaturePart>(4), read));
     EXPECT_FALSE(orc->ChangeModule(static_cast<enCreaturePart>(4), "x"));
+}
+
+TEST_F(CreatureViewTest, HeadWindowIsCentredOverTheHeadAndFadesWithTheCreature) {
+    boost::shared_ptr<HeadWindow> head(new HeadWindow);
+    orc->SetHeadWnd(head);
+    EXPECT_EQ(orc->GetHeadWndMark(), head.get());
+    EXPECT_TRUE(head->GetWndTraits() & XWT_HEADWND);
+    orc->SetHeadWndPosOffset(XPoint(3, -4));
+    orc->SetTileOffset(XPoint(1, 2));
+    orc->OnDrawTopmostObject(Canvas(), XPoint(300, 200), 0);
+    // Origin (301, 202), y by the height offset 120; centred and standing on that point.
+    EXPECT_EQ(head->painted, (std::vector<XPoint>{XPoint(301 - 20 + 3, 202 + 120 - 10 - 4)}));
+    orc->AddAlpha(100, false, 2.0f);
+    EXPECT_EQ(head->alpha, 100);
+    orc->SetVisible(false);
+    orc->OnDrawTopmostObject(Canvas(), XPoint(300, 200), 0);
+    EXPECT_EQ(head->painted.size(), 1u) << "hidden creatures draw no head window";
+    orc->SetVisible(true);
+    head->width = 0;
+    orc->OnDrawTopmostObject(Canvas(), XPoint(300, 200), 0);
+    EXPECT_EQ(head->painted.size(), 1u) << "a window of width 0 is not painted";
 }
 
 }  // namespace

@@ -1,0 +1,259 @@
+#pragma once
+// The application object: starts the client in two stages, runs the per-frame main loop,
+// owns the server link with its receive queue and the script timers, and serves the
+// shell's service interface through gp and g_pGlobal.
+#include <atomic>
+#include <cstddef>
+#include <list>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "ClientNetLink.h"
+#include "ClientSystems.h"
+#include "IClientGlobal.h"
+#include "IScript.h"
+#include "ISystemEventeHandler.h"
+#include "ITimeAxis.h"
+#include "IWndSystemServiceProvider.h"
+#include "XNetBuffer.h"
+
+class IRenderSystem;
+
+// Owns the service hub.
+class BasicServiceHelper {
+public:
+    ~BasicServiceHelper() { Close(); }
+    bool Create(IClientSystems* systems);
+    void Close();
+    IBasicService* GetBasicService() { return m_hub; }
+
+private:
+    IBasicService* m_hub = nullptr;
+};
+
+// Owns the script host.
+class ScriptHelper {
+public:
+    ~ScriptHelper() { Close(); }
+    bool Create(IClientSystems* systems, const std::string& scriptDir);
+    void Close();
+    IScript* Get() { return m_script; }
+
+private:
+    IScript* m_script = nullptr;
+};
+
+// Owns the display manager.
+class DisplayMgrHelper {
+public:
+    ~DisplayMgrHelper() { Close(); }
+    bool Create(IClientSystems* systems);
+    void Close();
+    IDisplayMgr* operator->() { return m_mgr; }
+    IDisplayMgr* Get() { return m_mgr; }
+
+private:
+    IClientSystems* m_systems = nullptr;
+    IDisplayMgr* m_mgr = nullptr;
+};
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#endif
+class Client : public ISystemEventeHandler,
+               public IDisplayMode,
+               public IClientGlobal,
+               public IAppNetworkLink,
+               public IWndSystemServiceProvider,
+               public ITimerSink {
+public:
+    struct tagPyTimerInfo {
+        long id = 0;
+        std::string name;
+        long interval = 500;
+        std::string module;
+        PyObjectPtr instance;
+        std::string function;
+        int parameter = 0;
+        int count = -1;
+        bool flag = false;
+        int kind = 0;  // 0 none, 1 module function, 2 instance method
+    };
+    struct tagNetRecvInfo {
+        short head = 0;
+        XBufferPtr message;
+    };
+    struct tagPythonNetEvent {
+        std::string module;
+        std::string function;
+        bool flag = false;
+    };
+
+    // The one client, made on the first call (again after a release).
+    static Client* GetInstance();
+    // Whether the one client exists now.
+    static bool HasInstance();
+    // The seam every later instance is built with; null gives the real services. Set
+    // before the first GetInstance.
+    static void SetSystems(IClientSystems* systems);
+
+    // Lifecycle.
+    bool OnLaunch();
+    bool CreateStage1(const char* version);
+    bool CreateStage2();
+    // Runs stage 2; on failure the exit runs on the main thread: at once when called
+    // there, else at the next frame.
+    void RunStage2();
+    void UpdateAndInitFinish() override;
+    void pause();
+    void resume();
+    void SetActive(bool active);
+    void OnEnterBackground();
+    void OnEnterForeground();
+    void OnSizeChange(int width, int height);
+    void ChangeScene(const std::string& mapFile, const XPoint& tile, const std::string& enviId, long value,
+                     bool flag) override;
+    virtual void MainLoop();
+    void OnCheck();
+    void Exit() override;
+    // Exit with a process status; a non-zero status prints the reason on stderr.
+    void ExitWith(int status, const std::string& reason);
+
+    // Receive queue bound in bytes of queued messages (default 64 MiB).
+    void SetRecvQueueLimit(size_t bytes) { m_recvLimit = bytes; }
+    size_t GetRecvQueueBytes() const { return m_recvBytes; }
+    size_t GetRecvQueueLength() const { return m_recvQueue.size(); }
+    // Script timers kept by id and by name (leftovers show here).
+    size_t GetTimerRecordCount() const { return m_timersById.size() + m_timersByName.size(); }
+    // The id of the named script timer; -1 when the name is unknown.
+    long GetTimerId(const std::string& name) const {
+        auto it = m_timersByName.find(name);
+        return it == m_timersByName.end() ? -1 : it->second.id;
+    }
+
+    // --- IRenderServiceProvider
+    IIoServer* GetIoServer() override { return m_ioServer; }
+    IScriptUpdateManager* GetScriptManager() override;
+    boost::shared_ptr<ICreatureView> GetHero() override { return m_hero; }
+    IMapView* GetMapView() override;
+    ITimeAxis* GetTimeAxis() override;
+    ITTFont* GetTTFont() override { return m_defFont.get(); }
+    ITTFont* GetTTFontWithOutline() override { return m_outlineFont.get(); }
+    ISoundEngine* GetSoundEngine() override;
+    ITrace* GetTrace() override;
+    IEventServer* GetEventServer() override;
+    IDisplayMgr* GetDisplayMgr() override { return m_displayMgr.Get(); }
+    bool IsEditorMode() override { return false; }
+    IDisplayMode* GetDisplayMode() override { return this; }
+    IBasicService* GetBasicService() override { return m_hub; }
+    IScript* GetScript() override { return m_script.Get(); }
+    bool RegisterPythonNetEvent(long head, char* module, char* function, bool flag) override;
+    bool RegisterPyTimer(const char* name, int intervalMs, const char* module, const char* function, int param,
+                         int count, bool flag) override;
+    bool RegisterClassTimer(const char* name, int intervalMs, PyObject* instance, const char* method, int param,
+                            int count, bool flag) override;
+    bool DeleteTimer(const char* name) override;
+    bool Connect(const char* host, long port) override;
+    void CloseConnect() override;
+    bool Send(const char* data, long length) override;
+    void SetAnimationInterval(long framesPerSecond) override { m_animationInterval = framesPerSecond; }
+    long GetAnimationInterval() override { return m_animationInterval; }
+    void SetPerFrameCallPY(bool on) override { m_perFrameCall = on; }
+    void EnableIOSGameCenter(bool on) override { m_gameCenter = on; }
+    void SubmitLeaderboardNumberToIOSGameCenter(const char*, long long) override {}
+    void ShowIOSGameCenterLeaderBoard(const char*) override {}
+    void iosAppBuyProduct(const char*) override {}
+    void IAPSetIsNeedServerCheck(bool on) override { m_serverCheck = on; }
+    void setMuchTouchOpen(bool on) override { m_multiTouch = on; }
+    bool IsMultiTouchOpen() const { return m_multiTouch; }
+    bool IAPGetIsNeedServerCheck() const { return m_serverCheck; }
+
+    // --- IClientGlobal
+    void SetHero(boost::shared_ptr<ICreatureView> hero) override { m_hero = hero; }
+    ICanvas* GetCanvas() override { return m_canvas; }
+    IAppNetworkLink* GetAppNL() override { return m_curLink; }
+    IKeywordFilter* GetKeywordFilter() override { return nullptr; }
+    const char* GetGameVer() override { return m_gameVersion.c_str(); }
+    bool IsConnected() override { return m_curLink != &m_emptyLink; }
+    boost::shared_ptr<IMapItemView> Find(long, enThing_Class) override { return {}; }
+    boost::shared_ptr<ICreatureView> GetCreatureView(long, enThing_Class) override { return {}; }
+    boost::shared_ptr<ICreatureView> GetActor(long) override { return {}; }
+    boost::shared_ptr<ICreatureView> GetMonster(long) override { return {}; }
+    boost::shared_ptr<IArticleView> GetStaticModel(long) override { return {}; }
+    enGameInitState GetCurStage() override { return m_stage; }
+    void SetCurStage(enGameInitState stage) { m_stage = stage; }
+
+    // --- IDisplayMode
+    int GetDisplayWidth() const override;
+    int GetDisplayHeight() const override;
+    int GetMaxDisplayWidth() override;
+    int GetMaxDisplayHeight() override;
+
+    // --- IAppNetworkLink
+    void OnRecv(const char* data, int length) override;
+    void OnCloseConnect() override;
+    void OnConnectOK() override;
+    void OnConnectError(unsigned long reserved, int errorCode) override;
+    // Hands at most one queued message to its handlers.
+    void ProcNetRecvPack();
+
+    // --- ITimerSink
+    void OnTimer(unsigned long id) override;
+
+protected:
+    Client();
+    ~Client() override;
+
+private:
+    void Release();
+    bool RegisterTimer(tagPyTimerInfo record, const char* desc);
+    void KillScriptTimer(long id);
+
+    IClientSystems* m_systems;
+    IRenderSystem* m_renderSystem = nullptr;
+    std::thread::id m_mainThread;
+    std::atomic<bool> m_stage2Failed{false};
+
+    IIoServer* m_ioServer = nullptr;
+    std::string m_gameVersion;
+    boost::shared_ptr<ICreatureView> m_hero;
+    ICanvas* m_canvas = nullptr;
+    DisplayMgrHelper m_displayMgr;
+    ScriptHelper m_script;
+    IAppNetworkLink* m_curLink;
+    boost::shared_ptr<ITTFont> m_defFont;
+    boost::shared_ptr<ITTFont> m_outlineFont;
+    EmptyNetworkLink m_emptyLink;
+    BasicServiceHelper m_hubHolder;
+    IBasicService* m_hub = nullptr;
+    IClientSocketPtr m_socket;
+    bool m_linkFailed = false;  // the held socket reported a failed connect
+    bool m_active = false;
+    bool m_gameCenter = false;
+    bool m_multiTouch = false;
+    bool m_exiting = false;
+    enGameInitState m_stage = eGameInit_Constructed;
+    std::unordered_map<long, tagPyTimerInfo> m_timersById;
+    std::unordered_map<std::string, tagPyTimerInfo> m_timersByName;
+    long m_nextTimerId = 100;
+    std::unordered_map<short, std::vector<tagPythonNetEvent>> m_netHandlers;
+    std::list<tagNetRecvInfo> m_recvQueue;
+    size_t m_recvBytes = 0;
+    size_t m_recvLimit = size_t(64) << 20;
+    long m_animationInterval = 60;
+    bool m_perFrameCall = false;
+    bool m_serverCheck = true;
+    long long m_lastProfilerLog = -1;
+};
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+// The director's per-frame hook.
+void __mainloop();
+Client* InstanceClient();

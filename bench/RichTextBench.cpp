@@ -1,0 +1,181 @@
+// Rich text: parsing and laying out 500 chat lines of mixed mark-up (lines per second,
+// next to placing the same strings as plain text items without parsing), and the chat
+// window's paint per frame next to drawing the same strings directly through the font
+// manager's font in the same run (counter "ratio").
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "BasicService.h"
+#include "BenchPair.h"
+#include "Engine/Director.h"
+#include "Engine/FileUtils.h"
+#include "Engine/TtfText.h"
+#include "Gl/GlContext.h"
+#include "Gl/GlHeaders.h"
+#include "ICanvas.h"
+#include "IRenderSystem.h"
+#include "SrcClient/WndSys/RichText/RichTextSupport.h"
+#include "WndSystem.h"
+#include "XChat.h"
+#include "XScrollBar.h"
+#include "font/XFontMgr.h"
+#include "resource/ResourceMgr.h"
+
+namespace {
+
+constexpr int kLines = 500;
+const char* const kFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+// Line k of the log: a coloured name, plain text, sometimes a link or a font change.
+std::string ChatLine(int k) {
+    std::string s = "#(color,^^" + std::to_string(80 + k % 170) + ",200,255^^)Player" + std::to_string(k % 37) +
+                    ": #(color,restore)";
+    if (k % 3 == 0) s += "have you seen #(link,the old tower,color=^^255,120,60^^,underline=1,userdata=t" +
+                         std::to_string(k) + ") today?";
+    else if (k % 3 == 1) s += "#(font,system,size=16)a longer message that has to wrap over the edge of the window#(font,restore)";
+    else s += "ok";
+    return s;
+}
+
+// The visible strings of a line, for the baseline.
+std::vector<std::string> Strings(int k) {
+    std::vector<std::string> v{"Player" + std::to_string(k % 37) + ": "};
+    if (k % 3 == 0) v.insert(v.end(), {"have you seen ", "the old tower", " today?"});
+    else if (k % 3 == 1) v.push_back("a longer message that has to wrap over the edge of the window");
+    else v.push_back("ok");
+    return v;
+}
+
+void BM_ParseAndLayoutVsPlainItems(benchmark::State& state) {
+    boost::shared_ptr<ITTFont> font(new FixedFont);
+    XTagParser::SetFontLookup([font](const std::string&) { return font; });
+    XTagHandlerMgr::GetInstance()->Create();
+    std::vector<std::string> markup, plain;
+    for (int k = 0; k < kLines; ++k) {
+        markup.push_back((k ? "#(br,1)" : "") + ChatLine(k));
+        for (const std::string& s : Strings(k)) plain.push_back(s);
+    }
+    auto control = [&]() {
+        boost::shared_ptr<XHtmlControl> h(new XHtmlControl());
+        h->SetFont(font);
+        h->SetWindowRect(XRect(0, 0, 360, 240));
+        return h;
+    };
+    RunPair(
+        state,
+        [&]() {
+            boost::shared_ptr<XHtmlControl> h = control();
+            for (const std::string& s : plain) {
+                XItemText* t = new XItemText();
+                t->SetFont(font);
+                t->SetText(s.c_str());
+                h->AddItem(t, false, HA_LEFT, 2);
+            }
+        },
+        [&]() {
+            boost::shared_ptr<XHtmlControl> h = control();
+            XTagParser parser;
+            for (const std::string& m : markup) parser.Parse(m, h.get(), nullptr);
+            if (h->GetLineCount() < kLines) state.SkipWithError("lines missing");
+        });
+    state.SetItemsProcessed(state.iterations() * kLines);
+    XTagParser::SetFontLookup(nullptr);
+}
+BENCHMARK(BM_ParseAndLayoutVsPlainItems)->Apply(PairSetup);
+
+struct GlSetup {
+    engine::GlContext context;
+    bool ok = false;
+    std::string reason;
+    TestProvider provider;
+    boost::shared_ptr<ICanvas> canvas;
+
+    GlSetup() {
+        ok = context.Create(&reason);
+        if (!ok) return;
+        if (access(kFontFile, R_OK) != 0) {
+            ok = false;
+            reason = "no font file";
+            return;
+        }
+        engine::GLView* view = engine::GLView::create("bench");
+        view->setFrameSize(480, 320);
+        view->setDesignResolutionSize(480, 320, engine::ResolutionPolicy::NoBorder);
+        engine::Director::getInstance()->setOpenGLView(view);
+        Java_com_tessel_lib_Helper_nativeSetScreenParams(nullptr, nullptr, 480, 320, 1.0f);
+        IBasicService* hub = CreateBasicService(10, false, false);
+        RSCreateContext ctx;
+        ctx.basicService = hub;
+        IRenderSystem* rs = XCreateRenderSystem(ctx);
+        engine::SetStartupFontFile(kFontFile);
+        ok = rs && XFontMgr::GetInstance()->Create();
+        if (!ok) {
+            reason = "no render system or font";
+            return;
+        }
+        canvas = rs->CreateICanvas(480, 320);
+        WndSystem::CreateWndSys(&provider);
+        ok = !!canvas;
+    }
+    ~GlSetup() { WndSystem::CloseWndSys(); }
+};
+
+// Each iteration paints one frame both ways: the chat's lines, and the same visible
+// strings at the same places through the canvas and the default font.
+void BM_ChatPaintVsDirectText(benchmark::State& state) {
+    static GlSetup s;
+    if (!s.ok) return state.SkipWithError(s.reason.c_str());
+    XTagParser::SetFontLookup(nullptr);
+    boost::shared_ptr<XChat> chat(new XChat());
+    chat->SetWindowRect(XRect(0, 0, 480, 320));
+    chat->OnCreated();
+    XWindow* desktop = WndSystem::GetInstance()->GetGameDesktop();
+    desktop->AddWindow(chat.get(), true);
+    XTagParser parser;
+    for (int k = 0; k < kLines; ++k) parser.Parse((k ? "#(br,1)" : "") + ChatLine(k), chat->GetHtmlControl(), nullptr);
+    // Where each visible text item is drawn.
+    struct Draw {
+        boost::shared_ptr<ITTFont> font;
+        std::string text;
+        int x, y;
+    };
+    std::vector<Draw> draws;
+    XHtmlControl* html = chat->GetHtmlControl();
+    const int y0 = html->GetVScrollBar() ? html->GetVScrollBar()->GetScrollPos() : 0;
+    for (int l = 0; l < html->GetLineCount(); ++l) {
+        XLine* line = html->GetLine(l);
+        const int y = y0 + line->GetOffsetY();
+        if (y + line->GetHeight() < 0 || y >= 320) continue;
+        for (int k = 0; k < line->GetItemCount(); ++k) {
+            XItem* item = line->GetItem(k);
+            if (auto* g = dynamic_cast<XItemEx*>(item)) item = g->GetLine().GetItem(0);
+            if (auto* t = dynamic_cast<XItemText*>(item))
+                draws.push_back({t->GetFont(), t->GetText(), line->GetItem(k)->GetOffset(), y});
+        }
+    }
+    const XRect clip(0, 0, 480, 320);
+    RunPair(
+        state,
+        [&]() {
+            s.canvas->BeginDraw(WPixel(0, 0, 0));
+            for (const Draw& d : draws)
+                s.canvas->DrawClipText(d.font.get(), d.x, d.y, d.text.c_str(), WPixel(255, 255, 255), clip, 255);
+            s.canvas->EndDraw();
+            glFinish();
+        },
+        [&]() {
+            s.canvas->BeginDraw(WPixel(0, 0, 0));
+            WndSystem::GetInstance()->RenderUI(s.canvas.get());
+            s.canvas->EndDraw();
+            glFinish();
+        });
+    state.counters["strings"] = double(draws.size());
+    desktop->RemoveWindow(chat.get());
+}
+BENCHMARK(BM_ChatPaintVsDirectText)->Apply(PairSetup)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""Writes the sample walking creature's sheet under samples/Data/Ani.
+
+walker.png holds 32 x 48 frames, one row per action and direction: "run_peace" with four
+frames and "stand_peace" with one, for the directions n, en, e, es and s (the others are
+drawn mirrored). The figure is a coloured body over two legs that swing with the frame;
+each direction has its own body colour and a white mark on the side it faces.
+walker.plist lists the frames as "action/direction/frame.png".
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_sample_map import write_png  # noqa: E402
+
+W, H = 32, 48
+DIRS = ["n", "en", "e", "es", "s"]
+COLOURS = {"n": (60, 90, 220), "en": (60, 180, 200), "e": (220, 60, 60), "es": (230, 150, 40), "s": (80, 190, 80)}
+# Where the facing mark sits on the body, per direction.
+MARKS = {"n": (14, 6), "en": (18, 8), "e": (19, 14), "es": (18, 20), "s": (14, 22)}
+ROWS = [("run_peace", d, 4) for d in DIRS] + [("stand_peace", d, 1) for d in DIRS]
+
+
+def figure(direction, frame, x, y):
+    body = COLOURS[direction]
+    mx, my = MARKS[direction]
+    if 8 <= x < 24 and 4 <= y < 30:
+        if mx <= x < mx + 4 and my <= y < my + 4:
+            return (255, 255, 255, 255)
+        return body + (255,)
+    swing = (0, 3, 0, -3)[frame % 4]
+    if 30 <= y < 46:
+        if 10 + swing <= x < 14 + swing or 18 - swing <= x < 22 - swing:
+            return (40, 40, 40, 255)
+    return (0, 0, 0, 0)
+
+
+def pixel(x, y):
+    row = ROWS[y // H]
+    frame = x // W
+    if frame >= row[2]:
+        return (0, 0, 0, 0)
+    return figure(row[1], frame, x % W, y % H)
+
+
+def main(root):
+    ani = os.path.join(root, "Data", "Ani")
+    os.makedirs(ani, exist_ok=True)
+    write_png(os.path.join(ani, "walker.png"), 4 * W, len(ROWS) * H, pixel)
+    entries = []
+    for r, (action, direction, count) in enumerate(ROWS):
+        for f in range(count):
+            entries.append(
+                "        <key>%s/%s/%d.png</key>\n        <dict>\n"
+                "            <key>frame</key><string>{{%d,%d},{%d,%d}}</string>\n"
+                "            <key>offset</key><string>{0,0}</string>\n"
+                "            <key>rotated</key><false/>\n"
+                "            <key>sourceSize</key><string>{%d,%d}</string>\n        </dict>\n"
+                % (action, direction, f, f * W, r * H, W, H, W, H))
+    plist = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+             '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n'
+             '<plist version="1.0">\n<dict>\n    <key>frames</key>\n    <dict>\n' + "".join(entries) +
+             '    </dict>\n    <key>metadata</key>\n    <dict>\n'
+             '        <key>textureFileName</key><string>walker.png</string>\n    </dict>\n</dict>\n</plist>\n')
+    with open(os.path.join(ani, "walker.plist"), "w") as f:
+        f.write(plist)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))

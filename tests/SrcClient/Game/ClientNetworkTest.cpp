@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include "ClientTestSupport.h"
+#include "SrcKernel/Bcl/network/NetTestUtil.h"
+#include "network/IClientSocket.h"
+#include "network/NetProtocolConfig.h"
+#include "support/ScriptTestHost.h"
+
+using nettest::PeerProcess;
+using nettest::PollUntil;
+
+namespace {
+
+// NetRec.py records each packet as (function, bytes); "slow" sleeps first.
+const char* kNetRec =
+    "import time, Recorder\n"
+    "def on(name):\n"
+    "    def f(data):\n"
+    "        Recorder.calls.append((name, data))\n"
+    "    return f\n"
+    "a = on('a')\n"
+    "b = on('b')\n"
+    "def slow(data):\n"
+    "    time.sleep(0.06)\n"
+    "def parse(kind, data):\n"
+    "    return 'p' * 150\n"
+    "def also(data):\n"
+    "    Recorder.calls.append(('also', data))\n"
+    "def registering(data):\n"
+    "    import _IPY_NET\n"
+    "    Recorder.calls.append(('registering', data))\n";
+
+// Runs the client sockets' loop without a frame of the client.
+void PollSockets() { SocketMgr::GetInstance().GetIOService().poll(); }
+
+class ClientLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cfgPath = nettest::WriteConfigJson(GetNetProtocolConfig(), nettest::TestTmp() + "/client_link_cfg_" +
+                                                                       std::to_string(getpid()) + ".json");
+        host.RecordKeys({"ConnectOK", "ConnectError", "OnCloseConnect"});
+        host.AddFunction("OnParsePack", "NetRec.py", "parse");
+        host.AddScript("NetRec.py", kNetRec);
+        ASSERT_TRUE(host.Start());
+        fixture.reset(new ClientFixture());
+        fixture->systems.script = &host.Host();
+        client = fixture->Running();
+        ASSERT_NE(client, nullptr);
+        host.ClearCalls();
+    }
+    void TearDown() override {
+        fixture.reset();
+        std::remove(cfgPath.c_str());
+    }
+    std::unique_ptr<PeerProcess> StartPeer() {
+        return std::make_unique<PeerProcess>(
+            std::vector<std::string>{nettest::PeerScript("frame_peer.py"), cfgPath});
+    }
+    // Runs frames until the scripts recorded `n` calls.
+    bool FramesUntilCalls(size_t n) {
+        return PollUntil([&] { client->MainLoop(); }, [&] { return host.Calls().size() >= n; });
+    }
+    bool ConnectTo(PeerProcess& peer) {
+        if (!client->Connect("127.0.0.1", peer.Port())) return false;
+        return PollUntil([&] { client->MainLoop(); }, [&] { return client->IsConnected(); });
+    }
+    bool SendText(const std::string& text) { return client->Send(text.data(), long(text.size())); }
+    bool Register(long head, const char* function, bool flag = false) {
+        return client->RegisterPythonNetEvent(head, const_cast<char*>("NetRec"), const_cast<char*>(function), flag);
+    }
+
+    std::string cfgPath;
+    ScriptTestHost host;
+    std::unique_ptr<ClientFixture> fixture;
+    Client* client = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ClientLinkTest, HandlersByHeadInBothFormsAndFlagsInRegistrationOrder) {
+    auto peer = StartPeer();
+    ASSERT_TRUE(ConnectTo(*peer));
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('ConnectOK',)"}));
+    EXPECT_EQ(client->GetAppNL(), static_cast<IAppNetworkLink*>(client));
+    EXPECT_TRUE(Register(0xFF01, "a"));
+    EXPECT_TRUE(Register(-255, "b"));
+    EXPECT_FALSE(Register(-255, "b")) << "same module, function and flag";
+    EXPECT_TRUE(Register(0xFF01, "b", true)) << "the other flag is another handler";
+    host.ClearCalls();
+    ASSERT_TRUE(SendText(std::string("echo:\xff\x01" "x\0y", 10)));
+    ASSERT_TRUE(FramesUntilCalls(3));
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('a', b'\\xff\\x01x\\x00y')", "('b', b'\\xff\\x01x\\x00y')",
+                                                      "('b', b'\\xff\\x01x\\x00y')"}));
+}
+
+TEST_F(ClientLinkTest, OneMessagePerFrameInArrivalOrderAndShortOnesDropped) {
+    auto peer = StartPeer();
+    ASSERT_TRUE(ConnectTo(*peer));
+    ASSERT_TRUE(Register(0x0A01, "a"));
+    ASSERT_TRUE(Register(0x0A02, "b"));
+    host.ClearCalls();
+    // One byte, no byte, then exactly the two head bytes.
+    ASSERT_TRUE(SendText("echo:\x0a"));
+    ASSERT_TRUE(SendText("echo:"));
+    ASSERT_TRUE(SendText("echo:\x0a\x02"));
+    ASSERT_TRUE(FramesUntilCalls(1));
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('b', b'\\n\\x02')"}));
+    host.ClearCalls();
+    ASSERT_TRUE(SendText("multi:3:\x0a\x01"));
+    // The socket's loop alone: the three wait in the queue.
+    ASSERT_TRUE(PollUntil(PollSockets, [&] { return client->GetRecvQueueLength() == 3; }));
+    EXPECT_TRUE(host.Calls().empty());
+    while (client->GetRecvQueueLength() > 0) {
+        const size_t before = host.Calls().size();
+        client->MainLoop();
+        EXPECT_EQ(host.Calls().size(), before + 1) << "one message per frame";
+    }
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('a', b'\\n\\x01#0')", "('a', b'\\n\\x01#1')",
+                                                      "('a', b'\\n\\x01#2')"}));
+    EXPECT_EQ(client->GetRecvQueueBytes(), 0u);
+}
+
+TEST_F(ClientLinkTest, SlowHandlingIsTracedWithTheCutDescription) {
+    auto peer = StartPeer();
+    ASSERT_TRUE(ConnectTo(*peer));
+    ASSERT_TRUE(Register(0x0A03, "slow"));
+    ASSERT_TRUE(Register(0x0A03, "also"));
+    RecordingTrace* trace = fixture->Trace();
+    host.ClearCalls();
+    ASSERT_TRUE(SendText("echo:\x0a\x03z"));
+    ASSERT_TRUE(FramesUntilCalls(1));
+    EXPECT_TRUE(trace->Has(TL_ERROR, "proc the net head:[0xa 3] cost:["));
+    EXPECT_TRUE(trace->Has(TL_ERROR, "] ms \n[" + std::string(100, 'p') + "]"));
+    EXPECT_FALSE(trace->Has(TL_ERROR, std::string(101, 'p')));
+}
+
+TEST_F(ClientLinkTest, PeerCloseIsReportedOnceAndOwnCloseNotAtAll) {
+    auto peer = StartPeer();
+    ASSERT_TRUE(ConnectTo(*peer));
+    host.ClearCalls();
+    ASSERT_TRUE(SendText("bye"));
+    ASSERT_TRUE(FramesUntilCalls(1));
+    for (int i = 0; i < 20; ++i) client->MainLoop();
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('OnCloseConnect',)"}));
+    EXPECT_FALSE(client->IsConnected());
+
+    // Reconnect to another peer, then close from this side.
+    auto second = StartPeer();
+    ASSERT_TRUE(ConnectTo(*second));
+    host.ClearCalls();
+    client->CloseConnect();
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_FALSE(SendText("echo:xx")) << "no socket held";
+    for (int i = 0; i < 20; ++i) client->MainLoop();
+    EXPECT_TRUE(host.Calls().empty());
+}
+
+TEST_F(ClientLinkTest, ReconnectClosesTheOldSocketFirst) {
+    auto oldPeer = StartPeer();
+    auto newPeer = StartPeer();
+    ASSERT_TRUE(ConnectTo(*oldPeer));
+    ASSERT_TRUE(Register(0x0A01, "a"));
+    ASSERT_TRUE(SendText("later:150:\x0a\x01old"));
+    ASSERT_TRUE(ConnectTo(*newPeer));
+    host.ClearCalls();
+    ASSERT_TRUE(SendText("echo:\x0a\x01new"));
+    ASSERT_TRUE(FramesUntilCalls(1));
+    for (int i = 0; i < 40; ++i) {
+        client->MainLoop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('a', b'\\n\\x01new')"}))
+        << "nothing of the old link, no close report of it";
+}
+
+TEST_F(ClientLinkTest, SendAfterAFailedConnectAnswersFalse) {
+    boost::asio::io_service io;
+    boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::address_v4::loopback(), 0});
+    const unsigned short port = probe.local_endpoint().port();
+    probe.close();  // nobody listens there now
+    ASSERT_TRUE(client->Connect("127.0.0.1", port));
+    ASSERT_TRUE(FramesUntilCalls(1));
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('ConnectError',)"}));
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_FALSE(SendText("echo:xx"));
+    EXPECT_FALSE(client->Connect("no.such.host.invalid", 1));
+    EXPECT_NE(client->GetAppNL(), static_cast<IAppNetworkLink*>(client));
+}
+
+TEST_F(ClientLinkTest, QueueOverItsBoundClosesTheLinkWithATraceAndKeepsWhatWaits) {
+    auto peer = StartPeer();
+    ASSERT_TRUE(ConnectTo(*peer));
+    ASSERT_TRUE(Register(0x0A01, "a"));
+    client->SetRecvQueueLimit(10);
+    host.ClearCalls();
+    RecordingTrace* trace = fixture->Trace();
+    // Three messages of 4 bytes arrive before a frame handles any.
+    ASSERT_TRUE(SendText("multi:3:\x0a\x01"));
+    ASSERT_TRUE(PollUntil(PollSockets, [&] { return !client->IsConnected(); }));
+    EXPECT_TRUE(trace->Has(TL_ERROR, "receive queue full: 2 messages of 8 bytes wait"));
+    EXPECT_EQ(client->GetRecvQueueLength(), 2u);
+    for (int i = 0; i < 5; ++i) client->MainLoop();
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('OnCloseConnect',)", "('a', b'\\n\\x01#0')",
+                                                      "('a', b'\\n\\x01#1')"}));
+}
