@@ -27,6 +27,7 @@
 #include "ITimeAxis.h"
 #include "ITrace.h"
 #include "CreatureFrames.h"
+#include "MagicFrame.h"
 #include "MapFrame.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
@@ -124,6 +125,8 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
     report(DrawChatFrame(hub, rs, chat), chat, "sample chat");
     const std::string lists = folder + "lists.png";
     report(DrawListsFrame(hub, rs, lists), lists, "sample list box, tree, item slot and progress bar");
+    const std::string magic = folder + "magic.png";
+    report(DrawMagicFrame(magic), magic, "sample magic effect");
     rs->Release();
     return ok;
 }

@@ -13,6 +13,10 @@
 
 class AniGroup;
 class ICreaturePreview;
+class FlyMagicObject;
+class IAnimationView;
+struct FlyMagicGroupInfo;
+struct FlyMagicInfo;
 class IMapItemView;
 class IMapView;
 class ISoundEngine;
@@ -77,6 +81,10 @@ public:
     virtual boost::shared_ptr<AniGroup> SynLoadAniByID(const std::string& id) { return {}; }
     // A creature model for drawing inside a window; empty when the name is not configured.
     virtual boost::shared_ptr<ICreaturePreview> CreateCreaturePreview(const std::string& resource) { return {}; }
+    // A created magic effect (loops 0: the row's count), or none for an unknown id.
+    virtual boost::shared_ptr<IAnimationView> CreateMagicObject(const std::string& id, long loops) { return {}; }
+    virtual boost::shared_ptr<FlyMagicObject> PlayFlyMagicObject(const FlyMagicInfo& info) { return {}; }
+    virtual void PlayFlyGroupMagicObject(const FlyMagicGroupInfo& info) {}
 
 protected:
     ~IDisplayMgr() {}

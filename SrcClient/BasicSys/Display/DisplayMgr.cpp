@@ -6,6 +6,9 @@
 #include "IClientGlobal.h"
 #include "IMapView.h"
 #include "ITrace.h"
+#include "Effect/StaticObjectCopies.h"
+#include "Goods/GoodsArticle.h"
+#include "Magic/FlyMagicObject.h"
 #include "MapItem/MapItem.h"
 #include "PerfTimer.h"
 #include "Sound/SoundEngine.h"
@@ -132,6 +135,21 @@ boost::shared_ptr<IMapItemView> DisplayMgr::CreateMapObject(enMapItemClassID id)
         case MIC_RESOURCE_BOX:
             item = xnew<IMapItemView, StaticObjectResBox>();
             break;
+        case MIC_MAGIC_OBJECT:
+            item = xnew<IMapItemView, MagicObject>();
+            break;
+        case MIC_TRANSPORT:
+            item = xnew<IMapItemView, AniObjectTransport>();
+            break;
+        case MIC_GOODS:
+            item = xnew<IMapItemView, GoodsArticle>();
+            break;
+        case MIC_AFTER_IMAGE:
+            item = xnew<IMapItemView, StaticObjectShadow>();
+            break;
+        case MIC_HURT_FLASH:
+            item = xnew<IMapItemView, StaticObjectBlowUpHurt>();
+            break;
         case MIC_CREATURE_3:
         case MIC_CREATURE:
             item = xnew<IMapItemView, CreatureView>();
@@ -182,6 +200,16 @@ boost::shared_ptr<IMapItemView> DisplayMgr::CreateItem(enMapItemClassID id, SMap
     }
     return item;
 }
+
+boost::shared_ptr<IAnimationView> DisplayMgr::CreateMagicObject(const std::string& id, long loops) {
+    return MakeMagicObject(id, loops);
+}
+
+boost::shared_ptr<FlyMagicObject> DisplayMgr::PlayFlyMagicObject(const FlyMagicInfo& info) {
+    return ::PlayFlyMagicObject(this, info);
+}
+
+void DisplayMgr::PlayFlyGroupMagicObject(const FlyMagicGroupInfo& info) { ::PlayFlyGroupMagicObject(this, info); }
 
 // --- map view, flags, pictures
 

@@ -74,11 +74,12 @@ struct SCreateArticleContext : SMapItemViewCreateContext {
     std::string effectId;
 };
 
-// Frame counter of a simple looping animation.
+// Frame counter of a simple looping animation. Counts are full ints, so sheets of more
+// than 255 frames keep their length.
 struct SSimpleAniContext {
     int32_t interval;
-    uint8_t frameCount;
-    uint8_t curFrame;
+    int32_t frameCount;
+    int32_t curFrame;
 
     SSimpleAniContext() { Clear(); }
     void Clear() {
@@ -94,5 +95,5 @@ struct SSimpleAniContext {
     int Frames() const { return frameCount; }
     int GetCurFrame() const { return curFrame; }
     // A frame past the count becomes the last one; the count itself is kept as given.
-    void SetCurFrame(int n) { curFrame = uint8_t(n <= frameCount ? n : frameCount - 1); }
+    void SetCurFrame(int n) { curFrame = n <= frameCount ? n : frameCount - 1; }
 };

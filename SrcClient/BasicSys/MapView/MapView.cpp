@@ -243,7 +243,10 @@ void MapView::SetMovePath(const std::vector<XPoint>* path) {
         m_movePath.clear();
 }
 
-bool MapView::ShakeScreen(long) { return false; }
+bool MapView::ShakeScreen(long id) {
+    const ScreenShakeConfig* config = DisplayMgr::GetInstance()->GetShakeInfo(id);
+    return config && m_shake.Start(*config);
+}
 
 bool MapView::IsBlock(const XPoint& tile, MapItem* item) {
     return m_map.IsBlock(tile, dynamic_cast<IMapItemView*>(item));

@@ -8,6 +8,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "Effect/ShakeController.h"
 #include "Map/MapContainer.h"
 #include "Map/MapFile.h"
 #include "Map/PathFinder.h"
@@ -130,6 +131,7 @@ public:
 
     MapContainer& GetMapContainer() { return m_map; }
     TerrainLayerRenderer& GetTerrainRenderer() { return m_terrain; }
+    ShakeController& GetShakeController() { return m_shake; }
     const ItemList& GetObjectList() const { return m_objects; }
     const ItemList& GetTopList() const { return m_top; }
     const LayerMap& GetBodyLayers() const { return m_bodyLayers; }
@@ -143,6 +145,7 @@ private:
 
     MapContainer m_map;
     TerrainLayerRenderer m_terrain;
+    ShakeController m_shake;
     ItemList m_objects;
     ItemList m_top;
     LayerMap m_bodyLayers;

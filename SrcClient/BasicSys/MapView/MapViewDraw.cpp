@@ -34,6 +34,7 @@ void MapView::UpdateRenderObjectList() {
 
 void MapView::OnDraw(ICanvas* canvas, const void* data) {
     if (!m_map.IsValid()) return;
+    m_shake.Shake(this);
     UpdateRenderObjectList();
     if (m_drawTerrain) {
         if (m_cloud) m_cloud->RenderMultilayerScrollWnd(canvas, -GetViewTopLeftX(), -GetViewTopLeftY());
