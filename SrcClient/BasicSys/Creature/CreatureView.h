@@ -124,6 +124,7 @@ public:
     boost::shared_ptr<ICreatureView> GetSharedPtr();
     boost::shared_ptr<CreatureView> GetCreatureViewSharedPtr();
     boost::shared_ptr<AniGroup> RequestRes(enCreaturePart part);
+    using AnchorRenderEntity<ICreatureView>::RefreshConfig;
     bool RefreshConfig(std::string* parts);
     int GetCreatureHeight();
     int GetCreatureHalfHeight() const;

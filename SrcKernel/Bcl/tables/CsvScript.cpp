@@ -76,7 +76,7 @@ const char* ReadLine(char* buffer, int size, BlockBytes& in, bool& cut, int& bre
     int stored = 0;
     bool quoted = false;
     bool ended = false;
-    char c;
+    char c = 0;
     while (stored < limit) {
         // A run of plain bytes is copied at once.
         const size_t avail = in.Avail();
