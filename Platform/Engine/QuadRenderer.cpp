@@ -116,21 +116,7 @@ std::string FragmentSource(int features, int textures) {
     return defines + src;
 }
 
-GLuint Compile(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[512] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        LogError("shader compile failed: %s", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
+GLuint Compile(GLenum type, const char* src) { return CompileShader(type, src, "shader"); }
 
 const Program* GetProgram(int features) {
     Program& g = g_programs[features];
@@ -364,6 +350,22 @@ void ReleaseQuadRenderer() {
         g_failed[i] = false;
     }
     g_colorTextures = 0;
+}
+
+GLuint CompileShader(GLenum type, const char* src, const char* what) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        LogError("%s compile failed: %s", what, log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
 }
 
 }  // namespace engine

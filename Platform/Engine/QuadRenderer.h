@@ -43,6 +43,8 @@ void DrawQuads(const QuadState& state, const Quad* quads, int count);
 void FlushQuads();
 
 // Untextured points, lines or triangles in one colour (not premultiplied).
+// Compiles one shader; 0, with "<what> compile failed: <log>" in the log, on failure.
+GLuint CompileShader(GLenum type, const char* src, const char* what);
 void DrawShape(GLenum mode, const Vec2* points, int count, const Color4F& color, const Rect& clip = Rect());
 
 // Frees the GL programs (the GL context must still be current).

@@ -68,21 +68,7 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[512] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        LogError("screen shader compile failed: %s", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
+GLuint Compile(GLenum type, const char* src) { return CompileShader(type, src, "screen shader"); }
 
 GLuint Link(const char* fragment) {
     GLuint vs = Compile(GL_VERTEX_SHADER, kFadeVertex);
