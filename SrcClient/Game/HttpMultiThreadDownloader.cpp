@@ -46,7 +46,8 @@ void HttpDownloaderTask::DownloadFile() {
         SetDownloadStatus(DOWNLOAD_SUCCEEDED);
         return;
     }
-    if (rc == 42) {
+    // 42 is the progress callback's abort: a cancel is not a network change.
+    if (rc == 42 && !GetCancelDownload()) {
         SetDownloadStatus(DOWNLOAD_NET_CHANGED);
         if (g_pTrace) g_pTrace->TraceLn("Download[%s] net change ", m_url);
     }
