@@ -83,6 +83,8 @@ public:
     virtual boost::shared_ptr<ICreaturePreview> CreateCreaturePreview(const std::string& resource) { return {}; }
     // A created magic effect (loops 0: the row's count), or none for an unknown id.
     virtual boost::shared_ptr<IAnimationView> CreateMagicObject(const std::string& id, long loops) { return {}; }
+    // The same effect as CreateMagicObject makes, for drawing outside the map (windows).
+    virtual boost::shared_ptr<IAnimationView> CreateEffectObject(const std::string& id, long loops) { return CreateMagicObject(id, loops); }
     virtual boost::shared_ptr<FlyMagicObject> PlayFlyMagicObject(const FlyMagicInfo& info) { return {}; }
     virtual void PlayFlyGroupMagicObject(const FlyMagicGroupInfo& info) {}
 

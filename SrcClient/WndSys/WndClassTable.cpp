@@ -1,6 +1,7 @@
 // The window classes that forms can name by type. A new control adds one line here.
 #include "WndClassFactory.h"
 #include "WndScrollMgr.h"
+#include "XAnimate.h"
 #include "XButton.h"
 #include "XChat.h"
 #include "XCheckBox.h"
@@ -44,6 +45,8 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XSlideBar>("slidebar");
     factory.Register<XStaticBitmap>("staticbitmap");
     factory.Register<XPicViewer>("picviewer");
+    factory.Register<XAnimate>("animate");
+    factory.Register<XAnimate>("FlashBitmap");
     factory.Register<XHtmlControl>("html");
     factory.Register<XChat>("chat");
 }

@@ -159,16 +159,18 @@ public:
     TextScriptManager scripts;
     FixedDisplayMode display;
     IScript* script = nullptr;
+    ISoundEngine* sound = nullptr;
+    IDisplayMgr* displayMgr = nullptr;
     bool editor = false;
 
     IScriptUpdateManager* GetScriptManager() override { return &scripts; }
-    ISoundEngine* GetSoundEngine() override { return nullptr; }
+    ISoundEngine* GetSoundEngine() override { return sound; }
     IBasicService* GetBasicService() override { return nullptr; }
     ITTFont* GetTTFont() override { return nullptr; }
     ITrace* GetTrace() override { return nullptr; }
     IDisplayMode* GetDisplayMode() override { return &display; }
     ICanvas* GetCanvas() override { return nullptr; }
-    IDisplayMgr* GetDisplayMgr() override { return nullptr; }
+    IDisplayMgr* GetDisplayMgr() override { return displayMgr; }
     bool IsEditorMode() override { return editor; }
     IScript* GetScript() override { return script; }
 };

@@ -1,0 +1,107 @@
+// The press sound of push buttons: the window's sound id played through the provider's
+// sound engine, read back from the audio stand-in's recording.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Engine/AudioEngine.h"
+#include "SrcClient/BasicSys/DisplayTestFixture.h"
+#include "SrcClient/WndSys/WndTestSupport.h"
+#include "Sound/SoundEngine.h"
+#include "XButton.h"
+#include "XEngineButton.h"
+
+namespace {
+
+engine::AudioEngine& Audio() { return *engine::AudioEngine::getInstance(); }
+
+class ButtonSoundTest : public DataTest {
+protected:
+    void SetUp() override {
+        DataTest::SetUp();
+        Audio().reset();
+        WriteData("Data/Configs/Sound.txt",
+                  "Key\tKind\tFile\tLoop\tValue\tFade\n"
+                  "comment\t0\tnone.ogg\t0\t0\t0\n"
+                  "click\t0\tSound/click.ogg\t0\t0\t0\n");
+        ASSERT_TRUE(sound.Create(8));
+        sys.reset(new WndSysFixture());
+        sys->provider.sound = &sound;
+    }
+    void TearDown() override {
+        sys.reset();
+        ScriptUpdateManager::GetInstance()->UnRegisterSink("Data/Configs/Sound.txt", &sound);
+        DataTest::TearDown();
+    }
+    // The files of the effects started since the last call.
+    std::vector<std::string> Played() {
+        std::vector<std::string> out;
+        const std::string head = "playEffect ";
+        for (const std::string& line : Audio().calls())
+            if (line.compare(0, head.size(), head) == 0)
+                out.push_back(line.substr(head.size(), line.find(" loop=") - head.size()));
+        Audio().reset();
+        return out;
+    }
+
+    SoundEngine sound;
+    std::unique_ptr<WndSysFixture> sys;
+    DescBook book;
+};
+
+template <class B>
+XWindowPtr MakeButton(DescBook& book, XWindow* parent, const std::string& soundId) {
+    boost::shared_ptr<B> b(new B());
+    std::vector<std::pair<std::string, std::string>> keys = {{"rect", "10,10,80,30"}};
+    if (!soundId.empty()) keys.push_back({"soundID", soundId});
+    EXPECT_TRUE(b->Create(parent, book.Make("b", keys), 7));
+    return b;
+}
+
+}  // namespace
+
+TEST_F(ButtonSoundTest, APressPlaysTheWindowsSoundOnce) {
+    const std::vector<std::string> click = {XGetFullPath("Sound/click.ogg", false)};
+    const std::vector<std::string> none;
+    const struct {
+        const char* what;
+        XWindowPtr button;
+        unsigned long mouseButton;
+        bool enabled;
+        std::vector<std::string> played;
+    } cases[] = {
+        {"push button", MakeButton<XButton>(book, sys->desktop, "click"), 1, true, click},
+        {"other button number", MakeButton<XButton>(book, sys->desktop, "click"), 2, true, click},
+        {"disabled", MakeButton<XButton>(book, sys->desktop, "click"), 1, false, click},
+        {"tinting button", MakeButton<WButton>(book, sys->desktop, "click"), 1, true, click},
+        {"engine-drawn button", MakeButton<XEngineButton>(book, sys->desktop, "click"), 1, true, click},
+        {"id not in the table", MakeButton<XButton>(book, sys->desktop, "bell"), 1, true, none},
+        {"no id", MakeButton<XButton>(book, sys->desktop, ""), 1, true, none},
+    };
+    Played();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.button->SetEnabled(c.enabled);
+        c.button->OnMouseDown(c.mouseButton, 0, XPoint(20, 20));
+        EXPECT_EQ(Played(), c.played);
+        c.button->OnMouseUp(c.mouseButton, 0, XPoint(20, 20));
+        EXPECT_EQ(Played(), none) << "the release plays nothing";
+    }
+}
+
+TEST_F(ButtonSoundTest, ATapOnAFormButtonSoundsAndWithoutAnEngineNothingBreaks) {
+    XWindowPtr form = sys->Load("Data/Forms/Bell.scp",
+                                "Object Bell:window = 1\n{\nrect = 0,0,200,100\n"
+                                "Object Ring:button = 2\n{\nerect = 10,10,80,30\nsoundID = click\n}\n}\n");
+    ASSERT_TRUE(form);
+    form->SetVisible(true);
+    Played();
+    Down(sys->desktop, 20, 20);
+    Up(sys->desktop, 20, 20);
+    EXPECT_EQ(Played(), (std::vector<std::string>{XGetFullPath("Sound/click.ogg", false)}));
+
+    sys->provider.sound = nullptr;
+    Down(sys->desktop, 20, 20);
+    Up(sys->desktop, 20, 20);
+    EXPECT_TRUE(Played().empty());
+}
