@@ -4,24 +4,11 @@ and fades (Data/Ani/glow.png, plain RGBA PNG written from the format) and its fr
 (Data/Ani/glow.plist, frames named by number: an effect without directions)."""
 import math
 import os
-import struct
-import zlib
+
+from make_control_pictures import png
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "Data", "Ani")
 SIZE, FRAMES = 32, 8
-
-
-def png(path, w, h, pixel):
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(w)) for y in range(h))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(rows, 9)))
-        f.write(chunk(b"IEND", b""))
 
 
 def pixel(x, y):

@@ -4,34 +4,25 @@
 
 #include <memory>
 
-#include "Engine/AudioEngine.h"
-#include "SrcClient/BasicSys/DisplayTestFixture.h"
+#include "SrcClient/BasicSys/Sound/SoundTestSupport.h"
 #include "SrcClient/WndSys/WndTestSupport.h"
-#include "Sound/SoundEngine.h"
 #include "XButton.h"
 #include "XEngineButton.h"
 
 namespace {
 
-engine::AudioEngine& Audio() { return *engine::AudioEngine::getInstance(); }
-
-class ButtonSoundTest : public DataTest {
+class ButtonSoundTest : public SoundTableTest {
 protected:
     void SetUp() override {
-        DataTest::SetUp();
-        Audio().reset();
-        WriteData("Data/Configs/Sound.txt",
-                  "Key\tKind\tFile\tLoop\tValue\tFade\n"
-                  "comment\t0\tnone.ogg\t0\t0\t0\n"
-                  "click\t0\tSound/click.ogg\t0\t0\t0\n");
+        SoundTableTest::SetUp();
+        WriteSounds("click\t0\tSound/click.ogg\t0\t0\t0\n");
         ASSERT_TRUE(sound.Create(8));
         sys.reset(new WndSysFixture());
         sys->provider.sound = &sound;
     }
     void TearDown() override {
         sys.reset();
-        ScriptUpdateManager::GetInstance()->UnRegisterSink("Data/Configs/Sound.txt", &sound);
-        DataTest::TearDown();
+        SoundTableTest::TearDown();
     }
     // The files of the effects started since the last call.
     std::vector<std::string> Played() {
@@ -44,7 +35,6 @@ protected:
         return out;
     }
 
-    SoundEngine sound;
     std::unique_ptr<WndSysFixture> sys;
     DescBook book;
 };

@@ -1,35 +1,22 @@
 #include <gtest/gtest.h>
 
-#include "Engine/AudioEngine.h"
-#include "SrcClient/BasicSys/DisplayTestFixture.h"
-#include "Sound/SoundEngine.h"
+#include "SrcClient/BasicSys/Sound/SoundTestSupport.h"
 
 namespace {
 
-engine::AudioEngine& Audio() { return *engine::AudioEngine::getInstance(); }
-
-class SoundTest : public DataTest {
+class SoundTest : public SoundTableTest {
 protected:
     void SetUp() override {
-        DataTest::SetUp();
-        Audio().reset();
-        WriteData("Data/Configs/Sound.txt",
-                  "Key\tKind\tFile\tLoop\tValue\tFade\n"
-                  "comment\t0\tnone.ogg\t0\t0\t0\n"
-                  "hit\t0\tSound\\hit.ogg\t0\t7\t0\n"
-                  "rain\t0\tSound/rain.ogg\t1\t0\t0\n"
-                  "step\t1\tSound/step.ogg\t0\t0\t300\n"
-                  "town\t2\tMusic/town.mp3\t1\t0\t0\n"
-                  "field\t2\tMusic/field.mp3\t1\t0\t0\n"
-                  "hit\t0\tSound/hit2.ogg\t0\t9\t0\n");
-    }
-    void TearDown() override {
-        ScriptUpdateManager::GetInstance()->UnRegisterSink("Data/Configs/Sound.txt", &sound);
-        DataTest::TearDown();
+        SoundTableTest::SetUp();
+        WriteSounds(
+            "hit\t0\tSound\\hit.ogg\t0\t7\t0\n"
+            "rain\t0\tSound/rain.ogg\t1\t0\t0\n"
+            "step\t1\tSound/step.ogg\t0\t0\t300\n"
+            "town\t2\tMusic/town.mp3\t1\t0\t0\n"
+            "field\t2\tMusic/field.mp3\t1\t0\t0\n"
+            "hit\t0\tSound/hit2.ogg\t0\t9\t0\n");
     }
     std::string Full(const std::string& p) { return XGetFullPath(p, false); }
-
-    SoundEngine sound;
 };
 
 TEST_F(SoundTest, TableRowsPlayByKeyAndTheLaterRowWins) {
