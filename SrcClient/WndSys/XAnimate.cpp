@@ -5,7 +5,7 @@
 #include "script/IResScript.h"
 
 XAnimate::~XAnimate() {
-    // Nobody else may be holding the effect, but its frame timer must not outlive us.
+    // The heap manager holds the effect until its next check: stop its frames with us.
     if (m_view && m_playing) m_view->OnEnterViewport(false);
     m_view.reset();
 }
@@ -13,7 +13,8 @@ XAnimate::~XAnimate() {
 bool XAnimate::Create(XWindow* parent, IResObject* obj, int id) {
     if (!XWindow::Create(parent, obj, id)) return false;
     if (obj) {
-        m_resId = obj->GetPropertyString("ResID", "");
+        const char* resId = obj->GetPropertyString("ResID", "");
+        m_resId = resId ? resId : "";
         long play = 0;
         obj->GetPropertyLong("Play", play, 0);
         if (play != 0) PlayAni(true, 0);
