@@ -102,7 +102,7 @@ bool BuildScene(IRenderSystem* rs, Scene& s) {
     fade.lifetime = 60;
     fade.window = XRect(60, 80, 400, 290);
     fade.shaderKind = 0;
-    const bool pinned = effects->AddEffect("ring", XPoint(370, 120), true);
+    const bool pinned = effects->AddEffect("ring", XPoint(250, 90), true);
     const bool faded = bool(effects->AddEffect(SET_FADE_SHADER, &fade, 1, true));
     const char* missing = !s.tower || !s.rock ? "a static object"
                           : !s.walker || !s.guard ? "a creature"

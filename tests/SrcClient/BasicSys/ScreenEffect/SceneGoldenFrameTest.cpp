@@ -135,7 +135,7 @@ TEST_F(SceneGoldenFrameTest, SampleSceneUnderAShaderFade) {
     EXPECT_EQ(ring->GetAttachedParticle().size(), 1u) << "the row's particle file";
 
     ScreenEffectMgr* effects = ScreenEffectMgr::GetInstance();
-    ASSERT_TRUE(effects->AddEffect("ring", XPoint(370, 120), true));
+    ASSERT_TRUE(effects->AddEffect("ring", XPoint(250, 90), true));
     ScreenEffectFadeContext fade;
     fade.fromAlpha = fade.toAlpha = kFade;
     fade.window = kWindow;
@@ -171,10 +171,11 @@ TEST_F(SceneGoldenFrameTest, SampleSceneUnderAShaderFade) {
     auto terrain = [](int sx, int sy) { return samplefix::TerrainAt(sx + kScroll.x, sy + kScroll.y); };
     auto screenOf = [&](const boost::shared_ptr<IMapItemView>& item) { return view->WorldToScreen(item->GetWorld()); };
     const XPoint t = screenOf(tower), w = screenOf(creatures[0]), g = screenOf(creatures[1]);
-    const XPoint r = screenOf(ring);
-    // The magics' frame 0: a ring of radius 8 around the 48 x 48 frame's centre.
+    // The magics' frame 0: a ring of radius 8 around the 48 x 48 frame's centre, the frame's
+    // corner at the magic's place.
+    const XPoint r = view->WorldToScreen(ring->GetPreciseWorld());
     const XPoint rc(r.x - ring->GetAnchor().x + 24, r.y - ring->GetAnchor().y + 24);
-    const XPoint pc(370 - pinned->GetAnchor().x + 24, 120 - pinned->GetAnchor().y + 24);
+    const XPoint pc(250 - pinned->GetAnchor().x + 24, 90 - pinned->GetAnchor().y + 24);
     const gltest::Rgba gold{250, 210, 80, 255};
     // Fragment centres sit half a pixel in: at x 64 the left band's distance is 4.5.
     const double band = kFade * (1.0 - 4.5 / 10);

@@ -61,6 +61,7 @@ TEST_F(ScreenMagicTest, RemovingByIdStopsTheFirstOfThatId) {
     ASSERT_TRUE(Mgr()->AddEffect("ring", XPoint(20, 20), true));
     ASSERT_TRUE(Mgr()->AddEffect("glow", XPoint(30, 30), true));
     const boost::shared_ptr<MagicObject> first = Listed(0), last = Listed(2);
+    EXPECT_EQ(Drawn(true).size(), 3u);  // the first draw loads the animations
     EXPECT_FALSE(Mgr()->RemoveEffect(std::string("none")));
     ASSERT_TRUE(Mgr()->RemoveEffect(std::string("glow")));
     ASSERT_EQ(Mgr()->GetMagics().size(), 2u);
@@ -85,6 +86,7 @@ TEST_F(ScreenMagicTest, EndedMagicLeavesWithItsOwnEntry) {
     ASSERT_TRUE(Mgr()->AddEffect("glow", XPoint(10, 10), true));
     ASSERT_TRUE(Mgr()->AddEffect("glow", XPoint(30, 30), true));
     const boost::shared_ptr<MagicObject> first = Listed(0), second = Listed(1);
+    EXPECT_EQ(Drawn(true).size(), 2u);
     second->OnMagicEnd();
     ASSERT_EQ(Mgr()->GetMagics().size(), 1u);
     EXPECT_EQ(Listed(0), first);
