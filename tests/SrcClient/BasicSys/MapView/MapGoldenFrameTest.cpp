@@ -24,17 +24,8 @@ const int kFrameW = 480, kFrameH = 320;
 
 using samplefix::TerrainAt;
 
-class MapGoldenFrameTest : public texfix::TextureFileTest {
+class MapGoldenFrameTest : public samplefix::SampleFrameTest {
 protected:
-    void TearDown() override {
-        if (!IsSkipped()) {
-            DisplayMgr::GetInstance()->Release();
-            HeapMgr::GetInstance()->Release();
-            ResourceMgr::GetInstance()->Release();
-        }
-        texfix::TextureFileTest::TearDown();
-    }
-
     boost::shared_ptr<IMapItemView> Static(const char* resId) {
         SStaticObjectCreateContext context;
         std::strncpy(context.ResID, resId, sizeof(context.ResID) - 1);
@@ -44,21 +35,10 @@ protected:
 
 TEST_F(MapGoldenFrameTest, SampleMapTerrainAndStaticObjects) {
     if (!samplefix::CopySampleData(m_root + "/write")) GTEST_SKIP() << "BRISK_SOURCE_DIR not set";
-    UseFrame(kFrameW, kFrameH, kFrameW, kFrameH);
-    ASSERT_TRUE(ResourceMgr::GetInstance()->Create());
-    IDisplayMgr* display = nullptr;
-    ASSERT_TRUE(CreateDisplayMgr(3, &display));
-    ASSERT_TRUE(GetRenderSystem()->CreateTerrainBufferCanvas(kFrameW, kFrameH));
+    ASSERT_TRUE(StartSample(kFrameW, kFrameH));
 
-    MapView* view = new MapView();
-    MapCreateStruct cs;
-    cs.width = 1024;
-    cs.height = 512;
-    cs.terrainDir = "Data/Terrain/sample/";
-    XRect viewport(0, 0, kFrameW, kFrameH);
-    cs.viewport = &viewport;
-    ASSERT_TRUE(view->Create(&cs));
-    ASSERT_TRUE(view->ScrollViewport(100, 50));  // viewport (100, 50) - (580, 370)
+    MapView* view = samplefix::MakeSampleMapView(kFrameW, kFrameH);  // viewport (100, 50) - (580, 370)
+    ASSERT_TRUE(view);
 
     // The rock stands one tile below the tower and covers its foot.
     boost::shared_ptr<IMapItemView> tower = Static("tower"), rock = Static("rock");
@@ -73,9 +53,7 @@ TEST_F(MapGoldenFrameTest, SampleMapTerrainAndStaticObjects) {
     // Frames of the main loop until the pieces and both pictures are ready.
     WCanvas screen;
     auto ready = [&] {
-        // The visible pieces: columns 0 to 2 of both rows.
-        for (int i : {0, 1, 2, 4, 5, 6})
-            if (!view->GetTerrainRenderer().GetPieces()[size_t(i)].pic.lock()) return false;
+        if (!samplefix::VisiblePiecesLoaded(*view)) return false;
         auto pic = [](const boost::shared_ptr<IMapItemView>& i) {
             boost::shared_ptr<PicResource> p = boost::dynamic_pointer_cast<IStaticView>(i)->GetResourceObject();
             return p && p->GetWidth() > 0;

@@ -28,7 +28,7 @@
 namespace {
 
 const int kFrameW = 480, kFrameH = 320;
-const XPoint kScroll(100, 50);
+const XPoint kScroll(100, 50);  // the sample map view's scroll
 const XRect kWindow(60, 80, 400, 290);
 const float kFade = 0.6f;
 
@@ -45,10 +45,10 @@ gltest::Rgba Scaled(gltest::Rgba c, double keep) {
     return {int(c.r * keep + 0.5), int(c.g * keep + 0.5), int(c.b * keep + 0.5), 255};
 }
 
-class SceneGoldenFrameTest : public texfix::TextureFileTest {
+class SceneGoldenFrameTest : public samplefix::SampleFrameTest {
 protected:
     void SetUp() override {
-        texfix::TextureFileTest::SetUp();
+        samplefix::SampleFrameTest::SetUp();
         if (IsSkipped()) return;
         savedAxis = g_pTimeAxis;
         g_pTimeAxis = &axis;
@@ -63,13 +63,12 @@ protected:
                 for (const boost::shared_ptr<IMapItemView>& item : placed) view->RemoveItem(item);
             placed.clear();
             DisplayMgr::GetInstance()->ReleaseMapView();
-            DisplayMgr::GetInstance()->Release();
-            HeapMgr::GetInstance()->Release();
-            ResourceMgr::GetInstance()->Release();
+        }
+        samplefix::SampleFrameTest::TearDown();
+        if (!IsSkipped()) {
             gp = savedGlobal;
             g_pTimeAxis = savedAxis;
         }
-        texfix::TextureFileTest::TearDown();
     }
     template <class T>
     boost::shared_ptr<T> Place(MapView* view, enMapItemClassID cls, SMapItemViewCreateContext& context,
@@ -92,22 +91,11 @@ protected:
 
 TEST_F(SceneGoldenFrameTest, SampleSceneUnderAShaderFade) {
     if (!samplefix::CopySampleData(m_root + "/write")) GTEST_SKIP() << "BRISK_SOURCE_DIR not set";
-    UseFrame(kFrameW, kFrameH, kFrameW, kFrameH);
-    ASSERT_TRUE(ResourceMgr::GetInstance()->Create());
-    IDisplayMgr* display = nullptr;
-    ASSERT_TRUE(CreateDisplayMgr(3, &display));
-    ASSERT_TRUE(GetRenderSystem()->CreateTerrainBufferCanvas(kFrameW, kFrameH));
+    ASSERT_TRUE(StartSample(kFrameW, kFrameH));
 
-    MapView* view = new MapView();
-    MapCreateStruct cs;
-    cs.width = 1024;
-    cs.height = 512;
-    cs.terrainDir = "Data/Terrain/sample/";
-    XRect viewport(0, 0, kFrameW, kFrameH);
-    cs.viewport = &viewport;
-    ASSERT_TRUE(view->Create(&cs));
+    MapView* view = samplefix::MakeSampleMapView(kFrameW, kFrameH);
+    ASSERT_TRUE(view);
     DisplayMgr::GetInstance()->SetMapView(view);
-    ASSERT_TRUE(view->ScrollViewport(kScroll.x, kScroll.y));
 
     SStaticObjectCreateContext towerContext;
     boost::shared_ptr<IStaticView> tower =
@@ -150,9 +138,7 @@ TEST_F(SceneGoldenFrameTest, SampleSceneUnderAShaderFade) {
         effects->OnDraw(&screen, true);
     };
     auto ready = [&] {
-        for (int i : {0, 1, 2, 4, 5, 6})
-            if (!view->GetTerrainRenderer().GetPieces()[size_t(i)].pic.lock()) return false;
-        return tower->GetResourceObject() && tower->GetResourceObject()->GetWidth() > 0 && ring->GetResourceObject() &&
+        return samplefix::VisiblePiecesLoaded(*view) && tower->GetResourceObject() && tower->GetResourceObject()->GetWidth() > 0 && ring->GetResourceObject() &&
                pinned->GetResourceObject();
     };
     for (int frame = 0; frame < 500 && !ready(); ++frame) {
