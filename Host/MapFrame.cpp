@@ -20,6 +20,14 @@ namespace {
 const int kWidth = 480;
 const int kHeight = 320;
 
+boost::shared_ptr<IMapItemView> PlaceStatic(MapView* view, const char* resId, const XPoint& tile) {
+    SStaticObjectCreateContext context;
+    std::strncpy(context.ResID, resId, sizeof(context.ResID) - 1);
+    boost::shared_ptr<IMapItemView> item = DisplayMgr::GetInstance()->CreateItem(MIC_STATIC_OBJECT, &context);
+    if (item && !view->AddItem(tile, item)) item.reset();
+    return item;
+}
+
 // Every piece the viewport shows, and both objects' pictures.
 bool FrameReady(MapView* view, const boost::shared_ptr<IMapItemView>& a, const boost::shared_ptr<IMapItemView>& b);
 
@@ -40,20 +48,13 @@ bool FrameReady(MapView* view, const boost::shared_ptr<IMapItemView>& a, const b
 
 }  // namespace
 
-boost::shared_ptr<IMapItemView> PlaceSampleStatic(MapView* view, const char* resId, const XPoint& tile) {
-    SStaticObjectCreateContext context;
-    std::strncpy(context.ResID, resId, sizeof(context.ResID) - 1);
-    boost::shared_ptr<IMapItemView> item = DisplayMgr::GetInstance()->CreateItem(MIC_STATIC_OBJECT, &context);
-    if (item && !view->AddItem(tile, item)) item.reset();
-    return item;
-}
-
-MapView* CreateSampleMapView(IRenderSystem* rs) {
+MapView* CreateSampleMapView(IRenderSystem* rs, const std::string& mapFile) {
     if (!rs->GetTerrainBufferCanvas()) rs->CreateTerrainBufferCanvas(kWidth, kHeight);
     MapView* view = new MapView();
     MapCreateStruct cs;
     cs.width = 1024;
     cs.height = 512;
+    cs.mapFile = mapFile;
     cs.terrainDir = "Data/Terrain/sample/";
     XRect viewport(0, 0, kWidth, kHeight);
     cs.viewport = &viewport;
@@ -72,8 +73,8 @@ bool DrawMapFrame(IRenderSystem* rs, const std::string& png) {
     if (!view) return false;
     XPoint tower;
     view->WorldToTile(XPoint(330, 220), tower);
-    boost::shared_ptr<IMapItemView> a = PlaceSampleStatic(view, "tower", tower);
-    boost::shared_ptr<IMapItemView> b = PlaceSampleStatic(view, "rock", XPoint(tower.x + 1, tower.y - 1));
+    boost::shared_ptr<IMapItemView> a = PlaceStatic(view, "tower", tower);
+    boost::shared_ptr<IMapItemView> b = PlaceStatic(view, "rock", XPoint(tower.x + 1, tower.y - 1));
 
     // Frames of the main loop: the map view requests, the loader loads, CheckCreate
     // makes the textures; the last frame is saved.

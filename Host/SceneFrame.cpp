@@ -54,6 +54,12 @@ boost::shared_ptr<CreatureView> PlaceCreature(MapView* view, const char* resId, 
     return c;
 }
 
+boost::shared_ptr<IMapItemView> StaticOn(MapView* view, const XPoint& tile) {
+    for (const boost::shared_ptr<MapItem>& item : view->GetTile(tile)->GetItemList())
+        if (item && item->GetClassID() == MIC_STATIC_OBJECT) return boost::dynamic_pointer_cast<IMapItemView>(item);
+    return {};
+}
+
 bool Loaded(const boost::shared_ptr<IMapItemView>& item) {
     boost::shared_ptr<IStaticView> s = boost::dynamic_pointer_cast<IStaticView>(item);
     return s && s->GetResourceObject() && s->GetResourceObject()->GetWidth() > 0;
@@ -79,12 +85,13 @@ bool Ready(const Scene& s) {
 
 // Everything placed and started; false (after a line on stdout) when a part is missing.
 bool BuildScene(IRenderSystem* rs, Scene& s) {
-    s.view = CreateSampleMapView(rs);
+    // The map file places the tower and the rock below it.
+    s.view = CreateSampleMapView(rs, "Data/Map/sample.map");
     if (!s.view) return false;
     XPoint tower;
     s.view->WorldToTile(XPoint(330, 220), tower);
-    s.tower = PlaceSampleStatic(s.view, "tower", tower);
-    s.rock = PlaceSampleStatic(s.view, "rock", XPoint(tower.x + 1, tower.y - 1));
+    s.tower = StaticOn(s.view, tower);
+    s.rock = StaticOn(s.view, XPoint(tower.x + 1, tower.y - 1));
     // Both bodies load at once, so the first frames show them.
     ResourceLoadThread* loader = ResourceLoadThread::GetInstance();
     const bool mode = loader->GetLoadMode();
@@ -104,7 +111,7 @@ bool BuildScene(IRenderSystem* rs, Scene& s) {
     fade.shaderKind = 0;
     const bool pinned = effects->AddEffect("ring", XPoint(250, 90), true);
     const bool faded = bool(effects->AddEffect(SET_FADE_SHADER, &fade, 1, true));
-    const char* missing = !s.tower || !s.rock ? "a static object"
+    const char* missing = !s.tower || !s.rock ? "static object from Data/Map/sample.map"
                           : !s.walker || !s.guard ? "a creature"
                           : !s.ring ? "the magic \"ring\" on the map"
                           : !pinned ? "the screen magic \"ring\""

@@ -30,13 +30,14 @@ inline bool CopySampleData(const std::string& writable) {
     return true;
 }
 
-// The sample map (1024 x 512) in a w x h viewport scrolled to (100, 50); null when it
-// could not be made. The caller releases it.
-inline MapView* MakeSampleMapView(int w, int h) {
+// The sample map (1024 x 512, empty or read from a map file) in a w x h viewport scrolled
+// to (100, 50); null when it could not be made. The caller releases it.
+inline MapView* MakeSampleMapView(int w, int h, const std::string& mapFile = std::string()) {
     MapView* view = new MapView();
     MapCreateStruct cs;
     cs.width = 1024;
     cs.height = 512;
+    cs.mapFile = mapFile;
     cs.terrainDir = "Data/Terrain/sample/";
     XRect viewport(0, 0, w, h);
     cs.viewport = &viewport;

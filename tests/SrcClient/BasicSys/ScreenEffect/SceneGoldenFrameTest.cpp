@@ -1,5 +1,6 @@
 // The whole map stack of the sample data in one frame, drawn in the main loop's order: the
-// map (terrain, static objects, two creatures, a magic with particles), then the screen
+// map (terrain, the static objects of the sample map file written by
+// samples/tools/make_sample_map.py, two creatures, a magic with particles), then the screen
 // effects (a screen magic and a shader fade leaving a window clear). Saved as PNG, read
 // back with libpng and checked at named pixels. The timer axis never fires, so the
 // magics stay at frame 0 and the creatures at their standing frame.
@@ -93,13 +94,21 @@ TEST_F(SceneGoldenFrameTest, SampleSceneUnderAShaderFade) {
     if (!samplefix::CopySampleData(m_root + "/write")) GTEST_SKIP() << "BRISK_SOURCE_DIR not set";
     ASSERT_TRUE(StartSample(kFrameW, kFrameH));
 
-    MapView* view = samplefix::MakeSampleMapView(kFrameW, kFrameH);
+    MapView* view = samplefix::MakeSampleMapView(kFrameW, kFrameH, "Data/Map/sample.map");
     ASSERT_TRUE(view);
     DisplayMgr::GetInstance()->SetMapView(view);
-
-    SStaticObjectCreateContext towerContext;
-    boost::shared_ptr<IStaticView> tower =
-        Place<IStaticView>(view, MIC_STATIC_OBJECT, towerContext, "tower", XPoint(330, 220));
+    // The file's statics: the tower on the tile under (330, 220), the rock on the one below.
+    XPoint towerTile;
+    view->WorldToTile(XPoint(330, 220), towerTile);
+    const MapTile::ItemList& onTower = view->GetTile(towerTile)->GetItemList();
+    const MapTile::ItemList& onRock = view->GetTile(XPoint(towerTile.x + 1, towerTile.y - 1))->GetItemList();
+    ASSERT_EQ(onTower.size(), 1u);
+    ASSERT_EQ(onRock.size(), 1u);
+    const boost::shared_ptr<IStaticView> tower = boost::dynamic_pointer_cast<IStaticView>(onTower[0]);
+    const boost::shared_ptr<IStaticView> rock = boost::dynamic_pointer_cast<IStaticView>(onRock[0]);
+    ASSERT_TRUE(tower && rock);
+    EXPECT_EQ(tower->GetResID(), "tower");
+    EXPECT_EQ(rock->GetResID(), "rock");
     ResourceLoadThread* loader = ResourceLoadThread::GetInstance();
     loader->SetSyncLoadMode(true);
     boost::shared_ptr<CreatureView> creatures[2];
@@ -117,7 +126,7 @@ TEST_F(SceneGoldenFrameTest, SampleSceneUnderAShaderFade) {
     loader->SetSyncLoadMode(false);
     boost::shared_ptr<MagicObject> ring =
         boost::dynamic_pointer_cast<MagicObject>(DisplayMgr::GetInstance()->CreateMagicObject("ring", -1));
-    ASSERT_TRUE(ring && tower);
+    ASSERT_TRUE(ring);
     ASSERT_TRUE(ring->Start(XPoint(280, 290)));
     placed.push_back(ring);
     EXPECT_EQ(ring->GetAttachedParticle().size(), 1u) << "the row's particle file";
@@ -138,7 +147,10 @@ TEST_F(SceneGoldenFrameTest, SampleSceneUnderAShaderFade) {
         effects->OnDraw(&screen, true);
     };
     auto ready = [&] {
-        return samplefix::VisiblePiecesLoaded(*view) && tower->GetResourceObject() && tower->GetResourceObject()->GetWidth() > 0 && ring->GetResourceObject() &&
+        auto loaded = [](const boost::shared_ptr<IStaticView>& s) {
+            return s->GetResourceObject() && s->GetResourceObject()->GetWidth() > 0;
+        };
+        return samplefix::VisiblePiecesLoaded(*view) && loaded(tower) && loaded(rock) && ring->GetResourceObject() &&
                pinned->GetResourceObject();
     };
     for (int frame = 0; frame < 500 && !ready(); ++frame) {
@@ -177,6 +189,7 @@ TEST_F(SceneGoldenFrameTest, SampleSceneUnderAShaderFade) {
         {"terrain below the window is faded", 30, 305, Scaled(terrain(30, 305), 1.0 - kFade)},
         {"the window's left edge is feathered", 64, 200, Scaled(terrain(64, 200), 1.0 - band)},
         {"tower top", t.x, t.y - 40, {240, 240, 240, 255}},
+        {"rock over the tower's foot", t.x, t.y, {120, 120, 130, 255}},
         {"walker's body, facing down", w.x, w.y - 34, {80, 190, 80, 255}},
         {"guard's helmet", g.x, g.y - 39, {230, 200, 60, 255}},
         {"guard's body", g.x - 8, g.y - 24, {150, 60, 170, 255}},
