@@ -78,9 +78,9 @@ bool DrawControlsFrames(IBasicService* hub, IRenderSystem* rs, const std::string
             std::snprintf(name, sizeof name, "controls_open_%02d.png", frame);
             saved = Paint(canvas.get(), frame % 3 == 0 ? folder + name : std::string()) && saved;
         }
-        // The animation's sheet loads on the loader thread; then four of its frames, 120 ms apart.
-        XAnimate* glow = dynamic_cast<XAnimate*>(form->FindWindowByName("Glow"));
-        AnimationViewPtr view = glow ? glow->GetView() : AnimationViewPtr();
+        // The animation's sheet loads on the loader thread; then four of its frames in turn.
+        XAnimate* ring = dynamic_cast<XAnimate*>(form->FindWindowByName("Ring"));
+        AnimationViewPtr view = ring ? ring->GetView() : AnimationViewPtr();
         for (int wait = 0; wait < 200 && view && !view->GetResourceObject(); ++wait) {
             ResourceLoadThread::GetInstance()->CheckCreate();
             if (g_pTimeAxis) g_pTimeAxis->OnCheck();
@@ -95,7 +95,7 @@ bool DrawControlsFrames(IBasicService* hub, IRenderSystem* rs, const std::string
                 if (g_pTimeAxis) g_pTimeAxis->OnCheck();
             }
             char name[32];
-            std::snprintf(name, sizeof name, "controls_glow_%02d.png", k);
+            std::snprintf(name, sizeof name, "controls_ring_%02d.png", k);
             saved = Paint(canvas.get(), folder + name) && saved;
         }
         if (g_pTrace)
