@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "AnimationFrame.h"
+#include "ArmatureFrame.h"
 #include "ClientRun.h"
 #include "BasicService.h"
 #include "ChatFrame.h"
@@ -127,6 +128,8 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
     report(DrawListsFrame(hub, rs, lists), lists, "sample list box, tree, item slot and progress bar");
     const std::string magic = folder + "magic.png";
     report(DrawMagicFrame(magic), magic, "sample magic effect");
+    const std::string armature = folder + "armature.png";
+    report(DrawArmatureFrame(rs, armature), armature, "armature creature and a creature model window");
     rs->Release();
     return ok;
 }

@@ -146,7 +146,7 @@ protected:
         host.services.timeAxis = &axis;
         host.services.displayMgr = &display;
         host.services.mapView = &map;
-        host.RecordKeys({"OnObjKeyFrame", "OnObjAniEnd", "OnHeroArrive"});
+        host.RecordKeys({"OnObjKeyFrame", "OnObjAniEnd", "OnHeroArrive", "OnActionComplete"});
         ASSERT_TRUE(host.Start());
     }
     void TearDown() override {
