@@ -98,7 +98,9 @@ bool DrawScene(MapView* view, const std::string& png) {
         if (frame == kFrames - 1) saved = gl->saveFrameToPng(png);
     }
     if (g_pTrace)
-        g_pTrace->TraceLn("host armature frame: armature %s at (%d,%d), model frame %d", armature->GetArmature()->getName(),
+        g_pTrace->TraceLn("host armature frame: armature %s (%d x %d) at (%d,%d), model frame %d",
+                          armature->GetArmature()->getName(), long(armature->GetArmature()->getContentSize().width),
+                          long(armature->GetArmature()->getContentSize().height),
                           long(armature->GetArmature()->getPosition().x), long(armature->GetArmature()->getPosition().y),
                           long(static_cast<CreaturePreview*>(model.get())->GetAniContext().curFrame));
     model->SetWndMgr(nullptr);
