@@ -5,14 +5,11 @@
 #include <cstring>
 #include <thread>
 
-#include "BasicClientGlobal.h"
 #include "Creature/ArmatureCreatureView.h"
 #include "Creature/CreaturePreview.h"
-#include "Display/DisplayMgr.h"
+#include "CreatureFrames.h"
 #include "Engine/Director.h"
 #include "IRenderSystem.h"
-#include "ITimeAxis.h"
-#include "ITrace.h"
 #include "MapFrame.h"
 #include "MapView/MapView.h"
 #include "WCanvas.h"
@@ -23,16 +20,6 @@ namespace {
 
 const int kFrames = 10;
 const int kFrameMs = 100;
-
-class ArmatureGlobal : public BasicClientGlobal {
-public:
-    IDisplayMgr* GetDisplayMgr() override { return DisplayMgr::GetInstance(); }
-    IMapView* GetMapView() override { return view; }
-    ITimeAxis* GetTimeAxis() override { return g_pTimeAxis; }
-    ITrace* GetTrace() override { return g_pTrace; }
-    enGameInitState GetCurStage() override { return eGameInit_Running; }
-    IMapView* view = nullptr;
-};
 
 // A framed window that draws one creature model at its bottom centre.
 class PreviewWnd : public XWindow {
@@ -113,7 +100,7 @@ bool DrawScene(MapView* view, const std::string& png) {
 bool DrawArmatureFrame(IRenderSystem* rs, const std::string& png) {
     MapView* view = CreateSampleMapView(rs);
     if (!view) return false;
-    ArmatureGlobal global;
+    HostMapGlobal global;
     global.view = view;
     IClientGlobal* saved = gp;
     gp = &global;
