@@ -91,6 +91,7 @@ public:
         auto it = groups.find(resId);
         return it == groups.end() ? boost::shared_ptr<AniGroup>() : it->second;
     }
+    using IDisplayMgr::AddCreature;
     // A creature "resId" of type `type` whose body is the part "resId_body".
     CreatureViewConfig& AddCreature(const std::string& resId, long type) {
         CreatureViewConfig& c = creatures[resId];
