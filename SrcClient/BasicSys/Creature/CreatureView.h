@@ -154,6 +154,10 @@ public:
     ChangeLocController& ChangeLoc() { return m_changeLoc; }
     CreatureActionState& ActionState(enCreatureAction action) { return m_states[action]; }
 
+protected:
+    // For views that choose their facing themselves.
+    void StoreDirection(enCreatureDir dir) { m_direction = dir; }
+
 private:
     void SwitchAction(enCreatureAction action, float factor);
     void DropParts();
