@@ -12,6 +12,7 @@
 #include "XLabel.h"
 #include "XListBox.h"
 #include "XMainWnd.h"
+#include "XMoneyEdit.h"
 #include "XPicViewer.h"
 #include "XProgressBar.h"
 #include "XScrollBar.h"
@@ -48,4 +49,5 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XHtmlControl>("html");
     factory.Register<XChat>("chat");
     factory.Register<XEdit>("edit");
+    factory.Register<XMoneyEdit>("MoneyEdit");
 }
