@@ -201,6 +201,18 @@ TEST_F(TextEditTest, SettingTextCutsOnCharacterBoundariesAndDigitEditsRefuseOthe
     e->SetMaxLen(0);
     e->SetWindowTextX("x");
     EXPECT_STREQ("abcdef", e->GetWindowTextX());
+
+    // A caret set from outside stays in the text and on a character boundary.
+    e->SetMaxLen(20);
+    e->SetWindowTextX(kHan + "z");
+    e->SetCaretLogicPos(100);
+    EXPECT_EQ(4, e->GetCaretLogicPos());
+    e->SetCaretLogicPos(1);
+    EXPECT_EQ(3, e->GetCaretLogicPos());
+    Type(*e, u"y");
+    EXPECT_EQ(kHan + "yz", e->GetWindowTextX());
+    e->SetCaretLogicPos(-5);
+    EXPECT_EQ(0, e->GetCaretLogicPos());
 }
 
 TEST_F(TextEditTest, PressesPlaceTheCaretAfterTheCharacterUnderThePoint) {
