@@ -44,10 +44,10 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XCheckBox>("checkbox");
     factory.Register<XRadio>("radio");
     factory.Register<XSlideBar>("slidebar");
+    factory.Register<XMoneyEdit>("MoneyEdit");
     factory.Register<XStaticBitmap>("staticbitmap");
     factory.Register<XPicViewer>("picviewer");
     factory.Register<XHtmlControl>("html");
     factory.Register<XChat>("chat");
     factory.Register<XEdit>("edit");
-    factory.Register<XMoneyEdit>("MoneyEdit");
 }
