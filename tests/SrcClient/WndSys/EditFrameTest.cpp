@@ -1,19 +1,12 @@
 // One frame of an edit on real GL with the real font: the selection box, the selected
 // text in the back colour over it, and the caret, read back by pixels.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include "Engine/TtfText.h"
 #include "SrcClient/WndSys/ControlsTestSupport.h"
-#include "SrcKernel/Render/canvas/RenderTestSupport.h"
+#include "SrcClient/WndSys/TextFrameTestSupport.h"
 #include "XEdit.h"
-#include "font/XFontMgr.h"
-
-using namespace rendertest;
 
 namespace {
-
-const char kFont[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 class CanvasProvider : public TestProvider {
 public:
@@ -21,31 +14,16 @@ public:
     ICanvas* GetCanvas() override { return canvas; }
 };
 
-class EditFrameTest : public CanvasTest {
-protected:
-    // Pixels in the box whose colour is near (r, g, b).
-    int Count(const XRect& box, int r, int g, int b) {
-        int n = 0;
-        for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x) {
-                const Rgba p = CanvasAt(x, y);
-                if (std::abs(p.r - r) < 60 && std::abs(p.g - g) < 60 && std::abs(p.b - b) < 60) ++n;
-            }
-        return n;
-    }
-};
+class EditFrameTest : public TextFrameTest {};
 
 TEST_F(EditFrameTest, SelectionBoxSelectedTextAndCaret) {
     if (IsSkipped()) return;
-    if (access(kFont, R_OK) != 0) {
+    if (!HasFontFile()) {
         GTEST_SKIP() << "no font file " << kFont;
     }
     UseFrame(160, 40, 160, 40);
-    engine::SetStartupFontFile(kFont);
-    if (!XFontMgr::GetInstance()->GetDefaultFont()) {
-        ASSERT_TRUE(XFontMgr::GetInstance()->Create());
-    }
-    boost::shared_ptr<ITTFont> font = XFontMgr::GetInstance()->GetDefaultFont();
+    boost::shared_ptr<ITTFont> font = StartFont();
+    ASSERT_TRUE(font);
     const int h = int(font->GetHeight());
     const int w1 = int(font->GetLength("H")), w3 = int(font->GetLength("HHH")), w4 = int(font->GetLength("HHHH"));
 
