@@ -5,12 +5,14 @@
 #include "XChat.h"
 #include "XCheckBox.h"
 #include "XControl.h"
+#include "XEdit.h"
 #include "XEngineButton.h"
 #include "XHtmlControl.h"
 #include "XItemViewBox.h"
 #include "XLabel.h"
 #include "XListBox.h"
 #include "XMainWnd.h"
+#include "XMoneyEdit.h"
 #include "XPicViewer.h"
 #include "XProgressBar.h"
 #include "XScrollBar.h"
@@ -42,8 +44,10 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XCheckBox>("checkbox");
     factory.Register<XRadio>("radio");
     factory.Register<XSlideBar>("slidebar");
+    factory.Register<XMoneyEdit>("MoneyEdit");
     factory.Register<XStaticBitmap>("staticbitmap");
     factory.Register<XPicViewer>("picviewer");
     factory.Register<XHtmlControl>("html");
     factory.Register<XChat>("chat");
+    factory.Register<XEdit>("edit");
 }
