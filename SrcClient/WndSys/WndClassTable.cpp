@@ -9,6 +9,7 @@
 #include "XHtmlControl.h"
 #include "XItemViewBox.h"
 #include "XLabel.h"
+#include "XLineEdit.h"
 #include "XListBox.h"
 #include "XMainWnd.h"
 #include "XPicViewer.h"
@@ -46,4 +47,5 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XPicViewer>("picviewer");
     factory.Register<XHtmlControl>("html");
     factory.Register<XChat>("chat");
+    factory.Register<XLineEdit>("chatedit");
 }
