@@ -5,6 +5,7 @@
 #include "XChat.h"
 #include "XCheckBox.h"
 #include "XControl.h"
+#include "XEdit.h"
 #include "XEngineButton.h"
 #include "XHtmlControl.h"
 #include "XItemViewBox.h"
@@ -48,4 +49,5 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XHtmlControl>("html");
     factory.Register<XChat>("chat");
     factory.Register<XLineEdit>("chatedit");
+    factory.Register<XEdit>("edit");
 }
