@@ -6,7 +6,6 @@
 #include "ITrace.h"
 #include "ScriptCallbacks.h"
 #include "StringUtil.h"
-#include "Utf16Join.h"
 #include "WndScript.h"
 #include "IWndSystemServiceProvider.h"
 #include "resource/ResourceMgr.h"
@@ -22,8 +21,7 @@ XLineEdit::XLineEdit()
       m_scroll(0),
       m_anchor(0),
       m_inputLimit(80),
-      m_itemLimit(1),
-      m_pendingHigh(0) {
+      m_itemLimit(1) {
     SetAcceptInput(true);
 }
 
@@ -44,7 +42,7 @@ void XLineEdit::ReleaseAll() {
 void XLineEdit::Clear() {
     ClearSelection();
     m_scroll = 0;
-    m_pendingHigh = 0;
+    m_joiner.Reset();
     ReleaseAll();
     SetCaretByOffSet(0);
 }
@@ -240,20 +238,20 @@ void XLineEdit::RemoveLastItem() {
 
 int XLineEdit::OnChar(unsigned long code) {
     if (code == 1) {
-        m_pendingHigh = 0;
+        m_joiner.Reset();
         doSelAll();
         return 0;
     }
     if (code == 8) {
-        m_pendingHigh = 0;
+        m_joiner.Reset();
         RemoveLastItem();
         return 0;
     }
     if (code < 32) {
-        m_pendingHigh = 0;
+        m_joiner.Reset();
         return 0;
     }
-    const std::string utf8 = JoinUtf16Unit(m_pendingHigh, code);
+    const std::string utf8 = m_joiner.Feed(uint32_t(code & 0xFFFF));
     if (utf8.empty() || CalcContentLength() >= m_inputLimit) return 0;
     XItemChar* ch = new XItemChar();
     ch->SetText(utf8.c_str());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ITimeAxis.h"
+#include "Utf16Joiner.h"
 #include "XItem.h"
 #include "XWindow.h"
 
@@ -96,5 +97,5 @@ private:
     int32_t m_inputLimit;
     int32_t m_itemLimit;
     std::string m_content;
-    uint16_t m_pendingHigh;
+    Utf16Joiner m_joiner;
 };
