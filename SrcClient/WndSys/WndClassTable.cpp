@@ -1,9 +1,11 @@
 // The window classes that forms can name by type. A new control adds one line here.
+#include "CPanelMgr.h"
 #include "WndClassFactory.h"
 #include "WndScrollMgr.h"
 #include "XButton.h"
 #include "XChat.h"
 #include "XCheckBox.h"
+#include "XComboBox.h"
 #include "XControl.h"
 #include "XEdit.h"
 #include "XEngineButton.h"
@@ -50,4 +52,9 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XChat>("chat");
     factory.Register<XLineEdit>("chatedit");
     factory.Register<XEdit>("edit");
+    factory.Register<CPanelEdit>("PanelEdit");
+    factory.Register<CPanelMgr>("PanelMgr");
+    factory.Register<XComboBox>("ComboBox");
+    factory.Register<XComboLabel>("ComboLabel");
+    factory.Register<XLabelEditCombo>("LabelEditCombo");
 }
