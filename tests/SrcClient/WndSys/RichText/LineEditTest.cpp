@@ -314,6 +314,20 @@ TEST_F(LineEditTest, RowScrollsInWholeItemsToKeepTheCaretInView) {
     e->OnHomeArrow();
     EXPECT_EQ(0, e->GetScrollOffset());
 
+    // A drag past the right edge scrolls by the display length, not by whole items;
+    // stepping back left then never scrolls before the row's start.
+    auto odd = Make(XRect(10, 20, 50, 40));
+    Type(*odd, "abcdef");
+    odd->SetCapture();
+    odd->OnMouseMove(1, 0, XPoint(30, 30));
+    ASSERT_TRUE(odd->IsValidSelection());
+    odd->OnMouseMove(1, 0, XPoint(56, 30));
+    EXPECT_EQ(9, odd->GetScrollOffset());  // 6 characters and the caret, less the width
+    odd->ReleaseCapture();
+    for (int k = 0; k < 6; ++k) odd->OnLeftArrow(0);
+    EXPECT_EQ("|abcdef", Row(*odd));
+    EXPECT_EQ(0, odd->GetScrollOffset());
+
     // Drawing starts the scroll offset left of the window and boxes the selection.
     auto d = Make();
     Type(*d, "abc");
