@@ -27,36 +27,21 @@ bool CPanelEdit::Create(XWindow* parent, IResObject* obj, int id) {
     if (!sys || !obj) return false;
     if (!XWindow::Create(parent, obj, id)) return false;
     LoadAllImage();
-    for (int i = 0; i < obj->GetSubObjectCount(); ++i) {
-        IResObject* sub = obj->GetSubObjectByIndex(i, false);
-        if (sub) sys->CreateXWindow(this, sub, "", nullptr, false);
-    }
+    for (int i = 0; i < obj->GetSubObjectCount(); ++i)
+        if (IResObject* sub = obj->GetSubObjectByIndex(i, false)) MakeChild(sub, i);
     SetDrawBeam(false);
     return true;
 }
 
+void CPanelEdit::MakeChild(IResObject* sub, int) { WndSystem::GetInstance()->CreateXWindow(this, sub, "", nullptr, false); }
+
 bool CPanelEdit::RefreshConfig(IResObject* obj) {
     if (!XWindow::RefreshConfig(obj)) return false;
     if (!obj) return true;
+    ReadEditKeys(obj, 2);
     long v = 0;
-    obj->GetPropertyLong("multiline", v, 0);
-    SetMultiLine(v != 0);
-    obj->GetPropertyLong("autowrap", v, 0);
-    SetAutoWrap(v != 0);
-    obj->GetPropertyLong("password", v, 0);
-    SetPassword(v != 0);
-    obj->GetPropertyLong("readonly", v, 0);
-    SetReadOnly(v != 0);
-    obj->GetPropertyLong("digitonly", v, 0);
-    SetDigitOnly(v != 0);
-    obj->GetPropertyLong("maxlen", v, 1024);
-    SetMaxLen(int(v));
-    obj->GetPropertyLong("margin", v, 2);
-    SetMargin(int(v));
     obj->GetPropertyLong("disable", v, 0);
     SetEnabled(v == 0);
-    obj->GetPropertyLong("passwordchar", v, 42);
-    SetPasswordChar(char(v & 0xFF));
     return true;
 }
 
@@ -97,23 +82,13 @@ void CPanelEdit::OnMouseExit() { XWindow::OnMouseExit(); }
 
 // ---- CPanelWnd
 
-bool CPanelWnd::Create(XWindow* parent, IResObject* obj, int id) {
-    WndSystem* sys = WndSystem::GetInstance();
-    if (!sys || !obj) return false;
-    if (!XWindow::Create(parent, obj, id)) return false;
-    LoadAllImage();
-    for (int i = 0; i < obj->GetSubObjectCount(); ++i) {
-        IResObject* sub = obj->GetSubObjectByIndex(i, false);
-        if (!sub) continue;
-        if (IsType(TypeNameOf(sub), "itemviewbox")) {
-            boost::shared_ptr<XItemViewBox> box(new XItemViewBox());
-            if (box->Create(this, sub, i)) m_itemBox = box.get();
-        } else {
-            sys->CreateXWindow(this, sub, "", nullptr, false);
-        }
+void CPanelWnd::MakeChild(IResObject* sub, int index) {
+    if (!IsType(TypeNameOf(sub), "itemviewbox")) {
+        CPanelEdit::MakeChild(sub, index);
+        return;
     }
-    SetDrawBeam(false);
-    return true;
+    boost::shared_ptr<XItemViewBox> box(new XItemViewBox());
+    if (box->Create(this, sub, index)) m_itemBox = box.get();
 }
 
 bool CPanelWnd::IsTransparent(XPoint& pt) {

@@ -37,6 +37,8 @@ public:
 protected:
     // The object type of a description object, else its "type" property.
     static std::string TypeNameOf(IResObject* obj);
+    // Makes the child of one object of the panel's description (its index given).
+    virtual void MakeChild(IResObject* sub, int index);
     // The press or release also reaches the enabled window beneath the panel.
     void PassThrough(bool down, unsigned long button, unsigned long flags, XPoint pt);
 };
@@ -46,14 +48,16 @@ public:
     CPanelWnd() {}
     ~CPanelWnd() override {}
 
-    using XEdit::Create;
-    bool Create(XWindow* parent, IResObject* obj, int id) override;
     // Outside the rectangle, and everywhere with the transparency option 1.
     bool IsTransparent(XPoint& pt) override;
     virtual void SetMouseClick(IViewBoxMouseListener* listener);
     virtual IViewBoxMouseListener* GetMouseClick();
 
     XItemViewBox* GetItemBox() const { return m_itemBox; }
+
+protected:
+    // An "itemviewbox" object becomes the panel's item box.
+    void MakeChild(IResObject* sub, int index) override;
 
 private:
     XItemViewBox* m_itemBox = nullptr;  // one of the children

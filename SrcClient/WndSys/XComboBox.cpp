@@ -21,6 +21,17 @@ bool MakeChildren(XWindow* owner, IResObject* obj, bool stopOnFailure) {
     return true;
 }
 
+// A two-part control: the base creation (whatever it answers), every description object
+// made a child where it can be, and the children made from the first two objects.
+bool MakeParts(XWindow* self, XWindow* parent, IResObject* obj, int id, XWindow*& first, XWindow*& second) {
+    if (!parent || !obj) return false;
+    self->XWindow::Create(parent, obj, id);
+    MakeChildren(self, obj, false);
+    first = WndSystem::GetCompositeChild(self, 0);
+    second = WndSystem::GetCompositeChild(self, 1);
+    return true;
+}
+
 std::string RectKey(const XRect& r) {
     return StringUtil::FormatString("%d,%d,%d,%d", r.left, r.top, r.Width(), r.Height());
 }
@@ -219,11 +230,7 @@ void XComboBox::OnSelChange(XPopupList* popup, long row, unsigned long) {
 // ---- XComboLabel
 
 bool XComboLabel::Create(XWindow* parent, IResObject* obj, int id) {
-    if (!parent || !obj) return false;
-    XWindow::Create(parent, obj, id);
-    MakeChildren(this, obj, false);
-    m_first = WndSystem::GetCompositeChild(this, 0);
-    m_second = WndSystem::GetCompositeChild(this, 1);
+    if (!MakeParts(this, parent, obj, id, m_first, m_second)) return false;
     if (m_first) m_first->SetEnabled(false);
     if (m_second) m_second->SetEnabled(false);
     return true;
@@ -246,11 +253,7 @@ void XComboLabel::SetLabelForeColor(WPixel colour, int index) {
 // ---- XLabelEditCombo
 
 bool XLabelEditCombo::Create(XWindow* parent, IResObject* obj, int id) {
-    if (!parent || !obj) return false;
-    XWindow::Create(parent, obj, id);
-    MakeChildren(this, obj, false);
-    m_label = WndSystem::GetCompositeChild(this, 0);
-    m_edit = WndSystem::GetCompositeChild(this, 1);
+    if (!MakeParts(this, parent, obj, id, m_label, m_edit)) return false;
     if (m_label) m_label->SetVisible(true);
     if (m_edit) m_edit->SetVisible(true);
     SetDrawBackBox(false);

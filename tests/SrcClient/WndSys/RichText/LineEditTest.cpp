@@ -15,17 +15,9 @@ namespace {
 typedef std::vector<unsigned long> Units;
 
 // Line edits over the fixed font (8 pixels a character), children of a live desktop;
-// the tag parser reads back with the same font.
-class LineEditTest : public ::testing::Test {
+// the tag parser reads back with the same font, as a receiving client would.
+class LineEditTest : public RichTextTest {
 protected:
-    void SetUp() override {
-        font.reset(new FixedFont);
-        boost::shared_ptr<ITTFont> f = font;
-        XTagParser::SetFontLookup([f](const std::string&) { return f; });
-        XTagHandlerMgr::GetInstance()->Create();
-    }
-    void TearDown() override { XTagParser::SetFontLookup(nullptr); }
-
     boost::shared_ptr<XLineEdit> Make(const XRect& r = XRect(10, 20, 90, 40)) {
         boost::shared_ptr<XLineEdit> e(new XLineEdit());
         e->Create(sys.desktop, 7);
@@ -54,18 +46,13 @@ protected:
         }
         return out;
     }
-    // What a receiving client makes of the text.
-    std::string ParseBack(const std::string& markup, XHtmlControl& html) {
-        html.SetFont(font);
-        html.SetAlign(ASX_LEFT, ASY_TOP);
-        html.SetWindowRect(XRect(0, 0, 2000, 100));
-        XTagParser parser;
-        parser.Parse(markup, &html, nullptr);
-        return Dump(html);
+    // What a receiving client makes of the text, in the fixture's control.
+    std::string ParseBack(const std::string& markup) {
+        html = MakeControl(XRect(0, 0, 2000, 100));
+        return Parse(markup);
     }
 
     WndSysFixture sys;
-    boost::shared_ptr<FixedFont> font;
 };
 
 const std::string kZhong = "\xE4\xB8\xAD";
@@ -188,12 +175,11 @@ TEST_F(LineEditTest, LinkTagIsWrittenQuotedAndParsesBackToTheSameLink) {
         ASSERT_TRUE(edit->AddItem(c.text, c.userData, WPixel(0, 0, 255))) << c.what;
         ASSERT_TRUE(edit->AddItem("next", "n", WPixel(0, 255, 0))) << c.what;
         const std::string written = edit->GetContent();
-        XHtmlControl html;
         EXPECT_EQ("[\"ab\"/ffffff group{link\"" + c.readText + "\"/0000ff} group{link\"next\"/00ff00}]",
-                  ParseBack(written, html))
+                  ParseBack(written))
             << c.what << ": " << written;
-        ASSERT_EQ(1, html.GetLineCount()) << c.what;
-        XLine* line = html.GetLine(0);
+        ASSERT_EQ(1, html->GetLineCount()) << c.what;
+        XLine* line = html->GetLine(0);
         ASSERT_EQ(3, line->GetItemCount()) << c.what;
         EXPECT_EQ(c.readData, line->GetItem(1)->GetProperty("userdata")) << c.what;
         EXPECT_EQ("1", line->GetItem(1)->GetProperty("underline")) << c.what;
@@ -218,8 +204,7 @@ TEST_F(LineEditTest, LinkTagIsWrittenQuotedAndParsesBackToTheSameLink) {
 TEST_F(LineEditTest, TypedTextCannotStartATagOnTheReceiver) {
     auto e = Make();
     Type(*e, "#(link,x)#(br,3)");
-    XHtmlControl html;
-    EXPECT_EQ("[\"*(link,x)*(br,3)\"/ffffff]", ParseBack(e->GetContent(), html));
+    EXPECT_EQ("[\"*(link,x)*(br,3)\"/ffffff]", ParseBack(e->GetContent()));
 }
 
 TEST_F(LineEditTest, PressPlacesTheCaretAndDragsSelectWhileCaptured) {
