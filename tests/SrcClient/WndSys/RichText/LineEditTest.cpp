@@ -399,9 +399,8 @@ TEST(LineEditScript, FocusEventsReachTheFormWithTheEditsMark) {
     ASSERT_TRUE(form);
     XLineEdit* line = dynamic_cast<XLineEdit*>(form->FindWindowByName("Line"));
     ASSERT_TRUE(line);
-    EXPECT_EQ("|", std::string(line->GetItems().size() == 1 && line->GetItems()[0]->GetType() == XItem::TYPE_CARET
-                                   ? "|"
-                                   : "?"));
+    ASSERT_EQ(1u, line->GetItems().size());  // made by the factory: one caret
+    EXPECT_EQ(XItem::TYPE_CARET, line->GetItems()[0]->GetType());
     EXPECT_TRUE(line->IsAcceptInput());
     host.ClearCalls();
     Down(sys.desktop, 50, 30);
