@@ -15,6 +15,7 @@
 #include "XLineEdit.h"
 #include "XListBox.h"
 #include "XMainWnd.h"
+#include "XMoneyEdit.h"
 #include "XPicViewer.h"
 #include "XProgressBar.h"
 #include "XScrollBar.h"
@@ -46,6 +47,7 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XCheckBox>("checkbox");
     factory.Register<XRadio>("radio");
     factory.Register<XSlideBar>("slidebar");
+    factory.Register<XMoneyEdit>("MoneyEdit");
     factory.Register<XStaticBitmap>("staticbitmap");
     factory.Register<XPicViewer>("picviewer");
     factory.Register<XHtmlControl>("html");

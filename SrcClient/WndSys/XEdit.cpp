@@ -10,6 +10,13 @@
 #include "XScrollBar.h"
 #include "script/IResScript.h"
 
+namespace {
+
+// Also for a window narrower than its margins (high below low): then high.
+int Clamp(int v, int low, int high) { return std::min(std::max(v, low), high); }
+
+}  // namespace
+
 XEdit::XEdit()
     : XWindow(),
       m_password(false),
@@ -168,7 +175,8 @@ void XEdit::ClearSelection() {
 }
 
 void XEdit::SetCaretLogicPos(int pos) {
-    m_caretPos = pos;
+    // Always on a character boundary of the text, so typing never splits a character.
+    m_caretPos = SnapToCharEnd(std::max(pos, 0));
     CalcCaretDisplayPos();
     ReDrawBeam();
     AdjustHScroll();
@@ -181,11 +189,13 @@ int XEdit::SnapToCharEnd(int pos) {
     const int len = int(m_text.size());
     while (p < pos && p < len) {
         const int n = GetCharBytes(p);
-        if (n == 0) return pos;
+        if (n == 0) return std::min(pos, len);
         p += n;
     }
     return std::min(std::max(p, pos), len);
 }
+
+size_t XEdit::CaretOffset() const { return std::min(size_t(std::max(int(m_caretPos), 0)), m_text.size()); }
 
 // --- character input
 
@@ -233,8 +243,9 @@ void XEdit::OnOtherChar(unsigned long code) {
         if (deleted) UpdateDisplay();
         return;
     }
-    m_text.insert(size_t(m_caretPos), bytes);
-    m_caretPos += int(bytes.size());
+    const size_t at = CaretOffset();
+    m_text.insert(at, bytes);
+    m_caretPos = int(at + bytes.size());
     UpdateDisplay();
 }
 
@@ -242,8 +253,9 @@ void XEdit::DoCtrLf() {
     if (m_readOnly || m_digitOnly) return;
     if (int64_t(m_text.size()) >= int64_t(m_maxLen) - 1) return;
     if (IsValidSelection()) DeleteSelectedText();
-    m_text.insert(size_t(m_caretPos), 1, '\n');
-    SetCaretLogicPos(m_caretPos + 1);
+    const size_t at = CaretOffset();
+    m_text.insert(at, 1, '\n');
+    SetCaretLogicPos(int(at) + 1);
     UpdateDisplay();
 }
 
@@ -528,8 +540,8 @@ void XEdit::SetContentAreaHeight(int h) {
 int XEdit::OnMouseDown(unsigned long button, unsigned long flags, XPoint pt) {
     if (button == 1) {
         if (m_rect.PtInRect(pt)) {
-            const int x = std::clamp(pt.x - m_rect.left, m_margin, GetWidth() - m_margin);
-            const int y = std::clamp(pt.y - m_rect.top, m_margin, GetHeight() - m_margin);
+            const int x = Clamp(pt.x - m_rect.left, m_margin, GetWidth() - m_margin);
+            const int y = Clamp(pt.y - m_rect.top, m_margin, GetHeight() - m_margin);
             m_caretDisplay = XPoint(x - m_margin + m_scroll.x, y - m_margin + m_scroll.y);
             const int pos = GetLogicPosByDisplayPos();
             SetCaretLogicPos(pos);

@@ -156,6 +156,8 @@ private:
     int TextWidth(const std::string& s);
     // Moves a position inside a character to that character's end.
     int SnapToCharEnd(int pos);
+    // The caret as an offset that is inside the text.
+    size_t CaretOffset() const;
     void SelectTo(int pos);
     void ArrowSelect(unsigned long flags, int from);
 

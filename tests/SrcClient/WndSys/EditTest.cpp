@@ -20,11 +20,11 @@ const std::string kHan = "\xE4\xB8\xAD";             // U+4E2D, 3 bytes
 const std::string kSmile = "\xF0\x9F\x98\x80";       // U+1F600, 4 bytes
 const std::u16string kSmileUnits = u"\xD83D\xDE00";  // its surrogate pair
 
-class EditTest : public ::testing::Test, public EditFixture {};
+class TextEditTest : public ::testing::Test, public EditFixture {};
 
 }  // namespace
 
-TEST_F(EditTest, TypingStopsAtTheByteLimitForEveryCharacterSize) {
+TEST_F(TextEditTest, TypingStopsAtTheByteLimitForEveryCharacterSize) {
     struct Case {
         int maxLen;
         bool multiLine;
@@ -63,7 +63,7 @@ TEST_F(EditTest, TypingStopsAtTheByteLimitForEveryCharacterSize) {
     }
 }
 
-TEST_F(EditTest, ControlCodesAreHandledOrPassedOn) {
+TEST_F(TextEditTest, ControlCodesAreHandledOrPassedOn) {
     struct Case {
         unsigned long code;
         int answer;
@@ -115,7 +115,7 @@ TEST_F(EditTest, ControlCodesAreHandledOrPassedOn) {
     EXPECT_STREQ("ab", e->GetWindowTextX());
 }
 
-TEST_F(EditTest, SurrogatePairsJoinAndLoneHalvesAreDropped) {
+TEST_F(TextEditTest, SurrogatePairsJoinAndLoneHalvesAreDropped) {
     struct Case {
         const char* start;
         std::u16string typed;
@@ -155,7 +155,7 @@ TEST_F(EditTest, SurrogatePairsJoinAndLoneHalvesAreDropped) {
     EXPECT_STREQ("", e->GetWindowTextX());
 }
 
-TEST_F(EditTest, SettingTextCutsOnCharacterBoundariesAndDigitEditsRefuseOtherBytes) {
+TEST_F(TextEditTest, SettingTextCutsOnCharacterBoundariesAndDigitEditsRefuseOtherBytes) {
     struct Case {
         int maxLen;
         std::string text;
@@ -201,9 +201,21 @@ TEST_F(EditTest, SettingTextCutsOnCharacterBoundariesAndDigitEditsRefuseOtherByt
     e->SetMaxLen(0);
     e->SetWindowTextX("x");
     EXPECT_STREQ("abcdef", e->GetWindowTextX());
+
+    // A caret set from outside stays in the text and on a character boundary.
+    e->SetMaxLen(20);
+    e->SetWindowTextX(kHan + "z");
+    e->SetCaretLogicPos(100);
+    EXPECT_EQ(4, e->GetCaretLogicPos());
+    e->SetCaretLogicPos(1);
+    EXPECT_EQ(3, e->GetCaretLogicPos());
+    Type(*e, u"y");
+    EXPECT_EQ(kHan + "yz", e->GetWindowTextX());
+    e->SetCaretLogicPos(-5);
+    EXPECT_EQ(0, e->GetCaretLogicPos());
 }
 
-TEST_F(EditTest, PressesPlaceTheCaretAfterTheCharacterUnderThePoint) {
+TEST_F(TextEditTest, PressesPlaceTheCaretAfterTheCharacterUnderThePoint) {
     boost::shared_ptr<XEdit> empty = Make(XRect(200, 10, 300, 30));
     empty->OnMouseDown(1, 0, XPoint(250, 20));
     EXPECT_EQ(0, empty->GetCaretLogicPos());
@@ -248,7 +260,7 @@ TEST_F(EditTest, PressesPlaceTheCaretAfterTheCharacterUnderThePoint) {
     EXPECT_EQ(2, m->GetCaretLogicPos());
 }
 
-TEST_F(EditTest, WrapIsByCharacterAndAWrapPointBelongsToTheEarlierLine) {
+TEST_F(TextEditTest, WrapIsByCharacterAndAWrapPointBelongsToTheEarlierLine) {
     // Content width 30: five characters a line.
     boost::shared_ptr<XEdit> e = Make(XRect(0, 0, 34, 60), true, true);
     e->SetWindowTextX("abcdefgh");
@@ -269,7 +281,7 @@ TEST_F(EditTest, WrapIsByCharacterAndAWrapPointBelongsToTheEarlierLine) {
     EXPECT_EQ(48, narrow->GetContentAreaHeight());
 }
 
-TEST_F(EditTest, DragsWithTheCaptureExtendTheSelectionAndStepAtTheEdges) {
+TEST_F(TextEditTest, DragsWithTheCaptureExtendTheSelectionAndStepAtTheEdges) {
     // Content area x 2..100 (W 98), y 2..18 (H 16).
     boost::shared_ptr<XEdit> e = Make(XRect(0, 0, 102, 20));
     e->SetWindowTextX("abcdefgh");
@@ -328,7 +340,7 @@ TEST_F(EditTest, DragsWithTheCaptureExtendTheSelectionAndStepAtTheEdges) {
     m->ReleaseCapture();
 }
 
-TEST_F(EditTest, PasswordEditsShowOneMaskPerByteAndKeepCharactersWhole) {
+TEST_F(TextEditTest, PasswordEditsShowOneMaskPerByteAndKeepCharactersWhole) {
     boost::shared_ptr<XEdit> e = Make(XRect(0, 0, 200, 20));
     e->SetPassword(true);
     e->SetWindowTextX(kHan + "a");
@@ -358,7 +370,7 @@ TEST_F(EditTest, PasswordEditsShowOneMaskPerByteAndKeepCharactersWhole) {
     EXPECT_EQ("##", e->GetRenderLines()[0].text);
 }
 
-TEST_F(EditTest, FocusStartsTheBlinkAndTheSoftKeyboard) {
+TEST_F(TextEditTest, FocusStartsTheBlinkAndTheSoftKeyboard) {
     boost::shared_ptr<XEdit> e = Make(XRect(0, 0, 100, 20));
     boost::shared_ptr<XEdit> other = Make(XRect(0, 50, 100, 70));
     engine::InputMethodDispatcher* ime = engine::InputMethodDispatcher::getInstance();
@@ -395,7 +407,7 @@ TEST_F(EditTest, FocusStartsTheBlinkAndTheSoftKeyboard) {
     EXPECT_TRUE(axis.Has(other.get(), XEdit::TIMER_BLINK));
 }
 
-TEST_F(EditTest, DrawsLinesSelectionAndScrollInTheContentArea) {
+TEST_F(TextEditTest, DrawsLinesSelectionAndScrollInTheContentArea) {
     boost::shared_ptr<XEdit> e = Make(XRect(0, 0, 100, 40), true);
     e->SetWindowTextX("ab\ncd");
     e->SetFocus();
@@ -416,7 +428,7 @@ TEST_F(EditTest, DrawsLinesSelectionAndScrollInTheContentArea) {
     EXPECT_EQ(2u, canvas.draws.size());
 }
 
-TEST_F(EditTest, FormsDescribeEditsWithTheirOwnKeys) {
+TEST_F(TextEditTest, FormsDescribeEditsWithTheirOwnKeys) {
     XWindowPtr form = sys.Load("Data\\Forms\\Login.scp",
                                "Object Login:window = 10\n{\nrect = 0,0,300,200\n"
                                "Object Name:edit = 3\n{\nerect = 10,10,100,4\nmultiline = 1\nmaxlen = 20\n"
@@ -460,7 +472,7 @@ public:
 
 }  // namespace
 
-TEST_F(EditTest, TextFromTheInputMethodReachesTheFocusedEdit) {
+TEST_F(TextEditTest, TextFromTheInputMethodReachesTheFocusedEdit) {
     boost::shared_ptr<XEdit> e = Make(XRect(0, 0, 200, 20));
     e->SetFocus();
     DesktopHandler handler(sys.desktop);
@@ -489,7 +501,7 @@ const char* const kFormScript =
 
 }  // namespace
 
-TEST(EditScriptTest, FocusChangesReachTheFormScriptWithTheEditsMark) {
+TEST(TextEditScriptTest, FocusChangesReachTheFormScriptWithTheEditsMark) {
     ScriptTestHost host;
     host.AddScript("Login.py", kFormScript);
     ASSERT_TRUE(host.Start());

@@ -8,7 +8,7 @@
 #include "XEdit.h"
 
 // Every character is 6 pixels wide, whatever its byte count; lines are 10 pixels high.
-class CharFont : public ITTFont {
+class CharFont final : public ITTFont {
 public:
     static long Chars(const char* text, long length) {
         long n = 0;
