@@ -55,8 +55,7 @@ bool XEdit::Create(XWindow* parent, int id) {
     return true;
 }
 
-bool XEdit::RefreshConfig(IResObject* obj) {
-    if (!XWindow::RefreshConfig(obj)) return false;
+void XEdit::ReadEditKeys(IResObject* obj, long defaultMargin) {
     long v = 0;
     obj->GetPropertyLong("multiline", v, 0);
     SetMultiLine(v != 0);
@@ -70,10 +69,15 @@ bool XEdit::RefreshConfig(IResObject* obj) {
     SetDigitOnly(v != 0);
     obj->GetPropertyLong("maxlen", v, 1024);
     SetMaxLen(int(v));
-    obj->GetPropertyLong("margin", v, 4);
+    obj->GetPropertyLong("margin", v, defaultMargin);
     SetMargin(int(v));
     obj->GetPropertyLong("passwordchar", v, 42);
     SetPasswordChar(char(v & 0xFF));
+}
+
+bool XEdit::RefreshConfig(IResObject* obj) {
+    if (!XWindow::RefreshConfig(obj)) return false;
+    ReadEditKeys(obj, 4);
     std::string caption = obj->GetPropertyString("caption", "");
     StringUtil::Replace(caption, std::string("\\n"), std::string("\n"));
     SetWindowTextX(caption);

@@ -127,6 +127,8 @@ public:
     void UpdateDisplay();
 
 protected:
+    // The edit's own description keys, "multiline" to "passwordchar".
+    void ReadEditKeys(IResObject* obj, long defaultMargin);
     void doSelAll();
     void doCopy() {}
     void doPaste() {}
