@@ -107,4 +107,25 @@ TEST_F(CopiesTest, HurtFlashesStepTheirAlphaAndScaleAndTakeTheLatestParameters) 
     EXPECT_TRUE(host.trace.Has(TL_ERROR, "hurt flash refused: 0 steps"));
 }
 
+TEST_F(CopiesTest, TheCreatureForwardsItsAfterImagesAndHurtFlashes) {
+    orc->AddShadowEffect(100, 1000, 110);
+    EXPECT_EQ(Copies<StaticObjectShadow>().size(), 1u);
+    orc->AddShadowEffect(100, 1000, 110);  // nested
+    Run(210);
+    EXPECT_EQ(Copies<StaticObjectShadow>().size(), 3u);
+    orc->RemoveShadowEffect();
+    Run(100);
+    EXPECT_EQ(Copies<StaticObjectShadow>().size(), 4u);
+    orc->OnEnterViewport(false);  // undoes the other start
+    Run(300);
+    EXPECT_EQ(Copies<StaticObjectShadow>().size(), 4u);
+
+    orc->AddHurtEffect(WPixel(255, 0, 0), 1.5f, 2.0f, 4, 40, 200);
+    Run(20);
+    ASSERT_EQ(Copies<StaticObjectBlowUpHurt>().size(), 1u);
+    EXPECT_EQ(Copies<StaticObjectBlowUpHurt>()[0]->GetAlpha(), 200);
+    EXPECT_FLOAT_EQ(Copies<StaticObjectBlowUpHurt>()[0]->GetScale(), 1.5f);
+    EXPECT_EQ(Copies<StaticObjectBlowUpHurt>()[0]->GetStepsLeft(), 4);
+}
+
 }  // namespace
