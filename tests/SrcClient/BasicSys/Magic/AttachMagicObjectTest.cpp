@@ -13,18 +13,13 @@ class AttachTest : public MagicTest {
 protected:
     void SetUp() override {
         MagicTest::SetUp();
-        CreatureTypeConfig& type = display.types[1];
-        type.id = 1;
-        type.heightOffset = -120;
-        type.halfHeightOffset = -60;
-        for (unsigned char& d : type.dirEnable) d = 1;
-        display.AddCreature("orc", 1);
         body = AddGroup("orc_body");
         for (const char* dir : {"n", "ne", "e", "se", "s"}) body->AddFrames("stand_peace", dir, 4);
         body->AddFrames("attack", "s", 4);
         body->Ready();
-        orc = MakeCreature("orc");
+        orc = MakeOrc();
         ASSERT_TRUE(orc);
+        for (unsigned char& d : display.types[1].dirEnable) d = 1;
     }
     void TearDown() override {
         orc.reset();

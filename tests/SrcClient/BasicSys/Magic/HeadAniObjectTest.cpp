@@ -16,11 +16,7 @@ class HeadAniTest : public MagicTest {
 protected:
     void SetUp() override {
         MagicTest::SetUp();
-        CreatureTypeConfig& type = display.types[1];
-        type.id = 1;
-        type.heightOffset = -120;
-        display.AddCreature("orc", 1);
-        orc = MakeCreature("orc");
+        orc = MakeOrc();
         ASSERT_TRUE(orc);
     }
     void TearDown() override {

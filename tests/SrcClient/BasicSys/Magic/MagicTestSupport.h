@@ -158,6 +158,15 @@ protected:
         v->NotifyTileChanged(tile, &map);
         return v;
     }
+    // A creature "orc" of type 1, 120 pixels tall and 60 to its middle.
+    boost::shared_ptr<CreatureView> MakeOrc() {
+        CreatureTypeConfig& type = display.types[1];
+        type.id = 1;
+        type.heightOffset = -120;
+        type.halfHeightOffset = -60;
+        display.AddCreature("orc", 1);
+        return MakeCreature("orc");
+    }
     boost::shared_ptr<TestAniGroup> AddGroup(const std::string& resId) {
         boost::shared_ptr<TestAniGroup> g(new TestAniGroup(resId, &draws));
         display.groups[resId] = g;
