@@ -116,7 +116,6 @@ std::string FragmentSource(int features, int textures) {
     return defines + src;
 }
 
-GLuint Compile(GLenum type, const char* src) { return CompileShader(type, src, "shader"); }
 
 const Program* GetProgram(int features) {
     Program& g = g_programs[features];
@@ -124,28 +123,8 @@ const Program* GetProgram(int features) {
     if (g_failed[features]) return nullptr;
     const int textures = (features & F_MULTI) ? ColorTextures() : 1;
     const std::string fragment = FragmentSource(features, textures);
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment.c_str());
-    GLuint p = 0;
-    if (vs && fs) {
-        p = glCreateProgram();
-        glAttachShader(p, vs);
-        glAttachShader(p, fs);
-        glBindAttribLocation(p, 0, "a_position");
-        glBindAttribLocation(p, 1, "a_texCoord");
-        glBindAttribLocation(p, 2, "a_color");
-        glBindAttribLocation(p, 3, "a_unit");
-        glLinkProgram(p);
-        GLint ok = 0;
-        glGetProgramiv(p, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            LogError("shader link failed");
-            glDeleteProgram(p);
-            p = 0;
-        }
-    }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
+    static const char* const kAttributes[] = {"a_position", "a_texCoord", "a_color", "a_unit"};
+    GLuint p = LinkProgram(kVertexShader, fragment.c_str(), kAttributes, 4, "shader");
     if (!p) {
         g_failed[features] = true;
         return nullptr;
@@ -366,6 +345,30 @@ GLuint CompileShader(GLenum type, const char* src, const char* what) {
         return 0;
     }
     return s;
+}
+
+GLuint LinkProgram(const char* vertex, const char* fragment, const char* const* attributes, int count,
+                   const char* what) {
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, what);
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, what);
+    GLuint p = 0;
+    if (vs && fs) {
+        p = glCreateProgram();
+        glAttachShader(p, vs);
+        glAttachShader(p, fs);
+        for (int i = 0; i < count; ++i) glBindAttribLocation(p, static_cast<GLuint>(i), attributes[i]);
+        glLinkProgram(p);
+        GLint ok = 0;
+        glGetProgramiv(p, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            LogError("%s link failed", what);
+            glDeleteProgram(p);
+            p = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return p;
 }
 
 }  // namespace engine

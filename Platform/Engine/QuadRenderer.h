@@ -42,9 +42,13 @@ void DrawQuads(const QuadState& state, const Quad* quads, int count);
 // Draws the quads still waiting (the engine calls it before anything else touches GL).
 void FlushQuads();
 
-// Untextured points, lines or triangles in one colour (not premultiplied).
 // Compiles one shader; 0, with "<what> compile failed: <log>" in the log, on failure.
 GLuint CompileShader(GLenum type, const char* src, const char* what);
+// Compiles and links a program, binding attributes[i] to location i; 0 (logged) on failure.
+GLuint LinkProgram(const char* vertex, const char* fragment, const char* const* attributes, int count,
+                   const char* what);
+
+// Untextured points, lines or triangles in one colour (not premultiplied).
 void DrawShape(GLenum mode, const Vec2* points, int count, const Color4F& color, const Rect& clip = Rect());
 
 // Frees the GL programs (the GL context must still be current).

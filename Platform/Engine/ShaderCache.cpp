@@ -68,29 +68,9 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* src) { return CompileShader(type, src, "screen shader"); }
-
 GLuint Link(const char* fragment) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kFadeVertex);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
-    GLuint p = 0;
-    if (vs && fs) {
-        p = glCreateProgram();
-        glAttachShader(p, vs);
-        glAttachShader(p, fs);
-        glBindAttribLocation(p, 0, "a_position");
-        glLinkProgram(p);
-        GLint ok = 0;
-        glGetProgramiv(p, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            LogError("screen shader link failed");
-            glDeleteProgram(p);
-            p = 0;
-        }
-    }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    return p;
+    static const char* const kAttributes[] = {"a_position"};
+    return LinkProgram(kFadeVertex, fragment, kAttributes, 1, "screen shader");
 }
 
 }  // namespace

@@ -288,6 +288,8 @@ void Client::MainLoop() {
                 if (IClientSocketPtr socket = m_socket) socket->Poll();
                 ProcNetRecvPack();
             }
+            // Script calls raised on other threads since the last frame.
+            ScriptCallbacks::RunQueued();
             {
                 ScopeProfile p("timeaxis", 0);
                 OnCheck();

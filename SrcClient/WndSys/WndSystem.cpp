@@ -1,4 +1,6 @@
 #include "WndSystem.h"
+
+#include "CEffectCanvasMgr.h"
 #include "XCursor.h"
 
 #include "IBasicService.h"
@@ -155,6 +157,7 @@ void WndSystem::CloseWndSys() {
     g_GlobalTagObj.Clear();
     XDesktop::DestroyInstance();
     WndSysImpl::GetInstance()->Forget();
+    CEffectCanvasMgr::GetInstance()->Reset();  // its canvases hold GL objects
     g_pwsProvider = nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include "ClientTestSupport.h"
 #include "INetClientHost.h"
+#include "ScriptCallbacks.h"
 #include "support/ScriptTestHost.h"
 
 namespace {
@@ -156,12 +157,15 @@ TEST(ClientStages, NonPositiveFrameRateKeepsFramesGoing) {
 
 TEST(ClientMainLoop, RunningFrameRunsItsSectionsInOrder) {
     ScriptTestHost host;
-    host.RecordKeys({"PerFrameCallPy", "HttpRecv"});
+    host.RecordKeys({"PerFrameCallPy", "HttpRecv", "Pause"});
     ASSERT_TRUE(host.Start());
     ClientFixture f;
     f.systems.script = &host.Host();
     Client* client = f.Running();
     ASSERT_NE(client, nullptr);
+    // A call raised on another thread waits for the next frame.
+    std::thread([] { ScriptCallbacks::Pause(); }).join();
+    EXPECT_TRUE(host.Calls().empty());
     f.systems.responses = {"first", "", "second"};
     client->SetPerFrameCallPY(true);
     XProfilerMgr& profiler = XProfilerMgr::GetInstance();
@@ -171,8 +175,9 @@ TEST(ClientMainLoop, RunningFrameRunsItsSectionsInOrder) {
     profiler.EnableProfileMgr(false);
     const XProfilerMgr::ProfilerNode* loop = Child(profiler.Root(), "main_loop");
     ASSERT_NE(loop, nullptr);
-    // No map view: its section is skipped; the trails have none of their own.
-    EXPECT_EQ(Names(*loop), (std::vector<std::string>{"check_delete", "network", "timeaxis", "perFrameCallPy",
+    // No map view: its section is skipped; the trails have none of their own. The queued call
+    // runs between the network and the time axis.
+    EXPECT_EQ(Names(*loop), (std::vector<std::string>{"check_delete", "network", "RunFuncByName:Pause", "timeaxis", "perFrameCallPy",
                                                        "HttpRequestThread", "camera", "sound", "ui_draw",
                                                        "full_screen", "check_create"}));
     EXPECT_EQ(f.systems.log, (std::vector<std::string>{"check_delete", "http", "camera", "ui_draw", "full_screen",
@@ -180,7 +185,7 @@ TEST(ClientMainLoop, RunningFrameRunsItsSectionsInOrder) {
     client->SetPerFrameCallPY(false);
     client->MainLoop();  // the empty response is not passed on
     client->MainLoop();
-    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('PerFrameCallPy',)", "('HttpRecv', 'first')",
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('Pause',)", "('PerFrameCallPy',)", "('HttpRecv', 'first')",
                                                       "('HttpRecv', 'second')"}));
 }
 

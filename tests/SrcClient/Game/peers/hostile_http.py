@@ -15,7 +15,7 @@ Prints its port, then serves until stopped. GET /log answers one line per reques
     hugerange   a resume gets a 206 whose Content-Length is the 64-bit maximum
 """
 import http.server
-import socketserver
+import os
 import sys
 import threading
 import urllib.parse
@@ -27,6 +27,10 @@ INT64_MAX = 2**63 - 1
 
 def content(size):
     return bytes(i % 251 for i in range(size))
+
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../support/peers"))
+from http_peer import serve  # noqa: E402
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -111,17 +115,4 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     pass
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-
-def main():
-    srv = Server(("127.0.0.1", 0), Handler)
-    print(srv.server_address[1], flush=True)
-    limit = float(sys.argv[1]) if len(sys.argv) > 1 else 120.0
-    threading.Timer(limit, srv.shutdown).start()
-    srv.serve_forever()
-
-
-main()
+serve(Handler)

@@ -1,61 +1,23 @@
 """Game-server stand-in for the client socket tests (loopback only).
 
-Frame: 0xFF 0xCC, u32 little-endian body length, scrambled body.
-Client -> server bodies use the per-packet key: table[counter % 1024] ^ xor, 4 bytes LE,
-the counter starting at packetCounterStart and advancing once per packet.
-Server -> client bodies use the fixed receive key.
-Byte i: out = in ^ key[i % len(key)] ^ sum ^ (i % 256) ^ mask, where sum is the running
-sum (mod 256) of the plain bytes before i.
+Speaks the client frame of the sample server (samples/Server/client_frame.py).
 
 Each client body is a command: b"echo:<data>" answers <data>; an empty body answers an
 empty frame; other commands are listed in handle().
 usage: frame_peer.py CONFIG.json
 """
 import json
+import os
 import socket
 import struct
 import sys
 import time
 
-cfg = json.load(open(sys.argv[1]))
-TABLE = cfg["sendKeyTable"]
-XOR = cfg["sendKeyXor"]
-MASK = cfg["scrambleMask"]
-RECV_KEY = bytes.fromhex(cfg["recvKeyHex"])
-counter = cfg["packetCounterStart"]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../../samples/Server"))
+from client_frame import ClientFrame  # noqa: E402
 
-
-def plain_from_client(data, key):
-    out = bytearray()
-    total = 0
-    for i, c in enumerate(data):
-        p = c ^ MASK ^ (i % 256) ^ total ^ key[i % len(key)]
-        out.append(p)
-        total = (total + p) % 256
-    return bytes(out)
-
-
-def scrambled_for_client(data):
-    out = bytearray()
-    total = 0
-    for i, p in enumerate(data):
-        out.append(p ^ RECV_KEY[i % len(RECV_KEY)] ^ total ^ (i % 256) ^ MASK)
-        total = (total + p) % 256
-    return bytes(out)
-
-
-def frame(body):
-    return struct.pack("<BBI", 0xFF, 0xCC, len(body)) + scrambled_for_client(body)
-
-
-def recv_exact(conn, n):
-    buf = b""
-    while len(buf) < n:
-        part = conn.recv(n - len(buf))
-        if not part:
-            return None
-        buf += part
-    return buf
+codec = ClientFrame(json.load(open(sys.argv[1])))
+frame = codec.frame
 
 
 def handle(conn, body):
@@ -106,7 +68,6 @@ def handle(conn, body):
 
 
 def main():
-    global counter
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     srv.bind(("127.0.0.1", 0))
@@ -121,20 +82,11 @@ def main():
             return
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         conn.settimeout(15)
-        counter = cfg["packetCounterStart"]
+        codec.reset()
         try:
             while True:
-                head = recv_exact(conn, 6)
-                if head is None:
-                    break
-                _, _, n = struct.unpack("<BBI", head)
-                raw = recv_exact(conn, n) if n else b""
-                if raw is None:
-                    break
-                word = TABLE[counter % 1024] ^ XOR
-                counter += 1
-                body = plain_from_client(raw, struct.pack("<I", word))
-                if not handle(conn, body):
+                body = codec.read_body(conn)
+                if body is None or not handle(conn, body):
                     break
         except OSError:
             pass

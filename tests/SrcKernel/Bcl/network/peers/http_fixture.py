@@ -19,7 +19,7 @@ log (one line per request: method, path, Range, If-Range) and /log?clear=1 empti
 /slow?ms=MS              answers "slow" after MS ms
 """
 import http.server
-import socketserver
+import os
 import sys
 import threading
 import time
@@ -31,6 +31,10 @@ LOCK = threading.Lock()
 
 def content(size, version):
     return bytes((i * 7 + i // 251 + version) % 256 for i in range(size))
+
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../support/peers"))
+from http_peer import serve  # noqa: E402
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -164,17 +168,4 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-
-def main():
-    srv = Server(("127.0.0.1", 0), Handler)
-    print(srv.server_address[1], flush=True)
-    limit = float(sys.argv[1]) if len(sys.argv) > 1 else 120.0
-    threading.Timer(limit, srv.shutdown).start()
-    srv.serve_forever()
-
-
-main()
+serve(Handler)
