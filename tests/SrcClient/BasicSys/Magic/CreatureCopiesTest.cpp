@@ -86,11 +86,14 @@ TEST_F(CopiesTest, HurtFlashesStepTheirAlphaAndScaleAndTakeTheLatestParameters) 
     EXPECT_EQ(map.removed.back().get(), static_cast<IMapItemView*>(flash.get()));  // gone on the fourth step
 
     // Two requests between ticks: two flashes, both with the second request's look.
+    EXPECT_FALSE(hurt.IsTicking()) << "nothing waits: no timer";
     hurt.Start(orc.get(), WPixel(0, 0, 255), 0.5f, 1.0f, 2, 20, 100);
     hurt.Start(orc.get(), WPixel(0, 255, 0), 3.0f, 1.0f, 2, 20, 90);
     EXPECT_EQ(hurt.GetPending(), 2u);
+    EXPECT_TRUE(hurt.IsTicking());
     hurt.OnTimer(BlowUpHurtController::kTimer);  // the controller's next tick
     EXPECT_EQ(hurt.GetPending(), 0u);
+    EXPECT_FALSE(hurt.IsTicking());
     ASSERT_EQ(Copies<StaticObjectBlowUpHurt>().size(), 3u);
     for (size_t k = 1; k < 3; ++k) {
         EXPECT_EQ(Copies<StaticObjectBlowUpHurt>()[k]->GetAlpha(), 90);
