@@ -28,6 +28,7 @@ public:
     // Attaches the follow-ups to the owner and leaves the owner's lists.
     void OnMagicEnd() override;
 
+    using MagicObject::Create;
     bool Create(const std::string& id, long loops);
     // 0 to 3; the order by direction is resolved by the owner's direction.
     int GetDrawOrder();
