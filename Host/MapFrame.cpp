@@ -48,12 +48,13 @@ bool FrameReady(MapView* view, const boost::shared_ptr<IMapItemView>& a, const b
 
 }  // namespace
 
-MapView* CreateSampleMapView(IRenderSystem* rs) {
+MapView* CreateSampleMapView(IRenderSystem* rs, const std::string& mapFile) {
     if (!rs->GetTerrainBufferCanvas()) rs->CreateTerrainBufferCanvas(kWidth, kHeight);
     MapView* view = new MapView();
     MapCreateStruct cs;
     cs.width = 1024;
     cs.height = 512;
+    cs.mapFile = mapFile;
     cs.terrainDir = "Data/Terrain/sample/";
     XRect viewport(0, 0, kWidth, kHeight);
     cs.viewport = &viewport;

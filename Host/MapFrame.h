@@ -7,8 +7,8 @@ class IRenderSystem;
 class MapView;
 
 // The sample map (1024 x 512, viewport 480 x 320 at (100, 50)) as the display manager's
-// map view; null when it could not be made.
-MapView* CreateSampleMapView(IRenderSystem* rs);
+// map view, empty or read from a map file; null when it could not be made.
+MapView* CreateSampleMapView(IRenderSystem* rs, const std::string& mapFile = std::string());
 
 // False when the map could not be made, its pictures did not load or nothing was saved.
 bool DrawMapFrame(IRenderSystem* rs, const std::string& png);

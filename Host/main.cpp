@@ -31,6 +31,7 @@
 #include "MapFrame.h"
 #include "PictureFrame.h"
 #include "SampleData.h"
+#include "SceneFrame.h"
 #include "DisplayStart.h"
 #include "ScriptFrame.h"
 #include "resource/ResourceMgr.h"
@@ -127,6 +128,8 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
     report(DrawListsFrame(hub, rs, lists), lists, "sample list box, tree, item slot and progress bar");
     const std::string magic = folder + "magic.png";
     report(DrawMagicFrame(magic), magic, "sample magic effect");
+    const std::string scene = folder + "scene.png";
+    report(DrawSceneFrame(rs, scene), scene, "sample scene with creatures, a magic and screen effects");
     rs->Release();
     return ok;
 }

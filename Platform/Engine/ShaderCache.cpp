@@ -98,6 +98,10 @@ GLProgram* ShaderCache::getProgram(int key) {
     return program;
 }
 
+ShaderCache::~ShaderCache() {
+    for (auto& entry : m_programs) delete entry.second;
+}
+
 void ShaderCache::purge() {
     for (auto& entry : m_programs) {
         if (entry.second) glDeleteProgram(entry.second->getProgram());

@@ -33,6 +33,9 @@ public:
     void purge();
 
 private:
+    // At exit the context is gone: only the holders are freed.
+    ~ShaderCache();
+
     std::map<int, GLProgram*> m_programs;
 };
 

@@ -22,6 +22,7 @@ struct FlyMagicGroupInfo;
 struct FlyMagicInfo;
 class IMapItemView;
 class IMapView;
+class IScreenEffectMgr;
 class ISoundEngine;
 class PicResource;
 
@@ -39,6 +40,7 @@ public:
     // A view initialised from a creation context, or none.
     virtual boost::shared_ptr<IMapItemView> CreateItem(enMapItemClassID id, SMapItemViewCreateContext* context) { return {}; }
     virtual ISoundEngine* GetSoundEngine() { return nullptr; }
+    virtual IScreenEffectMgr* GetScreenEffectMgr() { return nullptr; }
     virtual IMapView* GetMapView() { return nullptr; }
     virtual void ReleaseMapView() {}
     virtual boost::shared_ptr<PicResource> GetDebugIconBitmap() { return {}; }

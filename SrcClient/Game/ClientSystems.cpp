@@ -6,6 +6,7 @@
 #include "BasicService.h"
 #include "IDisplayMgr.h"
 #include "IMapView.h"
+#include "ScreenEffect/ScreenEffect.h"
 #include "Sound/ISoundEngine.h"
 #include "WndSystem.h"
 #include "XDesktop.h"
@@ -66,6 +67,9 @@ void IClientSystems::UpdateSound(ISoundEngine* sound, const boost::shared_ptr<IC
     sound->Update(XPoint(0, 0), 0);
 }
 void IClientSystems::DrawMapView(IMapView* view, ICanvas* canvas, ITTFont* font) { view->OnDraw(canvas, font); }
+void IClientSystems::DrawFullScreen(IDisplayMgr* mgr, ICanvas* canvas) {
+    if (IScreenEffectMgr* effects = mgr ? mgr->GetScreenEffectMgr() : nullptr) effects->OnDraw(canvas, true);
+}
 
 void IClientSystems::ClearFontTextureCache() { XFontMgr::GetInstance()->ClearFontTextureCache(); }
 void IClientSystems::CheckDelete() { HeapMgr::GetInstance()->CheckDelete(); }

@@ -3,7 +3,7 @@
 // creates in its stages, and the subsystems its main loop steps call (window system,
 // display manager and map view, start-up screen, world, camera, swipe trails). The
 // defaults call the real services; a subsystem that is not part of the build yet (the
-// start-up screen, world, camera, controller, trails, screen effects) answers as
+// start-up screen, world, camera, controller, trails) answers as
 // "present and idle". Tests derive from it to record the calls or fail one service.
 #include <string>
 
@@ -64,7 +64,8 @@ public:
     virtual void UpdateSound(ISoundEngine* sound, const boost::shared_ptr<ICreatureView>& hero);
     virtual void DrawMapView(IMapView* view, ICanvas* canvas, ITTFont* font);
     virtual void RenderUI(ICanvas* canvas);
-    virtual void DrawFullScreen(IDisplayMgr*, ICanvas*) {}
+    // The screen effects of the pass true, over the interface.
+    virtual void DrawFullScreen(IDisplayMgr* mgr, ICanvas* canvas);
     virtual void DrawTrails() {}
     virtual void PruneTrails() {}
     virtual void CheckCreate();

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""Writes the sample walking creature's sheet under samples/Data/Ani.
+"""Writes the sample creatures' sheets under samples/Data/Ani.
 
 walker.png holds 32 x 48 frames, one row per action and direction: "run_peace" with four
 frames and "stand_peace" with one, for the directions n, en, e, es and s (the others are
 drawn mirrored). The figure is a coloured body over two legs that swing with the frame;
 each direction has its own body colour and a white mark on the side it faces.
-walker.plist lists the frames as "action/direction/frame.png".
+guard.png holds the standing guard: "stand_peace" with one frame per direction, a purple
+body under a gold helmet, with the same white facing mark.
+Each .plist lists the frames as "action/direction/frame.png".
 """
 import os
 import sys
@@ -35,20 +37,36 @@ def figure(direction, frame, x, y):
     return (0, 0, 0, 0)
 
 
-def pixel(x, y):
-    row = ROWS[y // H]
-    frame = x // W
-    if frame >= row[2]:
-        return (0, 0, 0, 0)
-    return figure(row[1], frame, x % W, y % H)
+GUARD_ROWS = [("stand_peace", d, 1) for d in DIRS]
+GUARD_BODY = (150, 60, 170)
+GUARD_HELMET = (230, 200, 60)
 
 
-def main(root):
-    ani = os.path.join(root, "Data", "Ani")
-    os.makedirs(ani, exist_ok=True)
-    write_png(os.path.join(ani, "walker.png"), 4 * W, len(ROWS) * H, pixel)
+def guard(direction, frame, x, y):
+    mx, my = MARKS[direction]
+    if 10 <= x < 22 and 2 <= y < 10:
+        return GUARD_HELMET + (255,)
+    if 6 <= x < 26 and 10 <= y < 32:
+        if mx <= x < mx + 4 and my + 4 <= y < my + 8:
+            return (255, 255, 255, 255)
+        return GUARD_BODY + (255,)
+    if 32 <= y < 46 and (10 <= x < 14 or 18 <= x < 22):
+        return (40, 40, 40, 255)
+    return (0, 0, 0, 0)
+
+
+def write_sheet(ani, name, rows, draw):
+    def pixel(x, y):
+        row = rows[y // H]
+        frame = x // W
+        if frame >= row[2]:
+            return (0, 0, 0, 0)
+        return draw(row[1], frame, x % W, y % H)
+
+    across = max(count for _, _, count in rows)
+    write_png(os.path.join(ani, name + ".png"), across * W, len(rows) * H, pixel)
     entries = []
-    for r, (action, direction, count) in enumerate(ROWS):
+    for r, (action, direction, count) in enumerate(rows):
         for f in range(count):
             entries.append(
                 "        <key>%s/%s/%d.png</key>\n        <dict>\n"
@@ -61,9 +79,16 @@ def main(root):
              '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n'
              '<plist version="1.0">\n<dict>\n    <key>frames</key>\n    <dict>\n' + "".join(entries) +
              '    </dict>\n    <key>metadata</key>\n    <dict>\n'
-             '        <key>textureFileName</key><string>walker.png</string>\n    </dict>\n</dict>\n</plist>\n')
-    with open(os.path.join(ani, "walker.plist"), "w") as f:
+             '        <key>textureFileName</key><string>' + name + '.png</string>\n    </dict>\n</dict>\n</plist>\n')
+    with open(os.path.join(ani, name + ".plist"), "w") as f:
         f.write(plist)
+
+
+def main(root):
+    ani = os.path.join(root, "Data", "Ani")
+    os.makedirs(ani, exist_ok=True)
+    write_sheet(ani, "walker", ROWS, figure)
+    write_sheet(ani, "guard", GUARD_ROWS, guard)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,13 @@ The terrain is a 1024 x 512 picture cut into eight 256 x 256 pieces (Data/Terrai
 checker of 32-pixel squares in its own colour and a darker shade of it. Two object
 pictures go to Data/Pic: map_tower.png and map_rock.png. The tests check pixels with
 the same formulas, so keep them in step with tests/SrcClient/BasicSys/MapView.
+
+Data/Map/sample.map is the map file of the same size, written from its format: the
+144-byte header, the offset of its one grid, then a record per tile in the grid's zig-zag
+order (row i, step j: the tile centred on world (32 j, 32 i + 16 (j odd))), each the
+tile's flag word (1: valid), its item count and per item the class id and the 46-byte
+record. The tower of the static table stands on the tile centred on (320, 224), the rock
+on the one below it, centred on (320, 256).
 """
 import os
 import struct
@@ -43,6 +50,30 @@ def rock(x, y):
     return (0, 0, 0, 0) if corner else (120, 120, 130, 255)
 
 
+MAP_W, MAP_H = PIECE * ACROSS, PIECE * DOWN
+# (row, step) in the grid's zig-zag order -> static objects standing there
+MAP_STATICS = {(7, 10): ["tower"], (8, 10): ["rock"]}
+
+
+def static_record(res_id):
+    # class 0 (static object), resource id (30 bytes), script id, thing class, anchor offset
+    return bytes([0]) + res_id.encode().ljust(30, b"\0") + struct.pack("<iiii", 0, 0, 0, 0)
+
+
+def write_map(path):
+    tiles = b""
+    for i in range(16):
+        for j in range(32):
+            items = MAP_STATICS.get((i, j), [])
+            tiles += struct.pack("<HB", 1, len(items)) + b"".join(static_record(r) for r in items)
+    table = struct.pack("<I", 144 + 4)
+    total = 144 + len(table) + len(tiles)
+    header = struct.pack("<IIii", total, 0x00010103, MAP_W, MAP_H) + bytes(16)
+    header += struct.pack("<II", 1024, 512) + bytes(144 - 40)
+    with open(path, "wb") as f:
+        f.write(header + table + tiles)
+
+
 def main(root):
     terrain = os.path.join(root, "Data", "Terrain", "sample")
     os.makedirs(terrain, exist_ok=True)
@@ -55,6 +86,9 @@ def main(root):
     os.makedirs(pics, exist_ok=True)
     write_png(os.path.join(pics, "map_tower.png"), 24, 48, tower)
     write_png(os.path.join(pics, "map_rock.png"), 32, 20, rock)
+    maps = os.path.join(root, "Data", "Map")
+    os.makedirs(maps, exist_ok=True)
+    write_map(os.path.join(maps, "sample.map"))
 
 
 if __name__ == "__main__":

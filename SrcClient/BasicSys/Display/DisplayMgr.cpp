@@ -12,6 +12,7 @@
 #include "Magic/FlyMagicObject.h"
 #include "MapItem/MapItem.h"
 #include "PerfTimer.h"
+#include "ScreenEffect/ScreenEffect.h"
 #include "Sound/SoundEngine.h"
 #include "Creature/CreatureView.h"
 #include "StaticObject/StaticObject.h"
@@ -201,6 +202,8 @@ boost::shared_ptr<IMapItemView> DisplayMgr::CreateItem(enMapItemClassID id, SMap
     }
     return item;
 }
+
+IScreenEffectMgr* DisplayMgr::GetScreenEffectMgr() { return ScreenEffectMgr::GetInstance(); }
 
 boost::shared_ptr<IAnimationView> DisplayMgr::CreateMagicObject(const std::string& id, long loops) {
     return MakeMagicObject(id, loops);

@@ -20,6 +20,7 @@ public:
     // The bare view of the class, stamped with it, or none.
     boost::shared_ptr<IMapItemView> CreateMapObject(enMapItemClassID id);
     ISoundEngine* GetSoundEngine() override { return m_sound; }
+    IScreenEffectMgr* GetScreenEffectMgr() override;
     IMapView* GetMapView() override { return m_mapView; }
     void ReleaseMapView() override;
     // Takes the view the shell made for the current map.

@@ -2,8 +2,10 @@
 
 #include "ICanvas.h"
 #include "IClientGlobal.h"
+#include "IDisplayMgr.h"
 #include "IMapView.h"
 #include "ITrace.h"
+#include "Magic/MagicObject.h"
 #include "MapItem/MapItem.h"
 #include "ScreenEffect/ScreenShader.h"
 #include "memory/HeapMgr.h"
@@ -134,6 +136,57 @@ ScreenEffectMgr* ScreenEffectMgr::GetInstance() {
     return &instance;
 }
 
+bool ScreenEffectMgr::AddEffect(const std::string& magicId, XPoint pos, bool pass) {
+    IDisplayMgr* display = gp ? gp->GetDisplayMgr() : nullptr;
+    boost::shared_ptr<MagicObject> magic;
+    if (display) magic = boost::dynamic_pointer_cast<MagicObject>(display->CreateMagicObject(magicId, -1));
+    if (!magic) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("ScreenEffectMgr::AddEffect: no magic \"%s\"", magicId);
+        return false;
+    }
+    magic->OnEnterViewport(true);
+    magic->SetListener(this);
+    m_magics.push_back(MagicObjectInfo{magic, pos, pass});
+    return true;
+}
+
+void ScreenEffectMgr::Detach(const boost::shared_ptr<MagicObject>& magic) {
+    if (!magic) return;
+    if (magic->GetListener() == GetInstance()) magic->SetListener(nullptr);
+    magic->OnEnterViewport(false);
+}
+
+bool ScreenEffectMgr::RemoveEffect(const std::string& magicId) {
+    for (std::vector<MagicObjectInfo>::iterator it = m_magics.begin(); it != m_magics.end(); ++it)
+        if (it->magic && it->magic->GetResID() == magicId) {
+            const boost::shared_ptr<MagicObject> magic = it->magic;
+            m_magics.erase(it);
+            Detach(magic);
+            return true;
+        }
+    return false;
+}
+
+void ScreenEffectMgr::OnMagicPlayOver(boost::shared_ptr<IAnimationView> view) {
+    if (!view) return;
+    // The entry of the magic that ended, not the first one of its id.
+    for (std::vector<MagicObjectInfo>::iterator it = m_magics.begin(); it != m_magics.end(); ++it)
+        if (it->magic.get() == view.get()) {
+            const boost::shared_ptr<MagicObject> magic = it->magic;
+            m_magics.erase(it);
+            Detach(magic);
+            return;
+        }
+    view->OnEnterViewport(false);
+}
+
+void ScreenEffectMgr::Clear() {
+    std::vector<MagicObjectInfo> magics;
+    magics.swap(m_magics);
+    for (const MagicObjectInfo& m : magics) Detach(m.magic);
+    m_effects.clear();
+}
+
 boost::shared_ptr<IScreenEffect> ScreenEffectMgr::AddEffect(enScreenEffectType type, void* context,
                                                             enScreenEffectGroup group, bool pass) {
     boost::shared_ptr<IScreenEffect> effect;
@@ -162,7 +215,10 @@ void ScreenEffectMgr::RemoveEffect(IScreenEffect* effect) {
 }
 
 void ScreenEffectMgr::OnDraw(ICanvas* canvas, bool pass) {
-    // Copies: an effect may remove itself while the list is walked.
+    // Copies: an entry may remove itself while the list is walked.
+    const std::vector<MagicObjectInfo> magics = m_magics;
+    for (const MagicObjectInfo& m : magics)
+        if (m.pass == pass && m.magic) m.magic->OnDraw(canvas, m.pos, 4);
     const std::vector<ScreenEffectInfo> effects = m_effects;
     for (const ScreenEffectInfo& e : effects)
         if (e.pass == pass && e.effect) e.effect->OnDraw(canvas);

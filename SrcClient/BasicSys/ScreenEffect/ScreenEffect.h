@@ -1,12 +1,14 @@
 #pragma once
 // Effects drawn over the whole window above the map: timed fades that leave a
-// rectangle or circle clear, drawn with boxes or with a fragment shader.
+// rectangle or circle clear, drawn with boxes or with a fragment shader, and magic
+// effects pinned to a screen position.
 #include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 
 #include "ITimeAxis.h"
+#include "Magic/IAnimationView.h"
 #include "MapItem/MapItemTypes.h"
 #include "TTick.h"
 #include "XGeometry.h"
@@ -14,6 +16,7 @@
 
 class ICanvas;
 class IMapItemView;
+class MagicObject;
 class ScreenShader;
 
 enum enScreenEffectType { SET_FADE = 0, SET_FADE_SHADER = 1 };
@@ -72,6 +75,9 @@ private:
 
 class IScreenEffectMgr {
 public:
+    // A magic of the magic table played at a screen position until it ends.
+    virtual bool AddEffect(const std::string& magicId, XPoint pos, bool pass) = 0;
+    virtual bool RemoveEffect(const std::string& magicId) = 0;
     virtual boost::shared_ptr<IScreenEffect> AddEffect(enScreenEffectType type, void* context,
                                                        enScreenEffectGroup group, bool pass) = 0;
     virtual void RemoveEffect(enScreenEffectGroup group) = 0;
@@ -79,15 +85,23 @@ public:
     virtual void OnDraw(ICanvas* canvas, bool pass) = 0;
 };
 
-class ScreenEffectMgr : public IScreenEffectMgr {
+class ScreenEffectMgr : public IScreenEffectMgr, public IEffectListener {
 public:
     struct ScreenEffectInfo {
         boost::shared_ptr<IScreenEffect> effect;
         bool pass;
         enScreenEffectGroup group;
     };
+    struct MagicObjectInfo {
+        boost::shared_ptr<MagicObject> magic;
+        XPoint pos;
+        bool pass;
+    };
 
     static ScreenEffectMgr* GetInstance();
+
+    bool AddEffect(const std::string& magicId, XPoint pos, bool pass) override;
+    bool RemoveEffect(const std::string& magicId) override;
 
     boost::shared_ptr<IScreenEffect> AddEffect(enScreenEffectType type, void* context, enScreenEffectGroup group,
                                                bool pass) override;
@@ -95,9 +109,18 @@ public:
     void RemoveEffect(IScreenEffect* effect) override;
     void OnDraw(ICanvas* canvas, bool pass) override;
 
+    void OnMagicPlayOver(boost::shared_ptr<IAnimationView> magic) override;
+    void AddEndMagicObject(boost::shared_ptr<IAnimationView>, boost::shared_ptr<IAnimationView>) override {}
+
     const std::vector<ScreenEffectInfo>& GetEffects() const { return m_effects; }
-    void Clear() { m_effects.clear(); }
+    const std::vector<MagicObjectInfo>& GetMagics() const { return m_magics; }
+    // Drops every entry; the magics are stopped first.
+    void Clear();
 
 private:
+    // Stops a magic that leaves the list, so that its end reports nothing here.
+    static void Detach(const boost::shared_ptr<MagicObject>& magic);
+
     std::vector<ScreenEffectInfo> m_effects;
+    std::vector<MagicObjectInfo> m_magics;
 };

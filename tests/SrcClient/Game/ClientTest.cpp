@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "ClientTestSupport.h"
+#include "IDisplayMgr.h"
 #include "INetClientHost.h"
+#include "ScreenEffect/ScreenEffect.h"
 #include "ScriptCallbacks.h"
 #include "support/ScriptTestHost.h"
 
@@ -187,6 +189,55 @@ TEST(ClientMainLoop, RunningFrameRunsItsSectionsInOrder) {
     client->MainLoop();
     EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('Pause',)", "('PerFrameCallPy',)", "('HttpRecv', 'first')",
                                                       "('HttpRecv', 'second')"}));
+}
+
+// The screen effects reach the display manager's manager through the real step, after
+// the interface and with the pass true.
+TEST(ClientMainLoop, FullScreenStepDrawsTheScreenEffectsOverTheInterface) {
+    struct Effects : IScreenEffectMgr {
+        bool AddEffect(const std::string&, XPoint, bool) override { return false; }
+        bool RemoveEffect(const std::string&) override { return false; }
+        boost::shared_ptr<IScreenEffect> AddEffect(enScreenEffectType, void*, enScreenEffectGroup, bool) override {
+            return {};
+        }
+        void RemoveEffect(enScreenEffectGroup) override {}
+        void RemoveEffect(IScreenEffect*) override {}
+        void OnDraw(ICanvas*, bool pass) override { log->push_back(pass ? "effects, pass true" : "effects, pass false"); }
+        std::vector<std::string>* log = nullptr;
+    };
+    struct Display : IDisplayMgr {
+        boost::shared_ptr<IMapItemView> CreateItem(enMapItemClassID, basic_buffer&) override { return {}; }
+        IScreenEffectMgr* GetScreenEffectMgr() override { return effects; }
+        IScreenEffectMgr* effects = nullptr;
+    };
+    struct Systems : TestSystems {
+        bool CreateDisplayMgr(IDisplayMgr** out) override {
+            *out = &display;
+            return Step("display mgr", Fail::DisplayMgr);
+        }
+        void DrawFullScreen(IDisplayMgr* mgr, ICanvas* canvas) override { IClientSystems::DrawFullScreen(mgr, canvas); }
+        Display display;
+    };
+    Effects effects;
+    Systems systems;
+    effects.log = &systems.log;
+    systems.display.effects = &effects;
+    Client::SetSystems(&systems);
+    Client* client = Client::GetInstance();
+    ASSERT_TRUE(client->CreateStage1("1.0.0.0"));
+    ASSERT_TRUE(client->CreateStage2());
+    client->UpdateAndInitFinish();
+    systems.log.clear();
+    client->MainLoop();
+    EXPECT_EQ(systems.log, (std::vector<std::string>{"check_delete", "http", "camera", "ui_draw", "effects, pass true",
+                                                      "trails", "check_create"}));
+    systems.display.effects = nullptr;  // a display manager without screen effects
+    systems.log.clear();
+    client->MainLoop();
+    EXPECT_EQ(systems.log, (std::vector<std::string>{"check_delete", "http", "camera", "ui_draw", "trails",
+                                                      "check_create"}));
+    client->Exit();
+    Client::SetSystems(nullptr);
 }
 
 TEST(ClientMainLoop, StartingFramesRunOnlyTheStartupAndLoads) {

@@ -7,10 +7,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include <boost/filesystem.hpp>
-
 #include "Display/DisplayMgr.h"
 #include "MapView/MapView.h"
+#include "SrcClient/BasicSys/SampleFrameSupport.h"
 #include "SrcKernel/Render/canvas/RenderTestSupport.h"
 #include "SrcKernel/Render/texture/TextureFixtures.h"
 #include "StaticObject/StaticObject.h"
@@ -23,28 +22,10 @@ namespace {
 
 const int kFrameW = 480, kFrameH = 320;
 
-// The sample terrain's formula (samples/tools/make_sample_map.py): 256-px pieces in a
-// 4 x 2 grid, each a checker of 32-px squares in its colour and three quarters of it.
-gltest::Rgba TerrainAt(int wx, int wy) {
-    static const int kBases[8][3] = {{70, 140, 60}, {90, 160, 70},  {150, 130, 80}, {60, 120, 150},
-                                     {110, 170, 90}, {170, 150, 100}, {80, 110, 60},  {130, 100, 70}};
-    const int* b = kBases[(wy / 256) * 4 + wx / 256];
-    const int lx = wx % 256, ly = wy % 256;
-    const bool dark = ((lx / 32) + (ly / 32)) % 2 != 0;
-    return dark ? gltest::Rgba{b[0] * 3 / 4, b[1] * 3 / 4, b[2] * 3 / 4, 255} : gltest::Rgba{b[0], b[1], b[2], 255};
-}
+using samplefix::TerrainAt;
 
-class MapGoldenFrameTest : public texfix::TextureFileTest {
+class MapGoldenFrameTest : public samplefix::SampleFrameTest {
 protected:
-    void TearDown() override {
-        if (!IsSkipped()) {
-            DisplayMgr::GetInstance()->Release();
-            HeapMgr::GetInstance()->Release();
-            ResourceMgr::GetInstance()->Release();
-        }
-        texfix::TextureFileTest::TearDown();
-    }
-
     boost::shared_ptr<IMapItemView> Static(const char* resId) {
         SStaticObjectCreateContext context;
         std::strncpy(context.ResID, resId, sizeof(context.ResID) - 1);
@@ -53,31 +34,11 @@ protected:
 };
 
 TEST_F(MapGoldenFrameTest, SampleMapTerrainAndStaticObjects) {
-    const char* source = std::getenv("BRISK_SOURCE_DIR");
-    if (!source) GTEST_SKIP() << "BRISK_SOURCE_DIR not set";
-    boost::filesystem::path from = boost::filesystem::path(source) / "samples" / "Data";
-    for (boost::filesystem::recursive_directory_iterator it(from), end; it != end; ++it) {
-        const boost::filesystem::path to = m_root + "/write/Data/" + it->path().lexically_relative(from).string();
-        if (boost::filesystem::is_directory(it->path()))
-            boost::filesystem::create_directories(to);
-        else
-            boost::filesystem::copy_file(it->path(), to, boost::filesystem::copy_options::overwrite_existing);
-    }
-    UseFrame(kFrameW, kFrameH, kFrameW, kFrameH);
-    ASSERT_TRUE(ResourceMgr::GetInstance()->Create());
-    IDisplayMgr* display = nullptr;
-    ASSERT_TRUE(CreateDisplayMgr(3, &display));
-    ASSERT_TRUE(GetRenderSystem()->CreateTerrainBufferCanvas(kFrameW, kFrameH));
+    if (!samplefix::CopySampleData(m_root + "/write")) GTEST_SKIP() << "BRISK_SOURCE_DIR not set";
+    ASSERT_TRUE(StartSample(kFrameW, kFrameH));
 
-    MapView* view = new MapView();
-    MapCreateStruct cs;
-    cs.width = 1024;
-    cs.height = 512;
-    cs.terrainDir = "Data/Terrain/sample/";
-    XRect viewport(0, 0, kFrameW, kFrameH);
-    cs.viewport = &viewport;
-    ASSERT_TRUE(view->Create(&cs));
-    ASSERT_TRUE(view->ScrollViewport(100, 50));  // viewport (100, 50) - (580, 370)
+    MapView* view = samplefix::MakeSampleMapView(kFrameW, kFrameH);  // viewport (100, 50) - (580, 370)
+    ASSERT_TRUE(view);
 
     // The rock stands one tile below the tower and covers its foot.
     boost::shared_ptr<IMapItemView> tower = Static("tower"), rock = Static("rock");
@@ -92,9 +53,7 @@ TEST_F(MapGoldenFrameTest, SampleMapTerrainAndStaticObjects) {
     // Frames of the main loop until the pieces and both pictures are ready.
     WCanvas screen;
     auto ready = [&] {
-        // The visible pieces: columns 0 to 2 of both rows.
-        for (int i : {0, 1, 2, 4, 5, 6})
-            if (!view->GetTerrainRenderer().GetPieces()[size_t(i)].pic.lock()) return false;
+        if (!samplefix::VisiblePiecesLoaded(*view)) return false;
         auto pic = [](const boost::shared_ptr<IMapItemView>& i) {
             boost::shared_ptr<PicResource> p = boost::dynamic_pointer_cast<IStaticView>(i)->GetResourceObject();
             return p && p->GetWidth() > 0;

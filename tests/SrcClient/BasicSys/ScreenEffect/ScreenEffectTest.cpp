@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <map>
 #include <string>
 
 #include "Engine/Director.h"
@@ -11,35 +10,14 @@
 #include "Gl/EngineLog.h"
 #include "Platform/GlTestSupport.h"
 #include "ScreenEffect/ScreenEffect.h"
+#include "SrcClient/BasicSys/ScreenEffect/ScreenEffectTestSupport.h"
 #include "SrcClient/BasicSys/MapView/MapViewTestSupport.h"
 #include "TTick.h"
 #include "memory/HeapMgr.h"
 
 namespace {
 
-// Timers are recorded and fired by the test.
-class FakeTimeAxis : public ITimeAxis {
-public:
-    struct Timer {
-        ITimerSink* sink;
-        unsigned long interval;
-        std::string name;
-    };
-    void Release() override {}
-    void OnCheck() override {}
-    bool SetTimer(unsigned long id, ITimerSink* sink, unsigned long interval, const char* name, bool) override {
-        timers[{sink, id}] = Timer{sink, interval, name ? name : ""};
-        return true;
-    }
-    void KillTimer(unsigned long id, ITimerSink* sink) override { timers.erase({sink, id}); }
-    void KillAllTimer(ITimerSink* sink) override {
-        for (auto it = timers.begin(); it != timers.end();)
-            it = it->first.first == sink ? timers.erase(it) : std::next(it);
-    }
-    void SetNeedSlowDownTimers(long) override {}
-    long GetSlowDownTimers() override { return 0; }
-    std::map<std::pair<ITimerSink*, unsigned long>, Timer> timers;
-};
+using screenfxtest::FakeTimeAxis;
 
 class BoxCanvas : public mapviewtest::RecordingCanvas {
 public:
