@@ -32,6 +32,7 @@ public:
     T* Get() const { return m_p; }
     T* operator->() const { return m_p; }
     bool operator!() const { return m_p == nullptr; }
+    explicit operator bool() const { return m_p != nullptr; }
 
 private:
     T* m_p;

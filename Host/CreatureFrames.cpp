@@ -23,24 +23,12 @@ namespace {
 const int kFrames = 12;
 const int kFrameMs = 100;
 
-// The shell's services the creature reaches: the display manager, the map view and
-// the timer axis.
-class WalkGlobal : public BasicClientGlobal {
-public:
-    IDisplayMgr* GetDisplayMgr() override { return DisplayMgr::GetInstance(); }
-    IMapView* GetMapView() override { return view; }
-    ITimeAxis* GetTimeAxis() override { return g_pTimeAxis; }
-    ITrace* GetTrace() override { return g_pTrace; }
-    enGameInitState GetCurStage() override { return eGameInit_Running; }
-    IMapView* view = nullptr;
-};
-
 }  // namespace
 
 int DrawCreatureFrames(IRenderSystem* rs, const std::string& folder) {
     MapView* view = CreateSampleMapView(rs);
     if (!view) return 0;
-    WalkGlobal global;
+    HostMapGlobal global;
     global.view = view;
     IClientGlobal* saved = gp;
     gp = &global;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "AnimationFrame.h"
+#include "ArmatureFrame.h"
 #include "ClientRun.h"
 #include "BasicService.h"
 #include "ChatFrame.h"
@@ -130,6 +131,8 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
     report(DrawMagicFrame(magic), magic, "sample magic effect");
     const std::string scene = folder + "scene.png";
     report(DrawSceneFrame(rs, scene), scene, "sample scene with creatures, a magic and screen effects");
+    const std::string armature = folder + "armature.png";
+    report(DrawArmatureFrame(rs, armature), armature, "armature creature and a creature model window");
     rs->Release();
     return ok;
 }

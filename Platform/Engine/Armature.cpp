@@ -18,11 +18,25 @@ std::string BaseName(const std::string& path) {
     return dot == std::string::npos ? base : base.substr(0, dot);
 }
 
-// Width and height from a PNG's header chunk.
+// Width and height from a PNG's header chunk. A relative name is looked for where it is
+// given, then in the writable folder, then in the assets folder, as the engine's search
+// paths do.
 Size PngSize(const std::string& path) {
-    std::ifstream in(FileUtils::getInstance()->fullPathForFilename(path), std::ios::binary);
+    FileUtils* files = FileUtils::getInstance();
+    std::vector<std::string> candidates{path};
+    if (!path.empty() && path[0] != '/') {
+        candidates.push_back(files->getWritablePath() + path);
+        const std::string assets = files->getAssetsRoot();
+        if (!assets.empty()) candidates.push_back(assets + "/" + path);
+    }
+    std::ifstream in;
+    for (const std::string& c : candidates) {
+        in.clear();
+        in.open(files->fullPathForFilename(c), std::ios::binary);
+        if (in) break;
+    }
     unsigned char h[24] = {};
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return Size();
+    if (!in || !in.read(reinterpret_cast<char*>(h), sizeof h)) return Size();
     static const unsigned char kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!std::equal(kSig, kSig + 8, h)) return Size();
     auto be = [&](int i) { return (unsigned(h[i]) << 24) | (unsigned(h[i + 1]) << 16) | (unsigned(h[i + 2]) << 8) | h[i + 3]; };

@@ -381,5 +381,15 @@ void FlyWnd_FlyEnd(PyObjectPtr instance, const void* wnd, const char* name) {
 void OnFormModelAniEnd(PyObjectPtr instance, const char* modelName, int action) {
     RaiseMethod("OnFormModelAniEnd", instance, {S(modelName), I(action)});
 }
+PyObjectPtr OnFormModelAniEndArgs(const char* modelName, int action) {
+    const CallbackRow* row = FindRow("OnFormModelAniEnd");
+    IScript* host = Host();
+    if (host == nullptr || row == nullptr) return PyObjectPtr();
+    const Arg args[] = {S(modelName), I(action)};
+    ScriptGil gil;
+    bool ok = false;
+    PyObject* tuple = BuildTuple(*row, args, 2, &ok);
+    return ok ? host->GetPythonObjectPtr(tuple, true) : PyObjectPtr();
+}
 
 }  // namespace ScriptCallbacks

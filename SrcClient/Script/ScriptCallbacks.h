@@ -97,5 +97,7 @@ void OnDrag(PyObjectPtr instance, const void* srcBox, int src1, int src2, int sr
             int dst2, int dst3, int flag1, int flag2);
 void FlyWnd_FlyEnd(PyObjectPtr instance, const void* wnd, const char* name);
 void OnFormModelAniEnd(PyObjectPtr instance, const char* modelName, int action);
+// The same event's argument tuple, for windows that pass it on through their script event.
+PyObjectPtr OnFormModelAniEndArgs(const char* modelName, int action);
 
 }  // namespace ScriptCallbacks

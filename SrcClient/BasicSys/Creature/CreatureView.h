@@ -181,6 +181,8 @@ protected:
     void DrawBody(ICanvas* canvas, const XPoint& origin, unsigned long flags);
     // The attached magic of one draw order, from both lists.
     void DrawAttached(ICanvas* canvas, const XPoint& origin, unsigned long flags, int order);
+    // For views that choose their facing themselves.
+    void StoreDirection(enCreatureDir dir) { m_direction = dir; }
 
 private:
     void SwitchAction(enCreatureAction action, float factor);

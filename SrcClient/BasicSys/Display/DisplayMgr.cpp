@@ -14,7 +14,8 @@
 #include "PerfTimer.h"
 #include "ScreenEffect/ScreenEffect.h"
 #include "Sound/SoundEngine.h"
-#include "Creature/CreatureView.h"
+#include "Creature/ArmatureCreatureView.h"
+#include "Creature/CreaturePreview.h"
 #include "StaticObject/StaticObject.h"
 #include "memory/HeapMgr.h"
 #include "resource/ResourceLoadThread.h"
@@ -156,6 +157,9 @@ boost::shared_ptr<IMapItemView> DisplayMgr::CreateMapObject(enMapItemClassID id)
         case MIC_CREATURE:
             item = xnew<IMapItemView, CreatureView>();
             break;
+        case MIC_ARMATURE_CREATURE:
+            item = xnew<IMapItemView, ArmatureCreatureView>();
+            break;
         default:
             if (g_pTrace) g_pTrace->TraceErrorLn("invalid cls id %d", static_cast<long>(static_cast<int>(id)));
             break;
@@ -204,6 +208,13 @@ boost::shared_ptr<IMapItemView> DisplayMgr::CreateItem(enMapItemClassID id, SMap
 }
 
 IScreenEffectMgr* DisplayMgr::GetScreenEffectMgr() { return ScreenEffectMgr::GetInstance(); }
+
+boost::shared_ptr<ICreaturePreview> DisplayMgr::CreateCreaturePreview(const std::string& resource) {
+    // A preview is no map item: it gets no class id.
+    boost::shared_ptr<ICreaturePreview> preview = xnew<ICreaturePreview, CreaturePreview>();
+    if (!static_cast<CreaturePreview*>(preview.get())->Create(resource)) return boost::shared_ptr<ICreaturePreview>();
+    return preview;
+}
 
 boost::shared_ptr<IAnimationView> DisplayMgr::CreateMagicObject(const std::string& id, long loops) {
     return MakeMagicObject(id, loops);

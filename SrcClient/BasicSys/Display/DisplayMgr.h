@@ -89,6 +89,7 @@ public:
     }
     boost::shared_ptr<AniGroup> SynLoadAniByPath(const std::string& path) override;
     boost::shared_ptr<AniGroup> SynLoadAniByID(const std::string& id) override;
+    boost::shared_ptr<ICreaturePreview> CreateCreaturePreview(const std::string& resource) override;
     boost::shared_ptr<IAnimationView> CreateMagicObject(const std::string& id, long loops) override;
     boost::shared_ptr<FlyMagicObject> PlayFlyMagicObject(const FlyMagicInfo& info) override;
     void PlayFlyGroupMagicObject(const FlyMagicGroupInfo& info) override;

@@ -59,6 +59,21 @@ TEST_F(ArmatureTest, RegisteredByNameAndDrawnAtItsScaledSize) {
     EXPECT_PIXEL("above it", 32, 32, gltest::kBlack);
 }
 
+TEST_F(ArmatureTest, RelativeSheetsAreFoundInTheAssetsFolder) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string assets = files->getAssetsRoot();
+    files->setAssetsRoot(dir);
+    engine::ArmatureDataManager* store = engine::ArmatureDataManager::getInstance();
+    store->addArmatureFileInfo("hero.png", "hero.plist", "hero.json");
+    store->addArmatureFileInfo("missing.png", "missing.plist", "missing.json");
+    files->setAssetsRoot(assets);
+    ASSERT_TRUE(store->getArmatureData("hero"));
+    EXPECT_EQ(20, store->getArmatureData("hero")->size.width);
+    EXPECT_EQ(10, store->getArmatureData("hero")->size.height);
+    ASSERT_TRUE(store->getArmatureData("missing"));
+    EXPECT_EQ(0, store->getArmatureData("missing")->size.width);
+}
+
 TEST_F(ArmatureTest, MovementsAndTheMovementSignal) {
     engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(dir + "hero.png", "", dir + "hero.json");
     engine::Armature* a = engine::Armature::create("hero");

@@ -263,13 +263,13 @@ TEST_F(ListBoxTest, CellContentsAndTheirMissesAreTraced) {
     EXPECT_TRUE(trace.Has(TL_ERROR, "[0] row [0]    missing model create falied! ; please check it!"));
 
     provider.display.log.clear();
-    list->SetItemModelAction(1, 0, "hero", 3, true);
-    list->SetItemModelDir(1, 0, "hero", 2);
+    list->SetItemModelAction(1, 0, "hero", CA_RUN_FIGHT, true);
+    list->SetItemModelDir(1, 0, "hero", CD_RIGHT);
     list->AddItemModelEffect(1, 0, "hero", "glow", 1, 1.0f, 0);
     list->RemoveItemModelEffect(1, 0, "hero", "glow");
     list->RemoveItemModelAllEffect(1, 0, "hero");
-    list->ChangeItemModelPartRes(1, 0, "hero", 4, "helm");
-    list->SetItemModelDir(1, 0, "nobody", 2);
+    list->ChangeItemModelPartRes(1, 0, "hero", enCreaturePart(4), "helm");
+    list->SetItemModelDir(1, 0, "nobody", CD_RIGHT);
     EXPECT_EQ((std::vector<std::string>{"action 3 loop", "dir 2", "effect+ glow", "effect- glow", "effects-",
                                         "module 4 helm"}),
               provider.display.log);

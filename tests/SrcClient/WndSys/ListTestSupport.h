@@ -65,8 +65,17 @@ public:
 class LoggingPreview : public ICreaturePreview {
 public:
     explicit LoggingPreview(std::vector<std::string>* log) : m_log(log) {}
-    void ChangeModule(enCreaturePart p, const std::string& r) override { Log("module " + std::to_string(p) + " " + r); }
-    void ChangePartColor(enCreaturePart p, WPixel&) override { Log("colour " + std::to_string(p)); }
+    bool ChangeModule(enCreaturePart p, const std::string& r) override {
+        Log("module " + std::to_string(p) + " " + r);
+        return true;
+    }
+    bool ChangePartColor(enCreaturePart p, WPixel&) override {
+        Log("colour " + std::to_string(p));
+        return true;
+    }
+    void ChangePalette(enPaletteType) override {}
+    enCreatureDir GetDirection() override { return CD_DOWN; }
+    void PauseAnimation(bool, enActionPauseOption, long) override {}
     void SetCurrentAction(enCreatureAction a, bool loop) override {
         Log("action " + std::to_string(a) + (loop ? " loop" : ""));
     }

@@ -91,6 +91,7 @@ public:
         auto it = groups.find(resId);
         return it == groups.end() ? boost::shared_ptr<AniGroup>() : it->second;
     }
+    using IDisplayMgr::AddCreature;
     // A creature "resId" of type `type` whose body is the part "resId_body".
     CreatureViewConfig& AddCreature(const std::string& resId, long type) {
         CreatureViewConfig& c = creatures[resId];
@@ -146,7 +147,7 @@ protected:
         host.services.timeAxis = &axis;
         host.services.displayMgr = &display;
         host.services.mapView = &map;
-        host.RecordKeys({"OnObjKeyFrame", "OnObjAniEnd", "OnHeroArrive"});
+        host.RecordKeys({"OnObjKeyFrame", "OnObjAniEnd", "OnHeroArrive", "OnActionComplete"});
         ASSERT_TRUE(host.Start());
     }
     void TearDown() override {
