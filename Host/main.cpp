@@ -13,6 +13,7 @@
 #include "ClientRun.h"
 #include "BasicService.h"
 #include "ChatFrame.h"
+#include "ChatLineFrame.h"
 #include "ControlsFrame.h"
 #include "SimpleControlsFrame.h"
 #include "EffectFrame.h"
@@ -125,6 +126,7 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
     report(DrawCreatureFrames(rs, folder) > 0, folder + "creature_NN.png", "walking creature frames");
     const std::string chat = folder + "chat.png";
     report(DrawChatFrame(hub, rs, chat), chat, "sample chat");
+    report(DrawChatLineFrame(hub, rs, folder + "chat_line.png"), folder + "chat_line.png", "typed chat line");
     const std::string lists = folder + "lists.png";
     report(DrawListsFrame(hub, rs, lists), lists, "sample list box, tree, item slot and progress bar");
     const std::string magic = folder + "magic.png";

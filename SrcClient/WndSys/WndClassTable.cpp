@@ -1,16 +1,21 @@
 // The window classes that forms can name by type. A new control adds one line here.
+#include "CPanelMgr.h"
 #include "WndClassFactory.h"
 #include "WndScrollMgr.h"
 #include "XButton.h"
 #include "XChat.h"
 #include "XCheckBox.h"
+#include "XComboBox.h"
 #include "XControl.h"
+#include "XEdit.h"
 #include "XEngineButton.h"
 #include "XHtmlControl.h"
 #include "XItemViewBox.h"
 #include "XLabel.h"
+#include "XLineEdit.h"
 #include "XListBox.h"
 #include "XMainWnd.h"
+#include "XMoneyEdit.h"
 #include "XPicViewer.h"
 #include "XProgressBar.h"
 #include "XScrollBar.h"
@@ -42,8 +47,16 @@ void RegisterWindowClasses(WndClassFactory& factory) {
     factory.Register<XCheckBox>("checkbox");
     factory.Register<XRadio>("radio");
     factory.Register<XSlideBar>("slidebar");
+    factory.Register<XMoneyEdit>("MoneyEdit");
     factory.Register<XStaticBitmap>("staticbitmap");
     factory.Register<XPicViewer>("picviewer");
     factory.Register<XHtmlControl>("html");
     factory.Register<XChat>("chat");
+    factory.Register<XLineEdit>("chatedit");
+    factory.Register<XEdit>("edit");
+    factory.Register<CPanelEdit>("PanelEdit");
+    factory.Register<CPanelMgr>("PanelMgr");
+    factory.Register<XComboBox>("ComboBox");
+    factory.Register<XComboLabel>("ComboLabel");
+    factory.Register<XLabelEditCombo>("LabelEditCombo");
 }

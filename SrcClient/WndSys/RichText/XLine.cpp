@@ -4,7 +4,9 @@
 
 #include "ICanvas.h"
 #include "ITrace.h"
+#include "WndSystem.h"
 #include "XDesktop.h"
+#include "XEdit.h"
 #include "XHtmlControl.h"
 #include "XTagParser.h"
 #include "XWindow.h"
@@ -191,11 +193,17 @@ XItemInput::~XItemInput() {
 
 bool XItemInput::Create(XWindow* parent, IResObject* description, const std::string& name) {
     if (!parent || !description) return false;
-    if (!m_edit) {
-        if (g_pTrace) g_pTrace->TraceErrorLn("XItemInput::Create %s: no edit window to place", name.c_str());
-        return false;
+    if (m_edit) {
+        parent->AddWindow(m_edit, false);
+    } else {
+        // The parent's child list holds the new edit.
+        XWindowPtr edit(new XEdit());
+        if (!WndSystem::GetInstance()->CreateXWindow(parent, description, std::string(), edit.get(), false)) {
+            if (g_pTrace) g_pTrace->TraceErrorLn("XItemInput::Create %s: the edit could not be made", name.c_str());
+            return false;
+        }
+        m_edit = edit.get();
     }
-    parent->AddWindow(m_edit, false);
     m_edit->SetWindowRect(XRect(0, 0, m_width, m_height));
     m_name = name;
     return true;
@@ -221,6 +229,14 @@ const char* XItemInput::GetText() const { return m_edit ? m_edit->GetWindowTextX
 
 void XItemInput::SetTxt(const char* text) {
     if (m_edit) m_edit->SetWindowTextX(text);
+}
+
+void XItemInput::SetMaxLen(int bytes) {
+    if (XEdit* edit = dynamic_cast<XEdit*>(m_edit)) edit->SetMaxLen(bytes);
+}
+
+void XItemInput::SetDigitOnly(bool on) {
+    if (XEdit* edit = dynamic_cast<XEdit*>(m_edit)) edit->SetDigitOnly(on);
 }
 
 void XItemInput::SetForeColor(WPixel c) {

@@ -161,7 +161,8 @@ public:
     void OnDraw(ICanvas* canvas, int x, int y, XRect& clip, int alpha) override;
     void Emit() override;
 
-    // Adds the held edit to the parent; without an edit it fails (no edit class to make one).
+    // Adds the held edit to the parent; without one, makes a text edit there from the
+    // description.
     bool Create(XWindow* parent, IResObject* description, const std::string& name);
     void SetEdit(XWindow* edit) { m_edit = edit; }
     XWindow* GetEdit() const { return m_edit; }
@@ -170,8 +171,8 @@ public:
     void SetTxt(const char* text);
     void SetForeColor(WPixel c);
     void SetBackColor(WPixel c);
-    void SetMaxLen(int) {}
-    void SetDigitOnly(bool) {}
+    void SetMaxLen(int bytes);
+    void SetDigitOnly(bool on);
     void SetWidth(int w) { m_width = w; }
     void SetHeight(int h) { m_height = h; }
     void SetStrFilter(bool on) { m_strFilter = on; }

@@ -1,47 +1,25 @@
 // One golden frame of rich text on real GL with the real font: coloured text and an
 // underlined link, read back by pixels.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include "Engine/TtfText.h"
-#include "SrcKernel/Render/canvas/RenderTestSupport.h"
+#include "SrcClient/WndSys/TextFrameTestSupport.h"
 #include "XHtmlControl.h"
 #include "XTagHandlerMgr.h"
 #include "XTagParser.h"
-#include "font/XFontMgr.h"
-
-using namespace rendertest;
 
 namespace {
 
-const char kFont[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-
-class RichTextFrameTest : public CanvasTest {
-protected:
-    // Pixels in the box whose colour is near (r, g, b).
-    int Count(const XRect& box, int r, int g, int b) {
-        int n = 0;
-        for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x) {
-                const Rgba p = CanvasAt(x, y);
-                if (std::abs(p.r - r) < 60 && std::abs(p.g - g) < 60 && std::abs(p.b - b) < 60) ++n;
-            }
-        return n;
-    }
-};
+class RichTextFrameTest : public TextFrameTest {};
 
 TEST_F(RichTextFrameTest, ColouredTextAndAnUnderlinedLink) {
     if (IsSkipped()) return;
-    if (access(kFont, R_OK) != 0) {
+    if (!HasFontFile()) {
         GTEST_SKIP() << "no font file " << kFont;
     }
     UseFrame(240, 60, 240, 60);
-    engine::SetStartupFontFile(kFont);
-    if (!XFontMgr::GetInstance()->GetDefaultFont()) {
-        ASSERT_TRUE(XFontMgr::GetInstance()->Create());
-    }
+    boost::shared_ptr<ITTFont> font = StartFont();
+    ASSERT_TRUE(font);
     XTagHandlerMgr::GetInstance()->Create();
-    boost::shared_ptr<ITTFont> font = XFontMgr::GetInstance()->GetDefaultFont();
     const int h = int(font->GetHeight());
 
     boost::shared_ptr<XHtmlControl> html(new XHtmlControl());
