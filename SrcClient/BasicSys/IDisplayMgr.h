@@ -12,7 +12,10 @@
 #include "MapItem/MapItemTypes.h"
 
 class AniGroup;
+class AttachMagicObject;
+class CreatureView;
 class ICreaturePreview;
+class MagicObject;
 class FlyMagicObject;
 class IAnimationView;
 struct FlyMagicGroupInfo;
@@ -89,6 +92,11 @@ public:
     virtual boost::shared_ptr<IAnimationView> CreateEffectObject(const std::string& id, long loops) { return CreateMagicObject(id, loops); }
     virtual boost::shared_ptr<FlyMagicObject> PlayFlyMagicObject(const FlyMagicInfo& info) { return {}; }
     virtual void PlayFlyGroupMagicObject(const FlyMagicGroupInfo& info) {}
+    // A magic bound to the creature, not yet started; none for an unknown id.
+    virtual boost::shared_ptr<AttachMagicObject> CreateAttachMagicObject(const std::string& id, CreatureView* owner,
+                                                                         long loops) { return {}; }
+    // The one started magic shared as background by the head animations; none for "".
+    virtual boost::shared_ptr<MagicObject> GetHeadAniBackMagicObject(const std::string& id) { return {}; }
 
 protected:
     ~IDisplayMgr() {}

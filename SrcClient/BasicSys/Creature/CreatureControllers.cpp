@@ -22,6 +22,14 @@ void AlphaController::AddAlpha(long alpha, bool smooth, float step) {
     UpdateAlpha();
 }
 
+void AlphaController::SetTransitionValue(float step) {
+    if (!(step >= 1.0f)) {
+        if (m_smooth && g_pTrace) g_pTrace->TraceErrorLn("alpha step %f is below 1: fading by 1 per tick", step);
+        step = 1.0f;
+    }
+    m_step = step;
+}
+
 void AlphaController::RemoveAlpha(long alpha, bool smooth) {
     m_smooth = smooth;
     auto it = std::find(m_requests.begin(), m_requests.end(), static_cast<int32_t>(alpha));

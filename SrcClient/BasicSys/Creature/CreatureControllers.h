@@ -20,7 +20,8 @@ public:
     void RemoveAlpha(long alpha, bool smooth);
     void CleanAlpha();
     void Stop();
-    void SetTransitionValue(float step) { m_step = step; }
+    // A smooth step below 1 would never raise the alpha: it is traced and taken as 1.
+    void SetTransitionValue(float step);
     int GetCurrentAlpha() const { return m_current; }
     int GetTargetAlpha() const { return m_target; }
     // Whether fading has taken the view out of sight; the view's own hide requests are apart.

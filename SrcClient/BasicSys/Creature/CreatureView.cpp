@@ -1,5 +1,6 @@
 #include "Creature/CreatureView.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Creature/CreatureServices.h"
@@ -7,6 +8,8 @@
 #include "IDisplayMgr.h"
 #include "IMapView.h"
 #include "ITrace.h"
+#include "Magic/AttachMagicObject.h"
+#include "Magic/HeadAniObject.h"
 #include "XWindow.h"
 #include "anim/AniGroup.h"
 
@@ -315,11 +318,91 @@ void CreatureView::SetHeadWndAlpha(int alpha) {
     if (m_headWnd) m_headWnd->SetAlpha(alpha);
 }
 
+// --- head animations
+
+void CreatureView::AddHeadAni(HeadAniInfo* info) {
+    if (info == nullptr) return;
+    HeadAniObject* ani = new HeadAniObject(this);
+    if (!ani->Create(info)) {
+        delete ani;
+        return;
+    }
+    m_headAnis.push_back(ani);
+    if (m_headAniQueue.empty()) CreatureServices::ResetTimer(kHeadAniTimer, this, kHeadAniIntervalMs, "play head ani");
+    m_headAniQueue.push_back(ani);
+}
+
+void CreatureView::AddFlowText() {
+    HeadAniInfo info;
+    AddHeadAni(&info);
+}
+
+void CreatureView::RemoveAllHeadAni() {
+    for (HeadAniObject* ani : m_headAnis) delete ani;
+    m_headAnis.clear();
+    m_headAniQueue.clear();
+    CreatureServices::KillTimer(kHeadAniTimer, this);
+}
+
+bool CreatureView::OnHeadAniDestroy(HeadAniObject* ani) {
+    auto it = std::find(m_headAnis.begin(), m_headAnis.end(), ani);
+    if (it == m_headAnis.end()) return false;
+    m_headAnis.erase(it);
+    m_headAniQueue.remove(ani);
+    delete ani;
+    return true;
+}
+
+// --- attached magic
+
+boost::shared_ptr<AttachMagicObject> CreatureView::CreateAttachObject(const std::string& id, bool start, bool keep,
+                                                                      bool attack, long loops, float scale, int dir) {
+    IDisplayMgr* mgr = CreatureServices::DisplayMgr();
+    boost::shared_ptr<AttachMagicObject> magic;
+    if (mgr) magic = mgr->CreateAttachMagicObject(id, this, loops);
+    if (!magic) return magic;
+    if (keep) m_attached.push_back(magic);
+    if (attack) m_attackAttached.push_back(magic);
+    if (start) magic->OnEnterViewport(true);
+    magic->SetDirection(dir);
+    magic->SetScal(scale);
+    return magic;
+}
+
+bool CreatureView::AttachMagic(std::string id) { return bool(CreateAttachObject(id, true, true, false, 1, -1.0f, 0)); }
+
+// Each effect leaves the lists itself when it ends.
+void CreatureView::RemoveAllAttach() {
+    for (const boost::shared_ptr<AttachMagicObject>& magic : m_attached) magic->SetMagicState(MS_END);
+}
+
+void CreatureView::StopAllAttackAttach() {
+    for (const boost::shared_ptr<AttachMagicObject>& magic : m_attackAttached) {
+        magic->SetMagicState(MS_END);
+        if (magic->GetTotalFrame() > 0) magic->SetCurrentFrame(magic->GetTotalFrame() - 1);
+    }
+}
+
+void CreatureView::OnAttachMagicObjectPlayOver(boost::shared_ptr<AttachMagicObject> magic) {
+    m_attackAttached.remove(magic);
+    m_attached.remove(magic);
+}
+
+void CreatureView::SetMagicPlaySpeed(float factor) {
+    for (const boost::shared_ptr<AttachMagicObject>& magic : m_attached) magic->SetMagicPlaySpeed(factor);
+    for (const boost::shared_ptr<AttachMagicObject>& magic : m_attackAttached) magic->SetMagicPlaySpeed(factor);
+}
+
 // --- timers and viewport
 
 void CreatureView::OnTimer(unsigned long id) {
     if (id != kHeadAniTimer) return;
-    CreatureServices::KillTimer(kHeadAniTimer, this);  // no head animations are queued by this view
+    if (!m_headAniQueue.empty()) {
+        HeadAniObject* next = m_headAniQueue.front();
+        m_headAniQueue.pop_front();
+        next->BeginHeadAni();
+    }
+    if (m_headAniQueue.empty()) CreatureServices::KillTimer(kHeadAniTimer, this);
 }
 
 bool CreatureView::OnEnterViewport(bool enter) {
@@ -327,6 +410,7 @@ bool CreatureView::OnEnterViewport(bool enter) {
     m_move.StopMove();
     m_changeLoc.Stop();
     m_rotate.Stop();
+    m_afterImages.Stop();
     m_statue.Stop();
     m_alpha.Stop();
     m_shake.Stop();

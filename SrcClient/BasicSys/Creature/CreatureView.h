@@ -2,6 +2,7 @@
 // The map item view of every creature: up to four part animations drawn in the order
 // of the creature type's frame table, 33 action states, a facing direction, a fade
 // level, and the controllers that walk, fade, shake, spin and freeze it.
+#include <list>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,12 @@
 #include "Creature/ICreatureView.h"
 #include "Creature/MoveController.h"
 #include "Display/DisplayConfig.h"
+#include "Effect/EffectControllers.h"
 #include "ITimeAxis.h"
 #include "MapItem/AnchorRenderEntity.h"
 #include "resource/PicResource.h"
 
+class HeadAniObject;
 class ISoundObject;
 
 class CreatureView : public AnchorRenderEntity<ICreatureView>, public ITimerSink {
@@ -27,6 +30,7 @@ public:
     };
     static constexpr int kCachedFrames = 30;
     static constexpr unsigned long kHeadAniTimer = 2;
+    static constexpr unsigned long kHeadAniIntervalMs = 150;
     static constexpr const char* kShadowPicture = "Data/Interfaces/Icon/tou_ying_n.png";
 
     CreatureView();
@@ -61,7 +65,7 @@ public:
     bool IsRealPlayLastAction() override { return m_last->IsRealPlayAction(); }
     bool IsRealPlayAction() override { return m_current->IsRealPlayAction(); }
     void SetCurAniPlaySpeed(float factor) override { m_current->SetCurAniPlaySpeed(factor); }
-    void SetMagicPlaySpeed(float) override {}
+    void SetMagicPlaySpeed(float factor) override;
     void PauseAction(enCreatureAction action, bool pause, enActionPauseOption option, long frame) override;
     bool IsCurrentActionPaused() const override { return m_current->IsPaused(); }
     void SetHeadWnd(boost::shared_ptr<XWindow> window) override;
@@ -77,14 +81,22 @@ public:
     XPoint GetMoveTargetTile() override { return m_move.GetMoveTargetTile(); }
     bool IsChangeLocing() override { return m_changeLoc.IsChangeLocing(); }
     const std::vector<PathPoint>& GetPathList() override { return m_move.GetPathList(); }
-    void AddHeadAni(HeadAniInfo*) override {}
+    void AddHeadAni(HeadAniInfo* info) override;
+    boost::shared_ptr<AttachMagicObject> CreateAttachObject(const std::string& id, bool start, bool keep, bool attack,
+                                                            long loops, float scale, int dir) override;
     CreatureActionState* GetCurrentActionState() override { return m_current; }
+    void RemoveAllAttach() override;
+    void RemoveAllHeadAni() override;
     void AddAlpha(long alpha, bool smooth, float step) override { m_alpha.AddAlpha(alpha, smooth, step); }
     void ClearAlpha() override { m_alpha.CleanAlpha(); }
     void StartShakeEffect(long dx, long dy, long duration) override { m_shake.Start(this, dx, dy, duration, 50); }
-    void AddShadowEffect(long, long, int) override {}
-    void RemoveShadowEffect() override {}
-    void AddHurtEffect(WPixel, float, float, long, long, int) override {}
+    void AddShadowEffect(long interval, long life, int alpha) override {
+        m_afterImages.Start(this, interval, life, alpha);
+    }
+    void RemoveShadowEffect() override { m_afterImages.Stop(); }
+    void AddHurtEffect(WPixel colour, float startScale, float endScale, long steps, long interval, int alpha) override {
+        m_hurtFlashes.Start(this, colour, startScale, endScale, steps, interval, alpha);
+    }
     void SetScal(float scale) override;
     void SetTouYingScal(float scale) override { m_shadowScale = scale; }
     void SetBoundingOffset(const XPoint& offset) override { m_boundingOffset = offset; }
@@ -143,8 +155,19 @@ public:
     void SetHeadWndAlpha(int alpha);
     // Paints the head window centred on the point, its bottom edge on it.
     void DrawHeadWnd(ICanvas* canvas, XPoint& point);
-    // Attack attachments end with the action; none are kept by this view yet.
-    void StopAllAttackAttach() {}
+    // Attack attachments end with the action: each shows its last frame and ends on its next step.
+    void StopAllAttackAttach();
+    void OnAttachMagicObjectPlayOver(boost::shared_ptr<AttachMagicObject> magic);
+    // Attaches a started magic that plays once; true when the id made one.
+    bool AttachMagic(std::string id);
+    // A head animation in its default look.
+    void AddFlowText();
+    // Deletes a head animation at the end of its life; false when it is not this view's.
+    bool OnHeadAniDestroy(HeadAniObject* ani);
+    const std::list<boost::shared_ptr<AttachMagicObject>>& GetAttachList() const { return m_attached; }
+    const std::list<boost::shared_ptr<AttachMagicObject>>& GetAttackAttachList() const { return m_attackAttached; }
+    const std::vector<HeadAniObject*>& GetHeadAniList() const { return m_headAnis; }
+    size_t GetHeadAniQueueSize() const { return m_headAniQueue.size(); }
     float GetScale() const { return m_scale; }
     XPoint GetAnchor() const { return m_anchor; }
     int GetHiddenCount() const { return m_hiddenCount; }
@@ -155,6 +178,9 @@ public:
     CreatureActionState& ActionState(enCreatureAction action) { return m_states[action]; }
 
 protected:
+    void DrawBody(ICanvas* canvas, const XPoint& origin, unsigned long flags);
+    // The attached magic of one draw order, from both lists.
+    void DrawAttached(ICanvas* canvas, const XPoint& origin, unsigned long flags, int order);
     // For views that choose their facing themselves.
     void StoreDirection(enCreatureDir dir) { m_direction = dir; }
 
@@ -186,6 +212,12 @@ private:
     MoveController m_move;
     StatueController m_statue;
     ModelSakeController m_shake;
+    ShadowController m_afterImages;
+    BlowUpHurtController m_hurtFlashes;
+    std::list<boost::shared_ptr<AttachMagicObject>> m_attached;
+    std::list<boost::shared_ptr<AttachMagicObject>> m_attackAttached;
+    std::vector<HeadAniObject*> m_headAnis;
+    std::list<HeadAniObject*> m_headAniQueue;
     CreatureActionState m_states[CA_COUNT];
     CreatureActionState* m_current;
     CreatureActionState* m_last;

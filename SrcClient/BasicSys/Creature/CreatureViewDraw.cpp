@@ -5,6 +5,8 @@
 #include "Creature/CreatureView.h"
 #include "ICanvas.h"
 #include "IDisplayMgr.h"
+#include "Magic/AttachMagicObject.h"
+#include "Magic/HeadAniObject.h"
 #include "XDrawCxt.h"
 #include "XWindow.h"
 #include "anim/AniGroup.h"
@@ -49,10 +51,23 @@ void CreatureView::DrawParts(ICanvas* canvas, int x, int y, int action, int fram
     }
 }
 
+void CreatureView::DrawAttached(ICanvas* canvas, const XPoint& origin, unsigned long flags, int order) {
+    for (const boost::shared_ptr<AttachMagicObject>& magic : m_attached)
+        if (magic->GetDrawOrder() == order) magic->OnDraw(canvas, origin, flags);
+    for (const boost::shared_ptr<AttachMagicObject>& magic : m_attackAttached)
+        if (magic->GetDrawOrder() == order) magic->OnDraw(canvas, origin, flags);
+}
+
+// Attached magic is drawn whether the creature shows or not; each effect decides that itself.
 void CreatureView::OnDraw(ICanvas* canvas, const XPoint& point, unsigned long flags) {
     if (canvas == nullptr) return;
     const XPoint origin = Origin(point);
-    if (!IsVisible()) return;
+    DrawAttached(canvas, origin, flags, ADO_BEFORE_BODY);
+    if (IsVisible()) DrawBody(canvas, origin, flags);
+    DrawAttached(canvas, origin, flags, ADO_AFTER_BODY);
+}
+
+void CreatureView::DrawBody(ICanvas* canvas, const XPoint& origin, unsigned long flags) {
     SAniContext ani = m_current->GetAniContext();
     const enCreatureDir ownDir = m_direction;
     if (m_rotate.IsRotating()) {
@@ -68,21 +83,25 @@ void CreatureView::OnDraw(ICanvas* canvas, const XPoint& point, unsigned long fl
     m_direction = ownDir;
 }
 
-void CreatureView::OnDrawGrdAttachObj(ICanvas* canvas, const XPoint& point, unsigned long) {
+void CreatureView::OnDrawGrdAttachObj(ICanvas* canvas, const XPoint& point, unsigned long flags) {
     if (canvas == nullptr) return;
     const XPoint origin = Origin(point);
-    if (m_type == nullptr || !m_type->shadow) return;
-    if (m_shadow.NeedRequest(true, false) || !m_shadow.pic) return;
-    if (!IsVisible() || GetCreatureAlpha() == 0) return;
-    XDrawCxt cxt;
-    cxt.scaleX = cxt.scaleY = m_shadowScale;
-    cxt.alpha = GetCreatureAlpha();
-    m_shadow.pic->Draw(canvas, origin.x - 57, origin.y - 55, &cxt);
+    if (m_type != nullptr && m_type->shadow && !m_shadow.NeedRequest(true, false) && m_shadow.pic && IsVisible() &&
+        GetCreatureAlpha() != 0) {
+        XDrawCxt cxt;
+        cxt.scaleX = cxt.scaleY = m_shadowScale;
+        cxt.alpha = GetCreatureAlpha();
+        m_shadow.pic->Draw(canvas, origin.x - 57, origin.y - 55, &cxt);
+    }
+    DrawAttached(canvas, origin, flags, ADO_GROUND);
 }
 
 void CreatureView::OnDrawTopmostObject(ICanvas* canvas, const XPoint& point, unsigned long flags) {
+    const XPoint origin = Origin(point);
+    for (HeadAniObject* ani : m_headAnis) ani->OnDraw(canvas, origin, 4);
+    DrawAttached(canvas, origin, 4, ADO_TOPMOST);
     if (!IsVisible()) return;
-    XPoint head = Origin(point);
+    XPoint head = origin;
     head.y += GetCreatureHeight();
     DrawHeadWnd(canvas, head);
     AnchorRenderEntity<ICreatureView>::OnDrawTopmostObject(canvas, point, flags);

@@ -8,6 +8,7 @@
 #include "ITrace.h"
 #include "Effect/StaticObjectCopies.h"
 #include "Goods/GoodsArticle.h"
+#include "Magic/AttachMagicObject.h"
 #include "Magic/FlyMagicObject.h"
 #include "MapItem/MapItem.h"
 #include "PerfTimer.h"
@@ -224,6 +225,22 @@ boost::shared_ptr<FlyMagicObject> DisplayMgr::PlayFlyMagicObject(const FlyMagicI
 }
 
 void DisplayMgr::PlayFlyGroupMagicObject(const FlyMagicGroupInfo& info) { ::PlayFlyGroupMagicObject(this, info); }
+
+boost::shared_ptr<AttachMagicObject> DisplayMgr::CreateAttachMagicObject(const std::string& id, CreatureView* owner,
+                                                                     long loops) {
+    return MakeAttachMagicObject(id, owner, loops);
+}
+
+// An id that makes no magic leaves no background and is not remembered.
+boost::shared_ptr<MagicObject> DisplayMgr::GetHeadAniBackMagicObject(const std::string& id) {
+    if (id.empty()) return {};
+    if (id != m_headAniBackId) {
+        m_headAniBack = boost::dynamic_pointer_cast<MagicObject>(CreateMagicObject(id, -1));
+        m_headAniBackId = m_headAniBack ? id : std::string();
+        if (m_headAniBack && !m_headAniBack->IsPlaying()) m_headAniBack->PlayAni(true);
+    }
+    return m_headAniBack;
+}
 
 // --- map view, flags, pictures
 

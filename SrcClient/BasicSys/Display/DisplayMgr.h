@@ -93,6 +93,9 @@ public:
     boost::shared_ptr<IAnimationView> CreateMagicObject(const std::string& id, long loops) override;
     boost::shared_ptr<FlyMagicObject> PlayFlyMagicObject(const FlyMagicInfo& info) override;
     void PlayFlyGroupMagicObject(const FlyMagicGroupInfo& info) override;
+    boost::shared_ptr<AttachMagicObject> CreateAttachMagicObject(const std::string& id, CreatureView* owner,
+                                                                 long loops) override;
+    boost::shared_ptr<MagicObject> GetHeadAniBackMagicObject(const std::string& id) override;
 
     bool OnScriptLoad(ICsvScript* table, IResScript* script, const char* path) override;
     bool OnScriptUpdate(ICsvScript* table, IResScript* script, const char* path) override;
@@ -109,6 +112,8 @@ public:
 
 private:
     ISoundEngine* m_sound;
+    boost::shared_ptr<MagicObject> m_headAniBack;
+    std::string m_headAniBackId;
     IMapView* m_mapView;
     PicResourceEx m_debugIcon;
     unsigned long m_drawFlags;

@@ -70,25 +70,27 @@ bool BlowUpHurtController::Start(CreatureView* view, WPixel colour, float startS
     m_interval = interval;
     m_alpha = alpha;
     if (m_count == 1) {
-        OnTimer(kTimer);
-        if (g_pTimeAxis) {
-            g_pTimeAxis->KillTimer(kTimer, this);
-            g_pTimeAxis->SetTimer(kTimer, this, unsigned(m_timerInterval), kTimerName, false);
-        }
+        OnTimer(kTimer);  // the first flash comes at once
+    } else if (!m_ticking && g_pTimeAxis) {
+        g_pTimeAxis->KillTimer(kTimer, this);
+        m_ticking = g_pTimeAxis->SetTimer(kTimer, this, unsigned(m_timerInterval), kTimerName, false);
     }
     return true;
 }
 
 void BlowUpHurtController::Stop() {
-    if (m_count > 0 && --m_count == 0) {
-        if (g_pTimeAxis) g_pTimeAxis->KillTimer(kTimer, this);
-        m_count = 0;
-    }
+    if (m_count > 0 && --m_count == 0) StopTicking();
+}
+
+void BlowUpHurtController::StopTicking() {
+    if (g_pTimeAxis) g_pTimeAxis->KillTimer(kTimer, this);
+    m_ticking = false;
 }
 
 void BlowUpHurtController::OnTimer(unsigned long) {
     if (!m_view || m_view->IsDeaded()) {
         m_flashes.clear();
+        StopTicking();
         return;
     }
     for (auto& flash : m_flashes) {
@@ -96,6 +98,9 @@ void BlowUpHurtController::OnTimer(unsigned long) {
         flash.second = 1;
         MakeEffectModel();
     }
+    // Made flashes are done with; the timer waits for the next request.
+    m_flashes.clear();
+    StopTicking();
 }
 
 void BlowUpHurtController::MakeEffectModel() {

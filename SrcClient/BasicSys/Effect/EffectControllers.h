@@ -37,15 +37,18 @@ public:
     // Queues one flash with these parameters (they replace those of earlier requests).
     bool Start(CreatureView* view, WPixel colour, float startScale, float endScale, long steps, long interval, int alpha);
     void Stop();
-    // Makes the pending flashes.
+    // Makes the pending flashes; with none left the timer stops until the next request.
     void OnTimer(unsigned long id) override;
     void MakeEffectModel();
     size_t GetPending() const;
+    bool IsTicking() const { return m_ticking; }
 
 private:
+    void StopTicking();
     CreatureView* m_view = nullptr;
     int32_t m_count = 0;
     int32_t m_timerInterval = 0;
+    bool m_ticking = false;
     WPixel m_colour;
     float m_startScale = 0.0f;
     float m_endScale = 0.0f;

@@ -168,6 +168,33 @@ TEST_F(CreatureViewTest, AlphaStepsTowardsTheSmallestRequest) {
     EXPECT_EQ(fading->GetCreatureAlpha(), 255);
 }
 
+// A smooth step below 1 would never raise the alpha and keep its timer for ever.
+TEST_F(CreatureViewTest, SmoothStepsBelowOneAreTracedAndStillFinish) {
+    const size_t idle = axis.LiveTimerCount();
+    for (float step : {0.5f, 0.0f, -3.0f}) {
+        SCOPED_TRACE(step);
+        host.trace.Clear();
+        orc->AddAlpha(250, true, step);
+        EXPECT_EQ(orc->GetCreatureAlpha(), 254);
+        EXPECT_TRUE(host.trace.Has(TL_ERROR, "is below 1: fading by 1 per tick"));
+        Settle();
+        Run(4 * 20);
+        EXPECT_EQ(orc->GetCreatureAlpha(), 250);
+        EXPECT_EQ(axis.LiveTimerCount(), idle);
+        orc->RemoveAlpha(250, true);
+        EXPECT_EQ(orc->GetCreatureAlpha(), 251);
+        Settle();
+        Run(4 * 20);
+        EXPECT_EQ(orc->GetCreatureAlpha(), 255);
+        EXPECT_EQ(axis.LiveTimerCount(), idle);
+    }
+    // Without smoothing the step is not used: nothing to trace.
+    host.trace.Clear();
+    orc->AddAlpha(100, false, 0.0f);
+    EXPECT_EQ(orc->GetCreatureAlpha(), 100);
+    EXPECT_FALSE(host.trace.Has(TL_ERROR, "below 1"));
+}
+
 TEST_F(CreatureViewTest, BodyPassDrawsPartsInTheTypesOrderWithClampedFramesAndColours) {
     orc->RequestRes();
     orc->SetDirection(CD_RIGHT);

@@ -86,11 +86,14 @@ TEST_F(CopiesTest, HurtFlashesStepTheirAlphaAndScaleAndTakeTheLatestParameters) 
     EXPECT_EQ(map.removed.back().get(), static_cast<IMapItemView*>(flash.get()));  // gone on the fourth step
 
     // Two requests between ticks: two flashes, both with the second request's look.
+    EXPECT_FALSE(hurt.IsTicking()) << "nothing waits: no timer";
     hurt.Start(orc.get(), WPixel(0, 0, 255), 0.5f, 1.0f, 2, 20, 100);
     hurt.Start(orc.get(), WPixel(0, 255, 0), 3.0f, 1.0f, 2, 20, 90);
     EXPECT_EQ(hurt.GetPending(), 2u);
+    EXPECT_TRUE(hurt.IsTicking());
     hurt.OnTimer(BlowUpHurtController::kTimer);  // the controller's next tick
     EXPECT_EQ(hurt.GetPending(), 0u);
+    EXPECT_FALSE(hurt.IsTicking());
     ASSERT_EQ(Copies<StaticObjectBlowUpHurt>().size(), 3u);
     for (size_t k = 1; k < 3; ++k) {
         EXPECT_EQ(Copies<StaticObjectBlowUpHurt>()[k]->GetAlpha(), 90);
@@ -105,6 +108,27 @@ TEST_F(CopiesTest, HurtFlashesStepTheirAlphaAndScaleAndTakeTheLatestParameters) 
     StaticObjectBlowUpHurt never;
     EXPECT_FALSE(never.Create(orc.get(), WPixel(), 1.0f, 1.0f, 0, 20, 100));
     EXPECT_TRUE(host.trace.Has(TL_ERROR, "hurt flash refused: 0 steps"));
+}
+
+TEST_F(CopiesTest, TheCreatureForwardsItsAfterImagesAndHurtFlashes) {
+    orc->AddShadowEffect(100, 1000, 110);
+    EXPECT_EQ(Copies<StaticObjectShadow>().size(), 1u);
+    orc->AddShadowEffect(100, 1000, 110);  // nested
+    Run(210);
+    EXPECT_EQ(Copies<StaticObjectShadow>().size(), 3u);
+    orc->RemoveShadowEffect();
+    Run(100);
+    EXPECT_EQ(Copies<StaticObjectShadow>().size(), 4u);
+    orc->OnEnterViewport(false);  // undoes the other start
+    Run(300);
+    EXPECT_EQ(Copies<StaticObjectShadow>().size(), 4u);
+
+    orc->AddHurtEffect(WPixel(255, 0, 0), 1.5f, 2.0f, 4, 40, 200);
+    Run(20);
+    ASSERT_EQ(Copies<StaticObjectBlowUpHurt>().size(), 1u);
+    EXPECT_EQ(Copies<StaticObjectBlowUpHurt>()[0]->GetAlpha(), 200);
+    EXPECT_FLOAT_EQ(Copies<StaticObjectBlowUpHurt>()[0]->GetScale(), 1.5f);
+    EXPECT_EQ(Copies<StaticObjectBlowUpHurt>()[0]->GetStepsLeft(), 4);
 }
 
 }  // namespace

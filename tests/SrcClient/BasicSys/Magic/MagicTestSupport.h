@@ -8,6 +8,7 @@
 
 #include "Display/DisplayConfig.h"
 #include "Display/DisplayMgr.h"
+#include "Magic/AttachMagicObject.h"
 #include "Magic/FlyMagicObject.h"
 #include "memory/HeapMgr.h"
 #include "SrcClient/BasicSys/Creature/CreatureTestSupport.h"
@@ -41,6 +42,14 @@ public:
     }
     boost::shared_ptr<IAnimationView> CreateMagicObject(const std::string& id, long loops) override {
         return MakeMagicObject(id, loops);
+    }
+    boost::shared_ptr<AttachMagicObject> CreateAttachMagicObject(const std::string& id, CreatureView* owner,
+                                                                 long loops) override {
+        return MakeAttachMagicObject(id, owner, loops);
+    }
+    // The real shared background.
+    boost::shared_ptr<MagicObject> GetHeadAniBackMagicObject(const std::string& id) override {
+        return DisplayMgr::GetInstance()->GetHeadAniBackMagicObject(id);
     }
     // The real factory, for the creature copies.
     boost::shared_ptr<IMapItemView> CreateItem(enMapItemClassID id, SMapItemViewCreateContext* context) override {
@@ -148,6 +157,15 @@ protected:
         if (!v->Create(&ctx)) return {};
         v->NotifyTileChanged(tile, &map);
         return v;
+    }
+    // A creature "orc" of type 1, 120 pixels tall and 60 to its middle.
+    boost::shared_ptr<CreatureView> MakeOrc() {
+        CreatureTypeConfig& type = display.types[1];
+        type.id = 1;
+        type.heightOffset = -120;
+        type.halfHeightOffset = -60;
+        display.AddCreature("orc", 1);
+        return MakeCreature("orc");
     }
     boost::shared_ptr<TestAniGroup> AddGroup(const std::string& resId) {
         boost::shared_ptr<TestAniGroup> g(new TestAniGroup(resId, &draws));
