@@ -195,7 +195,8 @@ TEST(PythonScriptTest, ObjectHolderCountsReferences) {
         PyObjectPtr b(a);
         EXPECT_EQ(Py_REFCNT(raw), 2);
         EXPECT_TRUE(b == a);
-        b = b;
+        PyObjectPtr& same = b;
+        b = same;
         EXPECT_EQ(Py_REFCNT(raw), 2);
         b.Reset(static_cast<PyObject*>(nullptr));
         EXPECT_TRUE(!b);

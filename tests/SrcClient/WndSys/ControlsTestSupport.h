@@ -86,7 +86,7 @@ private:
 };
 
 // An off-screen canvas whose picture is a fake bitmap named after the canvas.
-class OffscreenCanvas : public RecordingCanvas {
+class OffscreenCanvas final : public RecordingCanvas {
 public:
     OffscreenCanvas(const std::string& name, int w, int h)
         : m_picture(new FakeBitmap(name, w, h)), m_width(w), m_height(h) {}

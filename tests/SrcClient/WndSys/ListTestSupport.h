@@ -11,21 +11,9 @@
 #include "ICreaturePreview.h"
 #include "IDisplayMgr.h"
 #include "SrcClient/WndSys/ControlsTestSupport.h"
+#include "support/FixedFont.h"
 
 // Every character 6 pixels wide, lines 10 high.
-class FixedFont : public ITTFont {
-public:
-    long GetHeight() override { return 10; }
-    bool IsBold() override { return false; }
-    bool IsItalic() override { return false; }
-    bool IsUnderline() override { return false; }
-    enFontType GetFontType() override { return FONT_TYPE_DEFAULT; }
-    long GetLength(const char* text) override { return text ? long(6 * std::strlen(text)) : 0; }
-    long GetTextWidth(const char*, long length) override { return 6 * length; }
-    int DrawString(int, int, const char*, WPixel, const XRect*, int) override { return 0; }
-    int DrawString(int, int, const char*, WPixel, WPixel, const XRect*, int) override { return 0; }
-};
-
 inline boost::shared_ptr<ITTFont> TestFont() { return boost::shared_ptr<ITTFont>(new FixedFont); }
 
 // Adds texts ("text <string> x,y clip=..."), lines, and the x scale of picture draws.

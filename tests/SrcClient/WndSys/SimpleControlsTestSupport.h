@@ -7,22 +7,10 @@
 
 #include "ITTFont.h"
 #include "SrcClient/WndSys/WndTestSupport.h"
+#include "support/FixedFont.h"
 
 // Every character is 5 pixels wide; lines are 10 pixels high.
-class FixedFont : public ITTFont {
-public:
-    long GetHeight() override { return 10; }
-    bool IsBold() override { return false; }
-    bool IsItalic() override { return false; }
-    bool IsUnderline() override { return false; }
-    enFontType GetFontType() override { return FONT_TYPE_DEFAULT; }
-    long GetLength(const char* text) override { return long(5 * std::strlen(text)); }
-    long GetTextWidth(const char*, long length) override { return 5 * length; }
-    int DrawString(int, int, const char*, WPixel, const XRect*, int) override { return 0; }
-    int DrawString(int, int, const char*, WPixel, WPixel, const XRect*, int) override { return 0; }
-};
-
-inline boost::shared_ptr<ITTFont> MakeFixedFont() { return boost::shared_ptr<ITTFont>(new FixedFont()); }
+inline boost::shared_ptr<ITTFont> MakeFixedFont() { return boost::shared_ptr<ITTFont>(new FixedFont(5)); }
 
 // Text draws as "text '<text>' x,y r,g,b clip=l,t,r,b".
 class TextCanvas : public RecordingCanvas {

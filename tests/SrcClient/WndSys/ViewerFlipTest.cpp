@@ -78,7 +78,7 @@ TEST_F(PicViewerTest, SmallPictureSitsAtItsMarginsAndPointsConvertBothWays) {
     EXPECT_EQ("120,70", P(big->ScreenToImage(on)));
 
     // Text at a picture point, cut to the clip; nothing when it misses.
-    FixedFont font;
+    FixedFont font(5);
     TextCanvas canvas;
     big->DrawString(&canvas, &font, XRect(0, 0, 80, 200), XPoint(120, 70), "abcd", WPixel(1, 1, 1), WPixel(2, 2, 2));
     big->DrawString(&canvas, &font, XRect(0, 0, 60, 60), XPoint(120, 70), "abcd", WPixel(1, 1, 1), WPixel(2, 2, 2));

@@ -14,6 +14,7 @@
 #include "resource/ResourceLoadThread.h"
 #include "resource/ResourceMgr.h"
 #include "script/ScriptUpdateManager.h"
+#include "support/FixedFont.h"
 
 using namespace texfix;
 
@@ -22,19 +23,6 @@ namespace {
 const gltest::Rgba kRed{255, 0, 0, 255};
 
 // Every character 6 pixels wide, lines 10 high.
-class FixedFont : public ITTFont {
-public:
-    long GetHeight() override { return 10; }
-    bool IsBold() override { return false; }
-    bool IsItalic() override { return false; }
-    bool IsUnderline() override { return false; }
-    enFontType GetFontType() override { return FONT_TYPE_DEFAULT; }
-    long GetLength(const char* text) override { return text ? long(6 * std::strlen(text)) : 0; }
-    long GetTextWidth(const char*, long length) override { return 6 * length; }
-    int DrawString(int, int, const char*, WPixel, const XRect*, int) override { return 0; }
-    int DrawString(int, int, const char*, WPixel, WPixel, const XRect*, int) override { return 0; }
-};
-
 // A real canvas that also keeps the texts and boxes drawn on it.
 class LabelCanvas : public WCanvas {
 public:

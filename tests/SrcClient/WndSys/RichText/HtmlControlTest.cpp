@@ -50,11 +50,7 @@ TEST_F(HtmlControlTest, LongTextWrapsIntoExactPiecesSharingOneParent) {
 }
 
 TEST_F(HtmlControlTest, WrappingEndsWhenOneCharacterIsWiderThanTheRoom) {
-    struct WideFont : FixedFont {
-        long GetLength(const char* t) override { return t ? 30 * Chars(t, 1L << 30) : 0; }
-        long GetTextWidth(const char* t, long n) override { return t && n > 0 ? 30 * Chars(t, n) : 0; }
-    };
-    boost::shared_ptr<ITTFont> big(new WideFont);
+    boost::shared_ptr<ITTFont> big(new FixedFont(30, 16, FONT_TYPE_SYSTEM, true));
     html = MakeControl(XRect(0, 0, 20, 100));
     XItemText* w = new XItemText();
     w->SetFont(big);

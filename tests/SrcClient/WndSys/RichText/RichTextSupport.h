@@ -12,25 +12,7 @@
 #include "XLine.h"
 #include "XTagParser.h"
 #include "XTagHandlerMgr.h"
-
-class FixedFont : public ITTFont {
-public:
-    static int Chars(const char* text, long bytes) {
-        int n = 0;
-        for (long k = 0; k < bytes && text[k]; ++k)
-            if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) ++n;
-        return n;
-    }
-    long GetHeight() override { return 16; }
-    bool IsBold() override { return false; }
-    bool IsItalic() override { return false; }
-    bool IsUnderline() override { return false; }
-    enFontType GetFontType() override { return FONT_TYPE_SYSTEM; }
-    long GetLength(const char* text) override { return text ? 8 * Chars(text, 1L << 30) : 0; }
-    long GetTextWidth(const char* text, long n) override { return text && n > 0 ? 8 * Chars(text, n) : 0; }
-    int DrawString(int, int, const char*, WPixel, const XRect*, int) override { return 0; }
-    int DrawString(int, int, const char*, WPixel, WPixel, const XRect*, int) override { return 0; }
-};
+#include "support/FixedFont.h"
 
 // Records text draws too: "text 'abc' x,y colour".
 class TextCanvas : public RecordingCanvas {
@@ -132,7 +114,7 @@ private:
 class RichTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        font.reset(new FixedFont);
+        font.reset(new FixedFont(8, 16, FONT_TYPE_SYSTEM, true));
         boost::shared_ptr<ITTFont> f = font;
         XTagParser::SetFontLookup([f](const std::string&) { return f; });
         XTagHandlerMgr::GetInstance()->Create();

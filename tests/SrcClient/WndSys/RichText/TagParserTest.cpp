@@ -145,7 +145,7 @@ TEST_F(TagParserLanguageTest, KeysBetweenBackQuotesShowLanguageTexts) {
     WriteFile(writable + "Data/Configs/Common/Language/zh_cn/t.txt", "key\ttext\nk1\tHello\nk2\tWorld\n");
     FakeScriptManager manager;
     ASSERT_TRUE(LanguageMsg::GetInstance()->LoadLanguage(&manager, HOST_APPLICATION_CLIENT, LANGUAGE_ZH_CN));
-    boost::shared_ptr<ITTFont> f(new FixedFont);
+    boost::shared_ptr<ITTFont> f(new FixedFont(8, 16, FONT_TYPE_SYSTEM, true));
     XTagParser::SetFontLookup([f](const std::string&) { return f; });
     XTagHandlerMgr::GetInstance()->Create();
     struct Case {

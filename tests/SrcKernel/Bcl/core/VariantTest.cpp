@@ -111,7 +111,8 @@ TEST(Variant, OwnedTextsAreCopiedDeeplyAndReleasedOnReassignment) {
     EXPECT_EQ(copy.GetString(), "kept text");
     EXPECT_EQ(assigned.ToString(), "kept text");
 
-    assigned = assigned;
+    Variant& same = assigned;
+    assigned = same;
     EXPECT_EQ(assigned.GetString(), "kept text");
 
     // Taking a borrowed text releases the owned one (the leak checker watches).

@@ -22,6 +22,7 @@ public:
         if (destroyedOn) *destroyedOn = std::this_thread::get_id();
     }
 
+    using ResourceObject<IResource>::Open;
     bool Open(bool packaged) override {
         return QueueLoad(this, packaged);
     }

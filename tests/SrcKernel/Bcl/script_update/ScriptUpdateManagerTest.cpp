@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string>* g_calls = nullptr;
 
-struct Sink : IScriptUpdateSink {
+struct Sink final : IScriptUpdateSink {
     explicit Sink(std::string n) : name(std::move(n)) {}
     bool OnScriptLoad(ICsvScript* t, IResScript* s, const char* path) override { return Call("load", t, s, path); }
     bool OnScriptUpdate(ICsvScript* t, IResScript* s, const char* path) override {

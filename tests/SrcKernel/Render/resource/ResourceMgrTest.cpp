@@ -20,6 +20,7 @@ namespace {
 class FakePic : public ResourceObject<IResource> {
 public:
     FakePic(const std::string& id, const std::string& path) : ResourceObject<IResource>(id, path) {}
+    using ResourceObject<IResource>::Open;
     bool Open(bool packaged) override {
         if (GetName().find("refused") != std::string::npos) return false;
         return QueueLoad(this, packaged);
