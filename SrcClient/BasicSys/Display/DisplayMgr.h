@@ -5,6 +5,8 @@
 #include "resource/PicResource.h"
 #include "script/IScriptUpdateManager.h"
 
+class IBitmap;
+
 class DisplayMgr : public IDisplayMgr, public IScriptUpdateSink, public IMapContainerListener {
 public:
     static DisplayMgr* GetInstance();
@@ -26,6 +28,8 @@ public:
     // Takes the view the shell made for the current map.
     void SetMapView(IMapView* view);
     boost::shared_ptr<PicResource> GetDebugIconBitmap() override;
+    // No minimap icons exist: always empty.
+    boost::shared_ptr<IBitmap> GetMiniPicBmp(enMINI_PIC_TYPE) { return boost::shared_ptr<IBitmap>(); }
     void SetDrawFlag(unsigned long set, unsigned long clear) override;
     unsigned long IsDrawFlagSet(unsigned long bits) override { return m_drawFlags & bits; }
     bool IsMask(IMapItemView* view) override;
