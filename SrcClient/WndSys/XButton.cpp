@@ -5,7 +5,6 @@
 
 #include "ICanvas.h"
 #include "IWndSystemServiceProvider.h"
-#include "Sound/ISoundEngine.h"
 #include "font/XFontMgr.h"
 #include "script/IResScript.h"
 
@@ -140,10 +139,7 @@ int XButtonCore::OnMouseDown(unsigned long button, unsigned long flags, XPoint p
         SetButtonTimer(TIMER_DRAG_CLICK);
     else if (GetWndTraits() & XWT_LONGCLICK)
         SetButtonTimer(TIMER_LONG_CLICK);
-    if (!m_soundId.empty()) {
-        ISoundEngine* sound = g_pwsProvider ? g_pwsProvider->GetSoundEngine() : nullptr;
-        if (sound) sound->PlayXSound(m_soundId);
-    }
+    PlayOwnSound();
     return 0;
 }
 

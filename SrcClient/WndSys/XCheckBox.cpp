@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "../BasicSys/Sound/ISoundEngine.h"
 #include "ICanvas.h"
 #include "IWndSystemServiceProvider.h"
 #include "WndSystem.h"
@@ -46,11 +45,7 @@ bool XCheckBox::Create(XWindow* parent, IResObject* obj, int id) {
 int XCheckBox::OnMouseUp(unsigned long button, unsigned long flags, XPoint pt) {
     if (m_rect.PtInRect(pt)) {
         m_state = m_state == 0 ? 1 : 0;
-        if (!m_soundId.empty()) {
-            IWndSystemServiceProvider* provider = WndSysImpl::GetInstance()->GetWndSystemServiceProvider();
-            ISoundEngine* sound = provider ? provider->GetSoundEngine() : nullptr;
-            if (sound) sound->PlayXSound(m_soundId);
-        }
+        PlayOwnSound();
     }
     return XWindow::OnMouseUp(button, flags, pt);
 }

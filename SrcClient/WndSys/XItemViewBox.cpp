@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "CWndEffect.h"
 #include "ICanvas.h"
 #include "ITrace.h"
 #include "ScriptCallbacks.h"
@@ -131,6 +132,15 @@ void XItemViewBox::OnDraw(ICanvas* canvas, XRect& clip) {
     WButton::OnDraw(canvas, clip);
     for (const tagDrawTextInfo& t : m_posTexts) DrawOneText(canvas, t, clip);
     for (const tagDrawTextInfo& t : m_freeTexts) DrawOneText(canvas, t, clip);
+    // In a scrolling parent the effects stay inside it; off-screen they are clipped away.
+    XRect parentClip;
+    const XRect* effectClip = nullptr;
+    if (m_parentScrolls) {
+        if (!g_isScreenShot && m_parent) parentClip = m_parent->GetWindowXRect();
+        effectClip = &parentClip;
+    }
+    const XPoint centre((m_rect.left + m_rect.right) / 2, (m_rect.top + m_rect.bottom) / 2);
+    m_effects.OnDraw(canvas, centre, effectClip);
 }
 
 int XItemViewBox::OnMouseDown(unsigned long button, unsigned long flags, XPoint pt) {

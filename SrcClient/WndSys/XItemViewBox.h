@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "XAniPlayer.h"
 #include "XButton.h"
 #include "XListBox.h"
 #include "tagDragObj.h"
@@ -80,6 +81,13 @@ public:
     const tagDrawTextInfo& GetDrawText(int pos) const { return m_posTexts[pos]; }
     void AddMultiLineText(int x, int y, WPixel colour, const std::string& text, const std::string& font);
     void ClearMultiLineText() { m_freeTexts.clear(); }
+    // Effects drawn over the slot, centred on it.
+    bool AddEffect(const std::string& name, long playCount, const XPoint& offset, float scale, int direction) {
+        return m_effects.AddEffect(name, playCount, offset, scale, direction);
+    }
+    bool RemoveEffect(const std::string& name) { return m_effects.RemoveEffect(name); }
+    bool RemoveAllEffect() { return m_effects.RemoveAllEffect(); }
+    const XAniPlayer& GetEffects() const { return m_effects; }
 
     bool IsDraging();
     static bool CancelAllDragOperate();
@@ -111,4 +119,5 @@ private:
     bool m_parentScrolls = false;
     tagDrawTextInfo m_posTexts[BPT_COUNT];
     std::vector<tagDrawTextInfo> m_freeTexts;
+    XAniPlayer m_effects;
 };

@@ -294,6 +294,7 @@ int XListBox::OnMouseDown(unsigned long button, unsigned long flags, XPoint pt) 
         ResetPress();
         return 0;
     }
+    PlayOwnSound();
     return XWindow::OnMouseDown(button, flags, pt);
 }
 

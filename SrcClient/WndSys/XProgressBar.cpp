@@ -70,7 +70,8 @@ bool XProgressBar::LoadProperty(IResObject* obj) {
     m_bar.NeedRequest(true, false);
     ReadXY(obj, "FlashBmpOffset", m_flashOffset);
     ReadLong(obj, "flash", 0);
-    obj->GetPropertyString("tailAni", "");  // the tail effect player is not part of this bar
+    const char* tail = obj->GetPropertyString("tailAni", "");
+    if (tail && *tail) m_tail.AddEffect(tail, -1, XPoint(0, 0), 1.0f, 0);
     ReadXY(obj, "tailAniOffset", m_tailOffset);
     SetRange(ReadLong(obj, "XMIN", 0), ReadLong(obj, "XMAX", 100));
     SetPos(ReadLong(obj, "pos", 100));
@@ -168,6 +169,12 @@ long XProgressBar::OnEraseBkgnd(ICanvas* canvas, XRect& clip) {
             m_bar.pic->Draw(canvas, area.left, area.top, w, int(h * m), 0, 0, &m_drawCxt);
         }
     }
+    XPoint edge((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    if (!m_vertical)
+        edge.x = m_reverse ? area.left + int(w * (1 - m)) : area.left + int(w * m);
+    else
+        edge.y = m_reverse ? area.top + int(h * m) : area.bottom - int(h * m);
+    m_tail.OnDraw(canvas, XPoint(edge.x + m_tailOffset.x, edge.y + m_tailOffset.y), &clip);
     if (m_vertical) return 0;
     boost::shared_ptr<ITTFont> font = GetFont();
     if (m_digitsShown) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ITimeAxis.h"
+#include "XAniPlayer.h"
 #include "XWindow.h"
 #include "resource/PicResource.h"
 
@@ -71,6 +72,9 @@ public:
     bool SetFlashRun(bool on);
     // The share of the bar that is drawn, 0 to 1.
     float FillRatio() const;
+    // The effect drawn at the leading edge of the filled part, moved by the tail offset.
+    XAniPlayer& GetTailEffect() { return m_tail; }
+    XPoint GetTailOffset() const { return m_tailOffset; }
 
 private:
     void InitBar();
@@ -80,6 +84,7 @@ private:
     long long m_min, m_max, m_pos;
     PicResourceEx m_bar;
     XPoint m_flashOffset;
+    XAniPlayer m_tail;
     XPoint m_tailOffset;
     bool m_digitsShown;
     bool m_digitAuto;

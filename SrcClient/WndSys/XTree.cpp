@@ -297,6 +297,7 @@ int XTree::OnMouseDown(unsigned long button, unsigned long flags, XPoint pt) {
         if (TreeNodeItemData* node = ItemFromPoint(pt)) {
             if (node->expandable) ExpandNode(node, !node->expanded, false);
             m_cur = node->selectable ? node : nullptr;
+            if (node->selectable) PlayOwnSound();
         }
     }
     return XWindow::OnMouseDown(button, flags, pt);

@@ -261,6 +261,8 @@ public:
     static bool IsClick(const XPoint& a, const XPoint& b);
 
 protected:
+    // Plays the window's sound id through the service provider's sound engine, when both exist.
+    void PlayOwnSound() const;
     void Init();
     // Keeps only what every window shares; used by the destructor and the desktop.
     void ReleaseChildren();

@@ -2,6 +2,8 @@
 // capture.
 #include <cstdlib>
 
+#include "IWndSystemServiceProvider.h"
+#include "Sound/ISoundEngine.h"
 #include "XDesktop.h"
 #include "XScrollBar.h"
 #include "XWindow.h"
@@ -185,4 +187,10 @@ XRect XWindow::ReadRect() { return GetDesktop()->GetBakRect(); }
 
 bool XWindow::IsClick(const XPoint& a, const XPoint& b) {
     return std::abs(a.x - b.x) <= 15 && std::abs(a.y - b.y) <= 15;
+}
+
+void XWindow::PlayOwnSound() const {
+    if (m_soundId.empty()) return;
+    ISoundEngine* sound = g_pwsProvider ? g_pwsProvider->GetSoundEngine() : nullptr;
+    if (sound) sound->PlayXSound(m_soundId);
 }

@@ -1,13 +1,17 @@
 // Window animations over real magic effects on the stepped clock: animate windows from
 // forms (playing, stopping, frame runs per play count, painting at the centre) and the
 // effect player (adding, removing, drawing order and clips, follow-on effects at the
-// ended effect's offset, and effects that outlive their window or player).
+// ended effect's offset, and effects that outlive their window or player), and the
+// effects of item slots and the progress bar's tail.
 #include <memory>
 
 #include "SrcClient/BasicSys/Magic/MagicTestSupport.h"
 #include "SrcClient/WndSys/WndTestSupport.h"
+#include "CWndEffect.h"
 #include "XAniPlayer.h"
 #include "XAnimate.h"
+#include "XItemViewBox.h"
+#include "XProgressBar.h"
 
 using namespace magictest;
 
@@ -33,9 +37,10 @@ protected:
         MagicTest::TearDown();
     }
     XWindowPtr LoadForm() { return sys->Load("Data/Forms/Shelf.scp", kForm); }
-    XAnimate* Find(const XWindowPtr& form, const std::string& name) {
+    template <class W = XAnimate>
+    W* Find(const XWindowPtr& form, const std::string& name) {
         for (auto& c : form->GetChildWindowList())
-            if (c->GetWindowName() == name) return dynamic_cast<XAnimate*>(c.get());
+            if (c->GetWindowName() == name) return dynamic_cast<W*>(c.get());
         return nullptr;
     }
     // Paints the window and answers what its effect drew: "frame@x,y" per draw.
@@ -293,4 +298,48 @@ TEST_F(AnimateTest, AnEffectOutlivingItsPlayerNoLongerReportsToIt) {
     Run(1000);
     EXPECT_EQ(map.removed.size(), 1u) << "it ended";
     EXPECT_EQ(map.added.size(), 1u) << "its follow-on started";
+}
+
+TEST_F(AnimateTest, ItemSlotsAndProgressTailsDrawTheirEffects) {
+    AddMagic("ring", 2).playCount = -1;
+    AddMagic("tail", 2).playCount = -1;
+    XWindowPtr bag = sys->Load("Data/Forms/Bag.scp",
+                               "Object Bag:window = 1\n{\nrect = 100,100,300,200\nwith_v_scroll = 1\n"
+                               "Object Slot:itemviewbox = 2\n{\nerect = 10,20,40,40\n}\n"
+                               "Object Bar:ProgressBar = 3\n{\nerect = 10,60,100,20\nBarBitmap = pic/bar.png\n"
+                               "pos = 25\ntailAni = tail\ntailAniOffset = 2,3\n}\n"
+                               "Object Lost:ProgressBar = 4\n{\nerect = 10,90,100,20\ntailAni = nowhere\n}\n}\n");
+    ASSERT_TRUE(bag);
+    XItemViewBox* slot = Find<XItemViewBox>(bag, "Slot");
+    XProgressBar* bar = Find<XProgressBar>(bag, "Bar");
+    ASSERT_TRUE(slot && bar);
+    EXPECT_TRUE(Find<XProgressBar>(bag, "Lost")->GetTailEffect().GetEntries().empty());
+
+    // A slot draws its effects over itself at its centre plus their offsets, clipped to the
+    // scrolling parent; off-screen the clip is empty.
+    EXPECT_FALSE(slot->AddEffect("nowhere", -1, XPoint(), 1.0f, 0));
+    ASSERT_TRUE(slot->AddEffect("ring", -1, XPoint(3, 4), 1.0f, 0));
+    ASSERT_TRUE(slot->AddEffect("tail", -1, XPoint(), 1.0f, 0));
+    ASSERT_TRUE(slot->GetParentScrolls());
+    EXPECT_EQ(Paint(slot), (std::vector<std::string>{"ring 0@133,144", "tail 0@130,140"}));
+    MagicObject* ring = Magic(slot->GetEffects().GetEntries().front().effect);
+    EXPECT_EQ(Corners(ring->GetDrawCxt().clip), Corners(bag->GetWindowXRect()));
+    g_isScreenShot = true;
+    Paint(slot);
+    g_isScreenShot = false;
+    EXPECT_EQ(Corners(ring->GetDrawCxt().clip), Corners(XRect()));
+    EXPECT_TRUE(slot->RemoveEffect("ring"));
+    EXPECT_EQ(Paint(slot), (std::vector<std::string>{"tail 0@130,140"}));
+    EXPECT_TRUE(slot->RemoveAllEffect());
+    EXPECT_TRUE(Paint(slot).empty());
+
+    // The tail sits at the leading edge of the filled part (a quarter of 110 to 210), moved by
+    // its offset; it follows the position.
+    ASSERT_EQ(bar->GetTailEffect().GetEntries().size(), 1u);
+    EXPECT_EQ(Paint(bar), (std::vector<std::string>{"tail 0@137,173"}));
+    bar->SetPos(50);
+    EXPECT_EQ(Paint(bar), (std::vector<std::string>{"tail 0@162,173"}));
+    bar->SetIsReverseShow(true);
+    bar->SetPos(25);
+    EXPECT_EQ(Paint(bar), (std::vector<std::string>{"tail 0@187,173"}));
 }

@@ -1,5 +1,6 @@
-// The press sound of push buttons: the window's sound id played through the provider's
-// sound engine, read back from the audio stand-in's recording.
+// The sounds of controls: the window's sound id played through the provider's sound
+// engine (push buttons and list and tree presses, check box toggles), read back from the
+// audio stand-in's recording.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +8,10 @@
 #include "SrcClient/BasicSys/Sound/SoundTestSupport.h"
 #include "SrcClient/WndSys/WndTestSupport.h"
 #include "XButton.h"
+#include "XCheckBox.h"
 #include "XEngineButton.h"
+#include "XListBox.h"
+#include "XTree.h"
 
 namespace {
 
@@ -94,4 +98,62 @@ TEST_F(ButtonSoundTest, ATapOnAFormButtonSoundsAndWithoutAnEngineNothingBreaks) 
     Down(sys->desktop, 20, 20);
     Up(sys->desktop, 20, 20);
     EXPECT_TRUE(Played().empty());
+}
+
+// Lists sound on a press on a cell, trees on a press on a selectable node, check boxes on a
+// release inside that toggles them; nothing else sounds.
+TEST_F(ButtonSoundTest, ListTreeAndCheckBoxSoundOnlyWhenTheyTakeThePress) {
+    const std::vector<std::string> click = {XGetFullPath("Sound/click.ogg", false)};
+    const std::vector<std::string> none;
+    const std::vector<std::pair<std::string, std::string>> at = {{"rect", "0,0,100,100"}, {"soundID", "click"}};
+
+    boost::shared_ptr<XListBox> list(new XListBox());
+    ASSERT_TRUE(list->Create(sys->desktop, book.Make("List", at), 3));
+    list->SetColCount(1);
+    list->SetLineHeight(20);
+    list->SetColWight(100);
+    list->AddRow();  // one cell: 0,0 to 100,20
+
+    boost::shared_ptr<XTree> tree(new XTree());
+    ASSERT_TRUE(tree->Create(sys->desktop, book.Make("Tree", at), 4));
+    tree->SetWindowRect(XRect(0, 0, 100, 100));
+    const unsigned long open = tree->AddItem(XTree::kRoot, "open", 0, true, WPixel(), PicResourceEx());
+    const unsigned long leaf = tree->AddItem(XTree::kRoot, "leaf", 0, false, WPixel(), PicResourceEx());
+    tree->GetTreeNodeItemData(open)->selectable = false;
+    const int row = tree->GetItemHeight();
+
+    boost::shared_ptr<XCheckBox> check(new XCheckBox());
+    ASSERT_TRUE(check->Create(sys->desktop, book.Make("Check", at), 5));
+
+    Played();
+    const struct {
+        const char* what;
+        XWindow* window;
+        bool release;  // the release, not the press, sounds
+        XPoint point;
+        std::vector<std::string> played;
+    } cases[] = {
+        {"list cell", list.get(), false, XPoint(50, 10), click},
+        {"list below its rows", list.get(), false, XPoint(50, 60), none},
+        {"tree node that only opens", tree.get(), false, XPoint(10, row / 2), none},
+        {"tree leaf", tree.get(), false, XPoint(10, row + row / 2), click},
+        {"tree below its rows", tree.get(), false, XPoint(10, 3 * row), none},
+        {"check box tap", check.get(), true, XPoint(50, 50), click},
+        {"check box release outside", check.get(), true, XPoint(150, 50), none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.window->OnMouseDown(1, 0, c.point);
+        EXPECT_EQ(Played(), c.release ? none : c.played);
+        c.window->OnMouseUp(1, 0, c.point);
+        EXPECT_EQ(Played(), c.release ? c.played : none);
+    }
+    EXPECT_EQ(check->GetState(), 1) << "only the tap inside toggled";
+    EXPECT_EQ(tree->GetCurSel(), tree->GetTreeNodeItemData(leaf));
+
+    sys->provider.sound = nullptr;
+    list->OnMouseDown(1, 0, XPoint(50, 10));
+    check->OnMouseUp(1, 0, XPoint(50, 50));
+    EXPECT_EQ(Played(), none) << "no sound engine, no sound";
+    EXPECT_EQ(check->GetState(), 0);
 }
