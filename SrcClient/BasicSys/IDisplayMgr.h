@@ -10,6 +10,7 @@
 #include "DataStream.h"
 #include "Display/DisplayTables.h"
 #include "MapItem/MapItemTypes.h"
+#include "MapView/Directions.h"
 
 class AniGroup;
 class AttachMagicObject;
@@ -23,6 +24,7 @@ struct FlyMagicInfo;
 class IMapItemView;
 class IMapView;
 class IScreenEffectMgr;
+struct MapCreateStruct;
 class ISoundEngine;
 class PicResource;
 
@@ -39,10 +41,17 @@ public:
     virtual boost::shared_ptr<IMapItemView> CreateItem(enMapItemClassID id, basic_buffer& buffer) = 0;
     // A view initialised from a creation context, or none.
     virtual boost::shared_ptr<IMapItemView> CreateItem(enMapItemClassID id, SMapItemViewCreateContext* context) { return {}; }
+    // Directions between world points, and between tiles through the map view.
+    virtual int GetDirection(const XPoint& from, const XPoint& to) { return ::GetDirection(from, to); }
+    virtual int GetDirectionByTile(const XPoint& from, const XPoint& to) { return ::GetDirectionByTile(GetMapView(), from, to); }
+    virtual int GetDirection32(const XPoint& from, const XPoint& to) { return ::GetDirection32(from, to); }
+    virtual int GetRightDirection(const XPoint& from, const XPoint& to) { return ::GetRightDirection(GetMapView(), from, to); }
     virtual ISoundEngine* GetSoundEngine() { return nullptr; }
     virtual IScreenEffectMgr* GetScreenEffectMgr() { return nullptr; }
     virtual IMapView* GetMapView() { return nullptr; }
     virtual void ReleaseMapView() {}
+    // A new map view in place of the current one, or none (and no map view) on failure.
+    virtual IMapView* CreateMapView(MapCreateStruct* cs) { return nullptr; }
     virtual boost::shared_ptr<PicResource> GetDebugIconBitmap() { return {}; }
     virtual void SetDrawFlag(unsigned long set, unsigned long clear) {}
     virtual unsigned long IsDrawFlagSet(unsigned long bits) { return 0; }

@@ -11,6 +11,7 @@
 #include "Magic/AttachMagicObject.h"
 #include "Magic/FlyMagicObject.h"
 #include "MapItem/MapItem.h"
+#include "MapView/MapView.h"
 #include "PerfTimer.h"
 #include "ScreenEffect/ScreenEffect.h"
 #include "Sound/SoundEngine.h"
@@ -255,8 +256,21 @@ void DisplayMgr::SetMapView(IMapView* view) {
     m_mapView = view;
 }
 
-void DisplayMgr::OnDisplaySizeChanged(long width, long height, const XPoint*) {
+IMapView* DisplayMgr::CreateMapView(MapCreateStruct* cs) {
+    ReleaseMapView();
+    MapView* view = new MapView();
+    m_mapView = view;
+    if (!view->Create(cs)) {
+        m_mapView = nullptr;
+        view->Release();
+        return nullptr;
+    }
+    return view;
+}
+
+void DisplayMgr::OnDisplaySizeChanged(long width, long height, const XPoint* origin) {
     if (g_pTrace) g_pTrace->TraceLn("display size changed [%d, %d]", width, height);
+    if (MapView* view = dynamic_cast<MapView*>(m_mapView)) view->NotifyViewportSizeChanged(width, height, origin);
 }
 
 boost::shared_ptr<PicResource> DisplayMgr::GetDebugIconBitmap() {

@@ -25,6 +25,8 @@ public:
     IScreenEffectMgr* GetScreenEffectMgr() override;
     IMapView* GetMapView() override { return m_mapView; }
     void ReleaseMapView() override;
+    IMapView* CreateMapView(MapCreateStruct* cs) override;
+    float GetRotation(const XPoint& from, const XPoint& to) { return ::GetRotation(from, to); }
     // Takes the view the shell made for the current map.
     void SetMapView(IMapView* view);
     boost::shared_ptr<PicResource> GetDebugIconBitmap() override;

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include <boost/make_shared.hpp>
+
 #include "Display/DisplayMgr.h"
 #include "FileSystem/IoServer.h"
 #include "ITrace.h"
+#include "Magic/IAnimationView.h"
 #include "MapItem/MapItem.h"
 #include "MapView/MapDrawSettings.h"
 #include "StaticObject/StaticObject.h"
+#include "XWindow.h"
 #include "StringUtil.h"
 
 namespace {
@@ -253,11 +257,15 @@ bool MapView::IsBlock(const XPoint& tile, MapItem* item) {
 }
 
 long MapView::DeleteUnusedMapObject() {
-    // Static views whose picture is not held; animation views have no class here yet.
+    // Static views whose picture is not held, animation views whose group is not held.
     ItemList unused;
     for (const boost::shared_ptr<MapItem>& entry : m_map.GetMapItemList()) {
-        boost::shared_ptr<IStaticView> view = boost::dynamic_pointer_cast<IStaticView>(entry);
-        if (view && !view->GetResourceObject()) unused.push_back(view);
+        if (!entry) continue;
+        if (boost::shared_ptr<IStaticView> view = boost::dynamic_pointer_cast<IStaticView>(entry)) {
+            if (!view->GetResourceObject()) unused.push_back(view);
+        } else if (boost::shared_ptr<IAnimationView> ani = boost::dynamic_pointer_cast<IAnimationView>(entry)) {
+            if (!ani->GetResourceObject()) unused.push_back(ani);
+        }
     }
     for (const boost::shared_ptr<IMapItemView>& item : unused) RemoveItem(item);
     return long(unused.size());
@@ -273,7 +281,29 @@ bool MapView::MoveItemByWorld(boost::shared_ptr<IMapItemView> item, const XPoint
     return true;
 }
 
-void MapView::SetCloudWnd(boost::shared_ptr<XWindow> wnd) { m_cloudWnd = wnd; }
+namespace {
+
+// A window loaded from a form as the cloud layers behind the terrain.
+class WindowCloud final : public ICloudWnd {
+public:
+    explicit WindowCloud(boost::shared_ptr<XWindow> wnd) : m_wnd(wnd) {}
+    void MoveWindowTo(long x, long y) override { m_wnd->MoveWindowTo(x, y); }
+    void SetVisible(bool visible) override { m_wnd->SetVisible(visible); }
+    void RenderMultilayerScrollWnd(ICanvas* canvas, long x, long y) override {
+        m_wnd->RenderMultilayerScrollWnd(canvas, x, y);
+    }
+
+private:
+    boost::shared_ptr<XWindow> m_wnd;
+};
+
+}  // namespace
+
+void MapView::SetCloudWnd(boost::shared_ptr<XWindow> wnd) {
+    m_cloudWnd = wnd;
+    SetCloudWindow(wnd ? boost::shared_ptr<ICloudWnd>(boost::make_shared<WindowCloud>(wnd))
+                       : boost::shared_ptr<ICloudWnd>());
+}
 
 void MapView::SetCloudWindow(boost::shared_ptr<ICloudWnd> cloud) {
     m_cloud = cloud;

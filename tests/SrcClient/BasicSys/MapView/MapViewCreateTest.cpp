@@ -11,6 +11,7 @@
 #include <boost/filesystem.hpp>
 
 #include "BasicService.h"
+#include "Display/DisplayMgr.h"
 #include "Engine/FileUtils.h"
 #include "FileSystem/IoServer.h"
 #include "Platform/GlTestSupport.h"
@@ -143,6 +144,28 @@ TEST_F(MapViewCreateTest, NegativeGridOffsetInTheNameIsClamped) {
     EXPECT_EQ(0, view->GetTerrainRenderer().GetColumnOffset());
     EXPECT_EQ(2, view->GetTerrainRenderer().GetRowOffset());
     EXPECT_TRUE(trace.Has(TL_ERROR, "grid offset -3,1 clamped to 0"));
+}
+
+TEST_F(MapViewCreateTest, TheDisplayManagerMakesReplacesAndResizesItsMapView) {
+    Write("Data/Map/plain.map", mapBytes);
+    DisplayMgr* display = DisplayMgr::GetInstance();
+    MapCreateStruct cs;
+    cs.mapFile = "Data/Map/plain.map";
+    cs.viewport = &viewport;
+    IMapView* first = display->CreateMapView(&cs);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, display->GetMapView());
+    display->OnDisplaySizeChanged(400, 300, nullptr);
+    EXPECT_EQ(400, first->GetViewportRect().Width());
+    EXPECT_EQ(300, first->GetViewportRect().Height());
+    EXPECT_TRUE(trace.Has(TL_NORMAL, "display size changed [400, 300]"));
+
+    MapCreateStruct missing;
+    missing.mapFile = "Data/Map/none.map";
+    missing.viewport = &viewport;
+    EXPECT_EQ(nullptr, display->CreateMapView(&missing)) << "the old view is released first";
+    EXPECT_EQ(nullptr, display->GetMapView());
+    display->OnDisplaySizeChanged(640, 480, nullptr);  // no view: only traced
 }
 
 TEST_F(MapViewCreateTest, MissingOrBrokenFilesFail) {

@@ -6,7 +6,10 @@
 
 #include "Engine/Director.h"
 #include "Engine/Ref.h"
+#include "Magic/MagicObject.h"
 #include "MapViewTestSupport.h"
+#include "StaticObject/StaticObject.h"
+#include "XWindow.h"
 #include "support/RecordingTrace.h"
 
 using namespace mapviewtest;
@@ -98,6 +101,38 @@ TEST_F(MapViewTest, AddMoveAndRemoveKeepTheObjectList) {
 
     EXPECT_FALSE(view->AddItem(XPoint(-5, 9999), a)) << "off the map";
     EXPECT_TRUE(trace.Has(TL_ERROR, "fail to add item! -5 9999"));
+}
+
+TEST_F(MapViewTest, UnusedViewsAreThoseHoldingNoPictureOrGroup) {
+    // Far from the camera, so nothing enters the viewport.
+    const XPoint far = TileAt(XPoint(3500, 1800));
+    auto plain = Item("plain");
+    boost::shared_ptr<IMapItemView> still = boost::make_shared<StaticObject>();
+    boost::shared_ptr<IMapItemView> magic = boost::make_shared<MagicObject>();
+    for (const boost::shared_ptr<IMapItemView>& i : {boost::shared_ptr<IMapItemView>(plain), still, magic})
+        ASSERT_TRUE(view->AddItem(far, i));
+    EXPECT_EQ(2, view->DeleteUnusedMapObject());
+    EXPECT_TRUE(view->IsExistItem(plain));
+    EXPECT_FALSE(view->IsExistItem(still));
+    EXPECT_FALSE(view->IsExistItem(magic));
+    EXPECT_EQ(0, view->DeleteUnusedMapObject());
+}
+
+TEST_F(MapViewTest, ACloudWindowIsPlacedAtTheOriginShownAndKept) {
+    boost::shared_ptr<XWindow> wnd = boost::make_shared<XWindow>();
+    wnd->MoveWindowTo(30, 40);
+    wnd->SetVisible(false);
+    view->SetCloudWnd(wnd);
+    EXPECT_EQ(wnd, view->GetCloudWnd());
+    XRect rect;
+    wnd->GetWindowRect(&rect);
+    EXPECT_EQ(0, rect.left);
+    EXPECT_EQ(0, rect.top);
+    EXPECT_TRUE(wnd->IsVisible());
+    RecordingCanvas canvas;
+    view->OnDraw(&canvas, nullptr);  // draws the window's layers, here none
+    view->SetCloudWnd(boost::shared_ptr<XWindow>());
+    EXPECT_FALSE(view->GetCloudWnd());
 }
 
 TEST_F(MapViewTest, RaisedItemsMoveBetweenTheLists) {
