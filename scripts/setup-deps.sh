@@ -44,6 +44,11 @@ PACKAGES=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  # the Java side: a real JVM and its jni.h, and javac for the stand-in classes
+  openjdk-17-jdk-headless
+  # the patch server of the updater's tests and of the run, with TLS test certificates
+  nginx
+  openssl
 )
 
 missing=()
