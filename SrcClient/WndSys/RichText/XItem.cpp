@@ -112,10 +112,14 @@ void XItemText::SplitItem(int width, XItem*& first, XItem*& rest) {
         rest = this;
         return;
     }
+    // The copies are made without the text, so each piece holds only its own bytes.
+    std::string text;
+    text.swap(m_text);
     XItemText* a = Clone();
     XItemText* b = Clone();
+    m_text.swap(text);
     a->SetText(m_text.substr(0, size_t(p)).c_str());
-    b->SetText(m_text.substr(size_t(p)).c_str());
+    b->SetText(m_text.c_str() + p);
     first = a;
     rest = b;
 }
@@ -243,8 +247,13 @@ void XItemTimerText::SplitItem(int width, XItem*& first, XItem*& rest) {
         XItemText::SplitItem(width, first, rest);
         return;
     }
+    std::string text, base;
+    text.swap(m_text);
+    base.swap(m_base);
     XItemText* a = new XItemText(*this);
     XItemTimerText* b = new XItemTimerText(*this);
+    m_text.swap(text);
+    m_base.swap(base);
     std::string restBase;
     if (size_t(p) < m_base.size()) {
         a->SetText(m_text.substr(0, size_t(p)).c_str());
