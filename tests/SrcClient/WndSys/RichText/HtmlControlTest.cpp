@@ -50,10 +50,29 @@ TEST_F(HtmlControlTest, LongTextWrapsIntoExactPiecesSharingOneParent) {
 }
 
 TEST_F(HtmlControlTest, PiecesOfALongTextHoldOnlyTheirOwnBytes) {
+    // Counts the bytes the layout hands to the font.
+    struct CountingFont : FixedFont {
+        CountingFont() : FixedFont(8, 16, FONT_TYPE_SYSTEM, true) {}
+        long GetLength(const char* text) override {
+            measured += std::strlen(text);
+            return FixedFont::GetLength(text);
+        }
+        long GetTextWidth(const char* text, long length) override {
+            measured += size_t(length);
+            return FixedFont::GetTextWidth(text, length);
+        }
+        size_t measured = 0;
+    };
     // 64 KB of text in lines of 22 characters: about 3,000 pieces.
     WithBar(100);
     const std::string text(64 * 1024, 'x');
-    ASSERT_TRUE(html->AddItem(NewText(text), false, HA_LEFT, 2));
+    auto counting = boost::make_shared<CountingFont>();
+    XItemText* item = new XItemText();
+    item->SetFont(counting);
+    item->SetText(text.c_str());
+    ASSERT_TRUE(html->AddItem(item, false, HA_LEFT, 2));
+    // Each line measures its own characters, not the rest of the text after it.
+    EXPECT_LT(counting->measured, 20 * text.size());
     size_t bytes = 0, held = 0;
     for (int l = 0; l < html->GetLineCount(); ++l) {
         XLine* line = html->GetLine(l);

@@ -53,6 +53,8 @@ TEST_F(TagParserTest, MarkupBecomesItemsInReadingOrder) {
         {"text tag keeps back-quotes and takes the current colour", "#(color,^^0,0,9^^)a#(text,`k`)b",
          "[\"a\"/000009 \"`k`\"/000009 \"b\"/000009]"},
         {"empty text tag", "a#(text)b", "[\"a\"/ffffff \"b\"/ffffff]"},
+        {"any alignment number is kept", "#(halign,13)a#(br,1)b", "[\"a\"/ffffff] [\"b\"/ffffff]"},
+        {"any underline number is kept", "#(link,go,underline=7)", "[group{link\"go\"/ffffff}]"},
     };
     for (const ParseCase& c : cases) {
         html = MakeControl(XRect(0, 0, 400, 100));
