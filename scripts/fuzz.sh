@@ -62,7 +62,11 @@ for t in $targets; do
       case "$line" in
         '' | '#'*) ;;
         -*) read -r -a flags <<<"$line"; extra+=("${flags[@]}") ;;
-        *=*) envs+=("$line") ;;
+        *=*)
+          # Added to a value the caller set (ASAN_OPTIONS and the like take a list).
+          name=${line%%=*}
+          if [ -n "${!name:-}" ]; then envs+=("$name=${!name}:${line#*=}"); else envs+=("$line"); fi
+          ;;
       esac
     done <"tests/fuzz/options/$t"
   fi

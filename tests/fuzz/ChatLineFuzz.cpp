@@ -9,25 +9,13 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "SrcClient/WndSys/WndTestSupport.h"
+#include "RichTextFuzzSetup.h"
 #include "XHtmlControl.h"
 #include "XLine.h"
 #include "XLineEdit.h"
-#include "XTagHandlerMgr.h"
 #include "XTagParser.h"
-#include "support/FixedFont.h"
 
 namespace {
-
-struct Setup {
-    Setup() : font(new FixedFont(8, 16, FONT_TYPE_SYSTEM, true)) {
-        boost::shared_ptr<ITTFont> f = font;
-        XTagParser::SetFontLookup([f](const std::string&) { return f; });
-        XTagHandlerMgr::GetInstance()->Create();
-    }
-    WndSysFixture sys;
-    boost::shared_ptr<ITTFont> font;
-};
 
 // The row as a receiver should see it: runs of text, and links as "<text|userdata>".
 typedef std::vector<std::string> Tokens;
@@ -79,7 +67,7 @@ std::string Take(const uint8_t*& p, const uint8_t* end) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Setup setup;
+    static RichTextFuzzSetup setup;
     boost::shared_ptr<XLineEdit> edit(new XLineEdit());
     edit->Create(setup.sys.desktop, 7);
     edit->SetFont(setup.font);

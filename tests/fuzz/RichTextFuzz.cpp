@@ -8,29 +8,13 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "SrcClient/WndSys/WndTestSupport.h"
+#include "RichTextFuzzSetup.h"
 #include "XHtmlControl.h"
 #include "XScrollBar.h"
-#include "XTagHandlerMgr.h"
 #include "XTagParser.h"
-#include "support/FixedFont.h"
-
-namespace {
-
-struct Setup {
-    Setup() : font(new FixedFont(8, 16, FONT_TYPE_SYSTEM, true)) {
-        boost::shared_ptr<ITTFont> f = font;
-        XTagParser::SetFontLookup([f](const std::string&) { return f; });
-        XTagHandlerMgr::GetInstance()->Create();
-    }
-    WndSysFixture sys;
-    boost::shared_ptr<ITTFont> font;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Setup setup;
+    static RichTextFuzzSetup setup;
     if (size < 2) return 0;
     const bool wrap = data[0] & 1;
     const int width = 16 + data[0] * 2;
