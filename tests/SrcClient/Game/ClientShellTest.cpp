@@ -633,3 +633,11 @@ TEST_F(ShellTest, TrailsAreMadeFedAndPrunedOnTimer99) {
     client->SwitchBlade(false);
     EXPECT_FALSE(client->GetController()->GetStartBlade());
 }
+
+TEST_F(ShellTest, BackgroundStopsTheFrameAnimationAndForegroundStartsIt) {
+    std::vector<std::string>& log = fixture->systems.log;
+    log.clear();
+    client->OnEnterBackground();
+    client->OnEnterForeground();
+    EXPECT_EQ(log, (std::vector<std::string>{"stop animation", "start animation"}));
+}
