@@ -446,8 +446,25 @@ TEST_F(GuiModuleTest, StaticBitmapScrollsAndFliesOnASteppedClock) {
     NewBag();
     XStaticBitmap* sky = dynamic_cast<XStaticBitmap*>(BagForm()->FindWindowByName("Sky"));
     ASSERT_TRUE(sky);
-    Run("gui('MoveScrollXDistance', sky, 2.0, 10.0)\n");
-    EXPECT_EQ(Eval("gui('GetScrollXDistance', sky)"), "0.0");
+    // A distance move advances on each drawing of the picture and tells the form's script
+    // object at its end.
+    sky->SetBitmap(MakePic("star", 300, 50), nullptr);
+    auto Paint = [sky] {
+        ListCanvas canvas;
+        XRect clip(0, 0, 800, 600);
+        sky->OnEraseBkgnd(&canvas, clip);
+    };
+    Run("gui('SetIsShowImageCenter', sky, False)\ngui('MoveScrollXDistance', sky, 5.0, 20.0)\n");
+    host.ClearCalls();
+    for (int i = 0; i < 3; ++i) Paint();
+    EXPECT_EQ(Eval("gui('GetScrollXDistance', sky)"), "15.0");
+    EXPECT_TRUE(host.Calls().empty());
+    Paint();
+    EXPECT_EQ(Eval("gui('GetScrollXDistance', sky)"), "20.0");
+    EXPECT_EQ(host.Calls(),
+              (std::vector<std::string>{"('ScrollDistance_MoveEnd', " + Eval("sky") + ", 'Sky')"}));
+    Run("gui('SetWndImageScrollSpeedX', sky)\n");
+    EXPECT_EQ(0.0f, sky->GetXSpeed());
 
     Run("v = W.new_tagFlyWndPointVector()\n"
         "for x, y in ((5, 6), (25, 6)):\n"
