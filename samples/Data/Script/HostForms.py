@@ -34,6 +34,9 @@ class HostFormScript:
     def OnClose(self):
         self._note("OnClose")
 
+    def OnWndEffect(self):
+        self._note("OnWndEffect")
+
     def OnChildMessage(self, event, mark, name, data, x, y):
         pass
 
