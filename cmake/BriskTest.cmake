@@ -1,5 +1,7 @@
-# brisk_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# brisk_add_test(<name> [JVM] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable; its cases are discovered by ctest when the tests run.
+# JVM: the executable starts a Java VM (tests/support/JavaTestVm.h); HotSpot handles
+# SIGSEGV itself, so AddressSanitizer leaves that signal to it.
 include(GoogleTest)
 
 # The test executables of threaded code: the loader thread, the trace writer, the timer
@@ -15,7 +17,7 @@ set(BRISK_THREADED_TESTS
 )
 
 function(brisk_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "JVM" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -24,11 +26,16 @@ function(brisk_add_test name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
   endif()
+  set(env_mods "BRISK_TEST_TMP=set:${CMAKE_CURRENT_BINARY_DIR}/tmp")
+  if(ARG_JVM)
+    target_link_libraries(${name} PRIVATE brisk_platform_jvm)
+    list(APPEND env_mods "ASAN_OPTIONS=string_append::handle_segv=0:allow_user_segv_handler=1")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "BRISK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-               ENVIRONMENT_MODIFICATION "BRISK_TEST_TMP=set:${CMAKE_CURRENT_BINARY_DIR}/tmp")
+               ENVIRONMENT_MODIFICATION "${env_mods}")
 endfunction()
 
 # Adds every child folder of the current test folder that has a CMakeLists.txt.
