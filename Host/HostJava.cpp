@@ -4,22 +4,44 @@
 
 #include <cstdint>
 
-#include "Java/JavaStatic.h"
+#include "AudioBridge.h"
+#include "Client.h"
+#include "IRenderSystem.h"
+#include "Java/JavaVm.h"
+#include "JavaEntries.h"
 
-namespace {
-const char kHelperClass[] = "com/tessel/lib/Helper";
+bool StartHostJava(std::string* why) {
+    JavaVM* vm = java::CreateJavaVM(java::StandInClassPath(true), {"-Xrs"}, why);
+    if (!vm) return false;
+    JNI_OnLoad(vm, nullptr);
+    JNIEnv* env = java::JniHelper::getEnv();
+    const bool bound =
+        env &&
+        java::RegisterNative(env, "com/tessel/lib/SDKManager", "NotifySDKMessage",
+                             "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                             reinterpret_cast<void*>(&Java_com_tessel_lib_SDKManager_NotifySDKMessage)) &&
+        java::RegisterNative(env, "engine/lib/EngineRenderer", "nativeInit", "(II)V",
+                             reinterpret_cast<void*>(&Java_engine_lib_EngineRenderer_nativeInit)) &&
+        java::RegisterNative(env, "com/tessel/lib/Helper", "nativeSetScreenParams", "(IIF)V",
+                             reinterpret_cast<void*>(&Java_com_tessel_lib_Helper_nativeSetScreenParams));
+    if (!bound) {
+        *why = "the native methods of the Java stand-in classes could not be bound";
+        return false;
+    }
+    if (!initAudioBridgeJNI()) {
+        *why = "the audio bridge found no Java environment";
+        return false;
+    }
+    return true;
 }
 
 void AnswerStorageQueries(const std::string& storageDir) {
-    java::RegisterStaticMethod(kHelperClass, "GetExtStorageDir", "()Ljava/lang/String;",
-                               [storageDir](const java::JavaArgs&) { return java::JavaValue(storageDir); });
-    auto bytes = [storageDir](bool freeOnly) {
-        struct statvfs st;
-        if (statvfs(storageDir.c_str(), &st) != 0) return int64_t(0);
-        return static_cast<int64_t>(freeOnly ? st.f_bavail : st.f_blocks) * static_cast<int64_t>(st.f_frsize);
-    };
-    java::RegisterStaticMethod(kHelperClass, "GetExtStorageTotalSize", "()J",
-                               [bytes](const java::JavaArgs&) { return java::JavaValue(bytes(false)); });
-    java::RegisterStaticMethod(kHelperClass, "GetExtStorageAvailSize", "()J",
-                               [bytes](const java::JavaArgs&) { return java::JavaValue(bytes(true)); });
+    java::SetStandInAnswer("Helper.GetExtStorageDir", storageDir);
+    struct statvfs st;
+    if (statvfs(storageDir.c_str(), &st) == 0) {
+        const int64_t unit = static_cast<int64_t>(st.f_frsize);
+        java::SetStandInAnswer("Helper.GetExtStorageTotalSize", std::to_string(static_cast<int64_t>(st.f_blocks) * unit));
+        java::SetStandInAnswer("Helper.GetExtStorageAvailSize", std::to_string(static_cast<int64_t>(st.f_bavail) * unit));
+    }
+    InstallDeviceStorage();
 }
