@@ -89,6 +89,14 @@ void ClearStandInAnswers() {
                  [&](JniMethodInfo& info) { info.env->CallStaticVoidMethod(info.classID, info.methodID); });
 }
 
+int LiveStandInTexts() {
+    int live = -1;
+    WithRecorder("liveTexts", "()I", [&](JniMethodInfo& info) {
+        live = info.env->CallStaticIntMethod(info.classID, info.methodID);
+    });
+    return live;
+}
+
 std::string StandInClassPath(bool full) { return full ? BRISK_JAVA_FULL_CLASSES : BRISK_JAVA_REDUCED_CLASSES; }
 
 }  // namespace java

@@ -24,6 +24,10 @@ bool RegisterNative(JNIEnv* env, const char* className, const char* method, cons
 std::vector<std::string> TakeStandInCalls();
 void SetStandInAnswer(const std::string& key, const std::string& value);
 void ClearStandInAnswers();
+// How many texts handed between native code and the stand-ins since the last count are
+// still reachable after a collection (each one a local reference never deleted); -1
+// when the count failed.
+int LiveStandInTexts();
 
 // The class path of the stand-in classes: the full set, or the older set that lacks
 // most methods and every SDK class.

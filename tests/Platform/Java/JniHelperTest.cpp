@@ -99,19 +99,29 @@ TEST_F(JniHelperTest, WorkerThreadsAttachOnDemandAndDetachWhenTheyEnd) {
     EXPECT_EQ(before, JavaThreadCount());
 }
 
-TEST_F(JniHelperTest, ManyCallsLeaveNoLocalReferenceBehind) {
-    // -Xcheck:jni warns when a native frame holds more local references than its
-    // capacity; the test's thread never leaves its frame, so any leak adds up here.
-    const std::string out = CaptureProcessOutput([] {
-        for (int k = 0; k < 200; ++k) {
-            java::StaticCall call("com/tessel/lib/Helper", "SetPasteboardContext", "(Ljava/lang/String;)V");
-            call.callVoid({java::Text("x")});
-            java::StaticCall get("com/tessel/lib/Helper", "GetPasteboardContext", "()Ljava/lang/String;");
-            get.callString();
-        }
-        java::TakeStandInCalls();
-    });
-    EXPECT_EQ(std::string::npos, out.find("WARNING")) << out;
+TEST_F(JniHelperTest, CallsLeaveNoTextReferenceBehind) {
+    // The test's thread never leaves its native frame: a local reference not deleted
+    // keeps its text alive through a collection, which the stand-in counts.
+    JNIEnv* env = TestJavaEnv();
+    ASSERT_EQ(0, java::LiveStandInTexts());
+    {
+        java::JniMethodInfo info;
+        ASSERT_TRUE(java::JniHelper::getStaticMethodInfo(info, "com/tessel/lib/Helper", "installApp",
+                                                         "(Ljava/lang/String;)V"));
+        jstring kept = java::JniHelper::newStringUTF(env, "kept");
+        env->CallStaticVoidMethod(info.classID, info.methodID, kept);
+        EXPECT_EQ(1, java::LiveStandInTexts());  // the detector sees a held reference
+        env->DeleteLocalRef(kept);
+        env->DeleteLocalRef(info.classID);
+    }
+    for (int k = 0; k < 20; ++k) {
+        java::StaticCall call("com/tessel/lib/Helper", "SetPasteboardContext", "(Ljava/lang/String;)V");
+        call.callVoid({java::Text("x")});
+        java::StaticCall get("com/tessel/lib/Helper", "GetPasteboardContext", "()Ljava/lang/String;");
+        get.callString();
+    }
+    java::ClearStandInAnswers();  // the answer map holds the last text itself
+    EXPECT_EQ(0, java::LiveStandInTexts());
 }
 
 TEST_F(JniHelperTest, WithoutAVmNothingIsFound) {

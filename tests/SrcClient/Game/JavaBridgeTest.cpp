@@ -131,15 +131,14 @@ TEST_F(JavaBridgeTest, EveryHelperRowReachesItsJavaMethodWithTheArgumentsInSigna
     }
 }
 
-TEST_F(JavaBridgeTest, EveryLocalReferenceIsDeleted) {
-    // The test thread never leaves its native frame, so leaked references add up until
-    // -Xcheck:jni warns about the frame's capacity.
-    const std::string out = CaptureProcessOutput([] {
-        for (int k = 0; k < 5; ++k)
-            for (const Row& r : HelperRows()) r.call();
-        java::TakeStandInCalls();
-    });
-    EXPECT_EQ(std::string::npos, out.find("WARNING")) << out;
+TEST_F(JavaBridgeTest, EveryTextReferenceIsDeleted) {
+    // The test thread never leaves its native frame: a Java string the bridge made or got
+    // back and did not delete stays reachable, which the stand-in counts.
+    java::SetStandInAnswer("Helper.GetExtStorageDir", "/x");
+    for (const Row& r : HelperRows()) r.call();
+    java::TakeStandInCalls();
+    java::ClearStandInAnswers();
+    EXPECT_EQ(0, java::LiveStandInTexts());
 }
 
 TEST_F(JavaBridgeTest, QueriesAnswerWhatJavaAnswersWithTheirLogLines) {
