@@ -6,7 +6,6 @@
 
 #include "AudioBridge.h"
 #include "Client.h"
-#include "IRenderSystem.h"
 #include "Java/JavaVm.h"
 #include "JavaEntries.h"
 
@@ -14,16 +13,7 @@ bool StartHostJava(std::string* why) {
     JavaVM* vm = java::CreateJavaVM(java::StandInClassPath(true), {"-Xrs"}, why);
     if (!vm) return false;
     JNI_OnLoad(vm, nullptr);
-    JNIEnv* env = java::JniHelper::getEnv();
-    const bool bound =
-        env &&
-        java::RegisterNative(env, "com/tessel/lib/SDKManager", "NotifySDKMessage",
-                             "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-                             reinterpret_cast<void*>(&Java_com_tessel_lib_SDKManager_NotifySDKMessage)) &&
-        java::RegisterNative(env, "engine/lib/EngineRenderer", "nativeInit", "(II)V",
-                             reinterpret_cast<void*>(&Java_engine_lib_EngineRenderer_nativeInit)) &&
-        java::RegisterNative(env, "com/tessel/lib/Helper", "nativeSetScreenParams", "(IIF)V",
-                             reinterpret_cast<void*>(&Java_com_tessel_lib_Helper_nativeSetScreenParams));
+    const bool bound = RegisterJavaEntries(java::JniHelper::getEnv());
     if (!bound) {
         *why = "the native methods of the Java stand-in classes could not be bound";
         return false;

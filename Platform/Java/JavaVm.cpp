@@ -45,19 +45,6 @@ JavaVM* CreateJavaVM(const std::string& classPath, const std::vector<std::string
     return vm;
 }
 
-bool RegisterNative(JNIEnv* env, const char* className, const char* method, const char* signature, void* function) {
-    jclass cls = env->FindClass(className);
-    if (!cls) {
-        env->ExceptionClear();
-        return false;
-    }
-    JNINativeMethod m{const_cast<char*>(method), const_cast<char*>(signature), function};
-    const bool ok = env->RegisterNatives(cls, &m, 1) == JNI_OK;
-    if (!ok) env->ExceptionClear();
-    env->DeleteLocalRef(cls);
-    return ok;
-}
-
 std::vector<std::string> TakeStandInCalls() {
     std::vector<std::string> out;
     WithRecorder("take", "()[Ljava/lang/String;", [&](JniMethodInfo& info) {

@@ -14,11 +14,6 @@ namespace java {
 // once per process: a second call answers false. `why` receives the reason of a failure.
 JavaVM* CreateJavaVM(const std::string& classPath, const std::vector<std::string>& options, std::string* why);
 
-// Binds a native method of a class to a function of this process, as a library load
-// binds the Java_... names. False with a pending exception cleared when the class or
-// the method is missing.
-bool RegisterNative(JNIEnv* env, const char* className, const char* method, const char* signature, void* function);
-
 // The stand-in classes (com/tessel/lib/Recorder): every call since the last take, as
 // "Class.method(arg, ...)", and the answers of their queries by "Class.method".
 std::vector<std::string> TakeStandInCalls();

@@ -6,10 +6,39 @@
 #include "AudioBridge.h"
 #include "Client.h"
 #include "Engine/Director.h"
+#include "IRenderSystem.h"
 #include "Java/JniHelper.h"
 
 namespace {
 const char kTag[] = "brisk";
+}
+
+bool RegisterJavaEntries(JNIEnv* env) {
+    struct Entry {
+        const char* cls;
+        JNINativeMethod method;
+    } entries[] = {
+        {"com/tessel/lib/SDKManager",
+         {const_cast<char*>("NotifySDKMessage"),
+          const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
+          reinterpret_cast<void*>(&Java_com_tessel_lib_SDKManager_NotifySDKMessage)}},
+        {"engine/lib/EngineRenderer",
+         {const_cast<char*>("nativeInit"), const_cast<char*>("(II)V"),
+          reinterpret_cast<void*>(&Java_engine_lib_EngineRenderer_nativeInit)}},
+        {"com/tessel/lib/Helper",
+         {const_cast<char*>("nativeSetScreenParams"), const_cast<char*>("(IIF)V"),
+          reinterpret_cast<void*>(&Java_com_tessel_lib_Helper_nativeSetScreenParams)}},
+    };
+    bool all = env != nullptr;
+    for (Entry& e : entries) {
+        if (!env) break;
+        jclass cls = env->FindClass(e.cls);
+        const bool bound = cls && env->RegisterNatives(cls, &e.method, 1) == JNI_OK;
+        if (!bound) env->ExceptionClear();
+        if (cls) env->DeleteLocalRef(cls);
+        all = all && bound;
+    }
+    return all;
 }
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {

@@ -3,6 +3,10 @@
 // render system's, Java_com_tessel_lib_Helper_nativeSetScreenParams).
 #include <jni.h>
 
+// Binds the native methods of the Java classes to the entries above, as the Java side's
+// library load does (for a process that starts its own JVM); false when one is missing.
+bool RegisterJavaEntries(JNIEnv* env);
+
 extern "C" {
 // Stores the VM in the engine's JNI helper; answers JNI 1.4.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);

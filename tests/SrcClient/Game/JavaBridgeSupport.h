@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Android/AndroidLog.h"
-#include "IRenderSystem.h"
 #include "JavaEntries.h"
 #include "support/JavaTestVm.h"
 
@@ -17,15 +16,7 @@ inline JavaVM* LoadTestJavaSide(bool full) {
         JavaVM* v = TestJavaVM(full);
         if (!v) return v;
         JNI_OnLoad(v, nullptr);
-        JNIEnv* env = TestJavaEnv();
-        java::RegisterNative(env, "com/tessel/lib/SDKManager", "NotifySDKMessage",
-                             "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-                             reinterpret_cast<void*>(&Java_com_tessel_lib_SDKManager_NotifySDKMessage));
-        java::RegisterNative(env, "engine/lib/EngineRenderer", "nativeInit", "(II)V",
-                             reinterpret_cast<void*>(&Java_engine_lib_EngineRenderer_nativeInit));
-        if (full)
-            java::RegisterNative(env, "com/tessel/lib/Helper", "nativeSetScreenParams", "(IIF)V",
-                                 reinterpret_cast<void*>(&Java_com_tessel_lib_Helper_nativeSetScreenParams));
+        RegisterJavaEntries(TestJavaEnv());  // the older set has no nativeSetScreenParams
         return v;
     }();
     return vm;
