@@ -374,4 +374,6 @@ private:
 void __mainloop();
 // Gives the IO server the device's storage answers from the Java side (stage 1).
 void InstallDeviceStorage();
+// Text rendered into textures gets a stroke while set (SetShowFontStroke).
+extern bool g_showFontStoke;
 Client* InstanceClient();

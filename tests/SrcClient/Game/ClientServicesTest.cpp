@@ -4,8 +4,6 @@
 #include "ClientTestSupport.h"
 #include "HttpMultiThreadDownloader.h"
 
-extern bool g_showFontStoke;
-
 TEST(ClientServices, DownloadsReachTheDownloadManagerThroughTheServiceInterface) {
     ClientFixture f;
     ASSERT_NE(nullptr, f.Running());
