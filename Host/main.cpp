@@ -229,6 +229,8 @@ int RunOnHub(IBasicService* hub, const std::string& samples, const std::string& 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // keeps its lines in order with stderr's in one log
     if (argc > 1 && std::string(argv[1]) == "--protocol") return argc > 2 && WriteProtocolJson(argv[2]) ? 0 : 1;
+    std::string why;
+    if (!StartHostJava(&why)) return Fail("the Java side could not be started: " + why);
     if (argc > 1 && std::string(argv[1]) == "--client")
         return RunSampleClient(argc > 2 ? argv[2] : "samples", argc > 3 ? argv[3] : "", argc > 4 ? std::atoi(argv[4]) : 0);
     const std::string samples = argc > 1 ? argv[1] : "samples";
