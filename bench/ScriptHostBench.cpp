@@ -65,17 +65,16 @@ void BM_CallByKey_ii(benchmark::State& state) {
 }
 BENCHMARK(BM_CallByKey_ii)->Apply(PairSetup);
 
-// The baseline of the generated getter: a hand-written C function of the same signature
-// (one record argument in a tuple, an int back), called through the same C API call.
+// The baseline of the generated getter: the cheapest hand-written C function of the same
+// signature (METH_O: one record argument, an int back), called through the same C API call.
 IpyPos g_pos;
-PyObject* DirectPosX(PyObject*, PyObject* args) {
-    PyObject* record = nullptr;
-    if (!PyArg_ParseTuple(args, "O", &record)) return nullptr;
+PyObject* DirectPosX(PyObject*, PyObject* record) {
+    benchmark::DoNotOptimize(record);
     IpyPos* p = &g_pos;
     benchmark::DoNotOptimize(p);
     return PyLong_FromLong(p->PosX);
 }
-PyMethodDef g_directDef = {"pos_x", DirectPosX, METH_VARARGS, nullptr};
+PyMethodDef g_directDef = {"pos_x", DirectPosX, METH_O, nullptr};
 
 // One generated module function (a record field getter), next to the hand-written one.
 void BM_ModuleFunction(benchmark::State& state) {
