@@ -2,10 +2,12 @@
 // of the same bytes into lines and fields; and the peak memory of loading 50 MB files.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,9 +113,23 @@ void BM_ScriptVsSplit(benchmark::State& state) {
     RunPair(state, [] { PlainSplit(ScriptBytes(), '='); }, [] { ScriptLoad(ScriptBytes()); });
 }
 
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when absent.
+long StatusKb(const char* field) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') kb = std::atol(line + n + 1);
+    std::fclose(f);
+    return kb;
+}
+
 // Peak memory of one load of a 50 MB file as a multiple of its size, measured in a child
-// process (the rise of its peak resident size over the load; the file's bytes are in
-// memory before it starts, as a stream read from memory).
+// process: the rise of its peak resident size over the load. The file's bytes are in memory
+// before it starts, as a stream read from memory; the free heap the child inherits is given
+// back first and the peak is reset, so earlier benchmarks do not hide part of the load.
 template <class Load>
 double PeakMultiple(const std::string& bytes, Load load) {
     int fd[2];
@@ -122,11 +138,14 @@ double PeakMultiple(const std::string& bytes, Load load) {
     if (pid == 0) {
         close(fd[0]);
         IFileStreamPtr in = Stream(bytes);  // the stream copy is not the load's
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
+        malloc_trim(0);
+        FILE* reset = std::fopen("/proc/self/clear_refs", "w");
+        if (!reset || std::fputs("5", reset) < 0 || std::fclose(reset) != 0) _exit(1);
+        const long before = StatusKb("VmRSS");
         load(in);
-        getrusage(RUSAGE_SELF, &after);
-        const double rise = double(after.ru_maxrss - before.ru_maxrss) * 1024.0;
+        const long peak = StatusKb("VmHWM");
+        if (before < 0 || peak < 0) _exit(1);
+        const double rise = double(peak - before) * 1024.0;
         const double multiple = rise / double(bytes.size());
         if (write(fd[1], &multiple, sizeof multiple) != sizeof multiple) _exit(1);
         _exit(0);
