@@ -70,7 +70,39 @@ TEST_F(DisplayMgrTest, AMissingTableFailsStartAndAMissingSoundTableGivesTheNullE
     EXPECT_NE(sound, static_cast<ISoundEngine*>(SoundEngine::GetInstance()));
     EXPECT_FALSE(sound->PlayXSound("die"));
     EXPECT_TRUE(DisplayMgr::GetInstance()->GetStaticObjectConfig("tree")->layer == 40) << "earlier tables stay";
+
     delete static_cast<NullSoundEngine*>(sound);
+
+    // The failure is not kept: once the file is there, a retried start reads it.
+    WriteData("Data/Configs/Magic.txt", Head(36) + "fire\tData/Effect/fire.plist\n");
+    ASSERT_TRUE(CreateDisplayMgr(3, &out));
+    EXPECT_TRUE(DisplayMgr::GetInstance()->GetMagicConfig("fire"));
+    sound = DisplayMgr::GetInstance()->GetSoundEngine();
+    EXPECT_NE(sound, static_cast<ISoundEngine*>(SoundEngine::GetInstance()));
+    delete static_cast<NullSoundEngine*>(sound);
+}
+
+TEST_F(DisplayMgrTest, ReloadsReadTheChangedTablesFromDisk) {
+    DisplayMgr* mgr = DisplayMgr::GetInstance();
+    IDisplayMgr* out = nullptr;
+    ASSERT_TRUE(CreateDisplayMgr(3, &out));
+    ASSERT_EQ(mgr->GetStaticObjectList().size(), 2u);
+    WriteData("Data/Configs/Static.txt", Head(9) + "s\trock\tData/Pic/rock.png\t1,2\t30\t\t\t0\t\n");
+    WriteData("Data/Configs/Part.txt", Head(4) + "b2\tData/Part/b2.plist\t0\t1\n");
+    WriteData("Data/Configs/Particle.txt", Head(4) + "b2\tq.plist\t3,4\n");
+    ASSERT_TRUE(mgr->ReloadStaticObjectConfig());
+    EXPECT_EQ(mgr->GetStaticObjectList().size(), 1u);
+    EXPECT_EQ(mgr->GetStaticObjectConfig("rock")->layer, 30);
+    ASSERT_TRUE(mgr->ReloadCreaturePartConfig());
+    EXPECT_FALSE(mgr->GetCreaturePartConfig("b1"));
+    ASSERT_TRUE(mgr->GetCreaturePartConfig("b2"));
+    EXPECT_EQ(mgr->GetCreaturePartConfig("b2")->particles.size(), 1u);
+
+    // An editor's add, save and reload keeps what was saved.
+    ASSERT_TRUE(mgr->SaveStaticObjectConfig());
+    ASSERT_TRUE(mgr->ReloadStaticObjectConfig());
+    EXPECT_EQ(mgr->GetStaticObjectConfig("rock")->anchor, XPoint(1, 2));
+    mgr->Release();
 }
 
 TEST(DisplayMgrFlags, DrawFlagsKeepTheHideMaskInStep) {
