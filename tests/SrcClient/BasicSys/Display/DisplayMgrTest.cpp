@@ -174,6 +174,15 @@ TEST_F(DisplayMgrTest, FactoryMakesStaticObjectsByClassIdAndTracesTheRest) {
     EXPECT_TRUE(tree->GetOccupantInfo());
     EXPECT_EQ(static_cast<StaticObject*>(tree.get())->GetAnchor(), XPoint(10, 20));
 
+    // A record naming no row of the table is traced and not made.
+    SStaticObjectCreateContext ghost;
+    std::strcpy(ghost.ResID, "ghost");
+    basic_buffer ghostBuf(&ghost, sizeof(ghost));
+    trace.Clear();
+    EXPECT_FALSE(mgr->CreateItem(MIC_STATIC_OBJECT, ghostBuf));
+    EXPECT_TRUE(trace.Has(TL_ERROR, "ERROR: StaticObject::OnSerialize(bRead), unknown ResID 'ghost', item skipped"));
+    EXPECT_EQ(ghostBuf.size(), 46u) << "the record is passed over";
+
     trace.Clear();
     EXPECT_FALSE(mgr->CreateItem(MIC_REJECTED, buf));
     EXPECT_TRUE(trace.Has(TL_ERROR, "invalid cls id 1"));
@@ -228,6 +237,9 @@ TEST_F(DisplayMgrTest, StaticObjectsWriteTheirRecordAndFollowTheirConfiguration)
     EXPECT_TRUE(o.OnSerialize(false, readShort));
     EXPECT_TRUE(readShort.fail());
     EXPECT_EQ(o.GetResID(), std::string(35, 'r')) << "a short record is not read";
+
+    StaticObject bare;
+    EXPECT_FALSE(bare.ChangePalette(PT_SELECTED)) << "no picture";
     DisplayMgr::GetInstance()->Release();
 }
 
