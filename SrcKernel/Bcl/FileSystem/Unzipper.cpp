@@ -211,10 +211,19 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
     }
     if (!info.isFolder && ignorePath) name = StringUtil::ExtractPathLastName(name);
 
-    // The entry must stay inside the folder.
+    // The entry must stay inside the folder, name something in it and not be a link.
     std::string relative;
     if (!MakeSafeEntryPath(name, relative)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s leaves the folder, refused", name);
+        return false;
+    }
+    if (relative.empty() || relative == "/") {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry '%s' names no file in the folder, refused", info.name);
+        return false;
+    }
+    const uint32_t unixMode = info.externalAttributes >> 16;
+    if ((info.versionMadeBy >> 8) == 3 && (unixMode & 0170000) == 0120000) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s is a symbolic link, refused", info.name);
         return false;
     }
 
@@ -231,7 +240,10 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
 
     StringUtil::Replace(destination, '\\', '/');
     const std::string holder = StringUtil::ExtractDirName(XFS::GetFullPath(destination, packaged));
-    if (!holder.empty() && !XFS::CreateDirectoryX(holder, packaged)) return false;
+    if (!holder.empty() && !XFS::CreateDirectoryX(holder, packaged)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Create folder fail 2, folder name: %s", holder);
+        return false;
+    }
     // The zip library hands out bytes it cannot decode as they are: take only stored and
     // deflated entries, unencrypted.
     if ((info.compressionMethod != 0 && info.compressionMethod != Z_DEFLATED) || (info.flags & 1)) {
@@ -242,11 +254,17 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
     }
     unz_file_info64 sizes;
     if (unzGetCurrentFileInfo64(Zip(m_zip), &sizes, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        !ReadZip64Sizes(Zip(m_zip), sizes))
+        !ReadZip64Sizes(Zip(m_zip), sizes)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s has no readable sizes, refused", info.name);
         return false;
+    }
     FILE* out = XFS::OpenFileX(destination, "wb", packaged);
-    if (!out) return false;
+    if (!out) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s: cannot write %s", info.name, destination);
+        return false;
+    }
     if (unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s cannot be opened in the archive", info.name);
         std::fclose(out);
         XFS::DeleteFileX(destination, packaged);
         return false;
@@ -265,15 +283,29 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
             ok = true;
             break;
         }
-        if (n < 0) break;
+        if (n < 0) {
+            if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s does not decode (error %d)", info.name, n);
+            break;
+        }
         written += static_cast<uint64_t>(n);
         // The library stops at the size it read itself, which for a zip64 entry may be
         // the 0xFFFFFFFF marker: stop at the real one.
-        if (written > sizes.uncompressed_size) break;
+        if (written > sizes.uncompressed_size) {
+            if (g_pTrace)
+                g_pTrace->TraceErrorLn("Unzip: entry %s gives more than the %llu bytes it declares", info.name,
+                                       static_cast<unsigned long long>(sizes.uncompressed_size));
+            break;
+        }
         crc = crc32(crc, reinterpret_cast<const Bytef*>(block), static_cast<uInt>(n));
-        if (std::fwrite(block, 1, static_cast<size_t>(n), out) < static_cast<size_t>(n)) break;
+        if (std::fwrite(block, 1, static_cast<size_t>(n), out) < static_cast<size_t>(n)) {
+            if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: write of %s failed", destination);
+            break;
+        }
     }
-    if (std::fclose(out) != 0) ok = false;
+    if (std::fclose(out) != 0) {
+        if (ok && g_pTrace) g_pTrace->TraceErrorLn("Unzip: write of %s failed", destination);
+        ok = false;
+    }
     // The library checks the checksum only once the size it knows has been read, so the
     // checksum of what was written is checked here as well.
     if (ok && written != sizes.uncompressed_size) {

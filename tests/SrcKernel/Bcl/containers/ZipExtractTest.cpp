@@ -144,6 +144,51 @@ TEST(ZipExtract, Zip64EntriesFromInfoZipAndPythonAreAccepted) {
     EXPECT_FALSE(PathExists(dir + "/out_bad/a.txt"));
 }
 
+// Entries that are refused: each leaves a trace line and nothing on disk.
+const char kRefusedZips[] = R"(
+import sys, os, zipfile
+d = sys.argv[1]
+def make(name, entry, attr=None):
+    with zipfile.ZipFile(os.path.join(d, name + '.zip'), 'w') as z:
+        z.writestr('first.txt', b'first')
+        info = zipfile.ZipInfo(entry)
+        if attr is not None:
+            info.create_system = 3
+            info.external_attr = attr << 16
+        z.writestr(info, b'/etc/passwd')
+make('symlink', 'link', 0o120777)
+make('dotdot', 'sub/..')
+make('empty', '')
+make('long', 'n' * 5000)
+)";
+
+TEST(ZipExtract, RefusedEntriesAreTracedAndLeaveNothing) {
+    const std::string dir = FreshTempDir("zip_refused");
+    {
+        std::ofstream(dir + "/make.py") << kRefusedZips;
+    }
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir + "/make.py' '" + dir + "'").c_str()), 0);
+    const struct {
+        const char* zip;
+        const char* trace;
+    } cases[] = {
+        {"symlink", "Unzip: entry link is a symbolic link, refused"},
+        {"dotdot", "Unzip: entry 'sub/..' names no file in the folder, refused"},
+        {"empty", "Unzip: entry '' names no file in the folder, refused"},
+        {"long", "Unzip: entry name of 5000 bytes is too long, refused"},
+    };
+    for (const auto& c : cases) {
+        RecordingTrace trace;
+        const std::string out = dir + "/out_" + c.zip;
+        EXPECT_FALSE(XZip::Unzip((dir + "/" + c.zip + ".zip").c_str(), nullptr, false, out.c_str(), nullptr, nullptr))
+            << c.zip;
+        EXPECT_TRUE(trace.Has(TL_ERROR, c.trace)) << c.zip << (trace.Texts().empty() ? "" : ": " + trace.Texts().back());
+        EXPECT_EQ(ReadWhole(out + "/first.txt"), "first") << c.zip;
+        EXPECT_FALSE(PathExists(out + "/link")) << c.zip;
+        EXPECT_FALSE(PathExists(out + "/sub")) << c.zip;
+    }
+}
+
 TEST(ZipExtract, FoldersAndFilesWithProgressOncePerFile) {
     const std::string dir = FreshTempDir("zip_progress");
     MakeZip(dir + "/p.zip", {{"a/", ""}, {"a/b.txt", "hello"}});
