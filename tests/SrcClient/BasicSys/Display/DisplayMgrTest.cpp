@@ -5,6 +5,10 @@
 #include "Display/DisplayMgr.h"
 #include "Sound/SoundEngine.h"
 #include "SrcClient/BasicSys/DisplayTestFixture.h"
+#include "SrcClient/BasicSys/Map/FakeMapView.h"
+#include "support/ScriptTestHost.h"
+#include "ICanvas.h"
+#include "IRenderSystem.h"
 #include "StaticObject/StaticObject.h"
 #include "memory/HeapMgr.h"
 
@@ -103,6 +107,33 @@ TEST_F(DisplayMgrTest, ReloadsReadTheChangedTablesFromDisk) {
     ASSERT_TRUE(mgr->ReloadStaticObjectConfig());
     EXPECT_EQ(mgr->GetStaticObjectConfig("rock")->anchor, XPoint(1, 2));
     mgr->Release();
+}
+
+class ShiftedMapView : public FakeMapView {
+public:
+    XPoint ScreenToWorld(const XPoint& p) override { return XPoint(p.x + 1000, p.y + 500); }
+};
+
+TEST(ConvertScreenToWorldEntry, GoesThroughTheClientsMapViewOrGivesThePointBack) {
+    IClientGlobal* previous = gp;
+    gp = nullptr;
+    int wx = 0, wy = 0;
+    ConvertScreenToWorld(12, 34, wx, wy);
+    EXPECT_EQ(XPoint(wx, wy), XPoint(12, 34));
+
+    ShiftedMapView view;
+    ScriptTestServices services;
+    ScriptTestGlobal global(&services);
+    gp = &global;
+    ConvertScreenToWorld(12, 34, wx, wy);
+    EXPECT_EQ(XPoint(wx, wy), XPoint(12, 34)) << "no map view";
+    services.mapView = &view;
+    ConvertScreenToWorld(12, 34, wx, wy);
+    // y is counted down from the top of the screen canvas first.
+    ICanvas* screen = GetRenderSystem() ? GetRenderSystem()->GetCanvas() : nullptr;
+    const int top = screen ? int(screen->GetHeight()) - 34 : 34;
+    EXPECT_EQ(XPoint(wx, wy), XPoint(1012, top + 500));
+    gp = previous;
 }
 
 TEST(DisplayMgrFlags, DrawFlagsKeepTheHideMaskInStep) {
