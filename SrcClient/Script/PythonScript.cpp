@@ -95,7 +95,7 @@ void TraceShadowedScripts(const std::string& scriptDir) {
         Py_XDECREF(origin);
         Py_DECREF(spec);
         PyErr_Clear();
-        if (found != own) g_pTrace->TraceErrorLn("Warning: script %s is shadowed by %s and is not loaded", own, found);
+        if (found != own) g_pTrace->TraceLn("Warning: script %s is shadowed by %s and is not loaded", own, found);
     }
     Py_XDECREF(util);
     PyErr_Clear();

@@ -146,9 +146,9 @@ TEST(PythonScriptTest, AScriptHiddenByALibraryModuleIsTracedWithBothFiles) {
     ASSERT_TRUE(host.Start());
     const std::string library = host.Eval("__import__('json').__file__");
     ASSERT_GT(library.size(), 2u);
-    EXPECT_TRUE(host.trace.Has(TL_ERROR, "Warning: script " + host.ScriptDir() + "/json.py is shadowed by " +
+    EXPECT_TRUE(host.trace.Has(TL_NORMAL, "Warning: script " + host.ScriptDir() + "/json.py is shadowed by " +
                                              library.substr(1, library.size() - 2) + " and is not loaded"));
-    EXPECT_FALSE(host.trace.Has(TL_ERROR, "calc.py is shadowed"));
+    EXPECT_FALSE(host.trace.HasAnyLevel("calc.py is shadowed"));
 }
 
 TEST(PythonScriptTest, ModuleKeysAreTheLowerCasedFileText) {
