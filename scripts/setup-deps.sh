@@ -49,6 +49,9 @@ PACKAGES=(
   # the patch server of the updater's tests and of the run, with TLS test certificates
   nginx
   openssl
+  # Info-ZIP's zip and unzip: archives made by another tool for the zip reader's tests
+  zip
+  unzip
 )
 
 missing=()

@@ -116,3 +116,7 @@ protected:
 
 // Starts the display manager; the first argument is not used.
 extern "C" int CreateDisplayMgr(int unused, IDisplayMgr** out);
+
+// A screen point (y counted up from the bottom edge, as the engine gives it) as a world
+// point of the client's map view; without a map view the point is given back unchanged.
+void ConvertScreenToWorld(int x, int y, int& worldX, int& worldY);

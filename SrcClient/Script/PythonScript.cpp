@@ -3,6 +3,8 @@
 #include <Python.h>
 #include <frameobject.h>
 
+#include <dirent.h>
+
 #include <cstdio>
 
 #include <algorithm>
@@ -63,6 +65,40 @@ std::string TextOf(PyObject* obj) {
     std::string out;
     if (obj != nullptr && PyUnicode_Check(obj)) ScriptValue::TextFromPython(obj, &out);
     return out;
+}
+
+// Scripts of the script folder that a module earlier on the path hides: the path keeps the
+// interpreter's own folders first, so such a script is never imported. Traced as warnings.
+void TraceShadowedScripts(const std::string& scriptDir) {
+    if (g_pTrace == nullptr || scriptDir.empty()) return;
+    DIR* dir = opendir(scriptDir.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(dir)) {
+        const std::string file = e->d_name;
+        if (file.size() > 3 && file.compare(file.size() - 3, 3, ".py") == 0) names.push_back(file);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    PyObject* util = PyImport_ImportModule("importlib.util");
+    for (const std::string& file : names) {
+        const std::string module = file.substr(0, file.size() - 3);
+        const std::string own = scriptDir + "/" + file;
+        PyObject* spec = util ? PyObject_CallMethod(util, "find_spec", "s", module.c_str()) : nullptr;
+        if (spec == nullptr || spec == Py_None) {
+            PyErr_Clear();
+            Py_XDECREF(spec);
+            continue;
+        }
+        PyObject* origin = PyObject_GetAttrString(spec, "origin");
+        std::string found = origin && PyUnicode_Check(origin) ? TextOf(origin) : "built-in";
+        Py_XDECREF(origin);
+        Py_DECREF(spec);
+        PyErr_Clear();
+        if (found != own) g_pTrace->TraceLn("Warning: script %s is shadowed by %s and is not loaded", own, found);
+    }
+    Py_XDECREF(util);
+    PyErr_Clear();
 }
 
 // A method call: no arguments for an empty holder, a tuple's items, or one other object.
@@ -200,6 +236,7 @@ bool PythonScript::Create(const std::string& scriptDir) {
                 if (list == nullptr || PySys_SetObject("path", list) != 0) PyErr_Clear();
                 Py_XDECREF(list);
                 if (g_pTrace) g_pTrace->TraceLn("python path: %s", modulePath);
+                TraceShadowedScripts(m_scriptDir);
                 if (!wasRunning) released = PyEval_SaveThread();  // later entries take the lock
             }
             (void)released;
@@ -281,8 +318,35 @@ std::string PythonScript::GetScriptError() {
     }
     std::string typeName;
     if (type != nullptr && PyType_Check(type)) typeName = reinterpret_cast<PyTypeObject*>(type)->tp_name;
+    // Under Python 3 every value is an exception object: its text is str(value), and a
+    // syntax error names the file and line it points at.
     std::string valueText;
-    if (PyUnicode_Check(value) || PyBytes_Check(value)) ScriptValue::TextFromPython(value, &valueText);
+    if (PyUnicode_Check(value) || PyBytes_Check(value)) {
+        ScriptValue::TextFromPython(value, &valueText);
+    } else {
+        PyErr_NormalizeException(&type, &value, &traceback);
+        if (value != nullptr && type != nullptr && PyErr_GivenExceptionMatches(type, PyExc_SyntaxError)) {
+            PyObject* msg = PyObject_GetAttrString(value, "msg");
+            PyObject* filename = PyObject_GetAttrString(value, "filename");
+            PyObject* lineno = PyObject_GetAttrString(value, "lineno");
+            PyErr_Clear();
+            valueText = TextOf(msg);
+            const std::string file = TextOf(filename);
+            const long line = lineno != nullptr && PyLong_Check(lineno) ? PyLong_AsLong(lineno) : 0;
+            PyErr_Clear();
+            char where[48];
+            std::snprintf(where, sizeof(where), ", line %ld)", line);
+            valueText += " (" + (file.empty() ? std::string("<string>") : file) + where;
+            Py_XDECREF(msg);
+            Py_XDECREF(filename);
+            Py_XDECREF(lineno);
+        } else if (value != nullptr) {
+            PyObject* text = PyObject_Str(value);
+            if (text != nullptr) valueText = TextOf(text);
+            Py_XDECREF(text);
+            PyErr_Clear();
+        }
+    }
     std::string text = "Error Message:\r\n" + typeName + ":" + valueText;
     if (traceback != nullptr && PyTraceBack_Check(traceback)) {
         text += "\r\nTraceback:\r\n";

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ICanvas.h"
 #include "IClientGlobal.h"
+#include "IRenderSystem.h"
 #include "IMapView.h"
 #include "ITrace.h"
 #include "Effect/StaticObjectCopies.h"
@@ -53,6 +55,21 @@ extern "C" int CreateDisplayMgr(int, IDisplayMgr** out) {
     if (!out) return false;
     *out = mgr;
     return *out != nullptr;
+}
+
+void ConvertScreenToWorld(int x, int y, int& worldX, int& worldY) {
+    IMapView* view = gp ? gp->GetMapView() : nullptr;
+    if (!view) {
+        worldX = x;
+        worldY = y;
+        return;
+    }
+    IRenderSystem* render = GetRenderSystem();
+    ICanvas* screen = render ? render->GetCanvas() : nullptr;
+    if (screen) y = screen->GetHeight() - y;
+    const XPoint world = view->ScreenToWorld(XPoint(x, y));
+    worldX = world.x;
+    worldY = world.y;
 }
 
 DisplayMgr* DisplayMgr::GetInstance() {

@@ -69,6 +69,9 @@ public:
     const StaticObjectConfig* GetStaticObjectConfig(const std::string& resId) override {
         return m_tables.GetStaticObjectConfig(resId);
     }
+    const StaticObjectConfig* FindStaticObjectConfig(const std::string& resId) const {
+        return m_tables.FindStaticObjectConfig(resId);
+    }
     bool SaveStaticObjectConfig() override { return m_tables.SaveStaticObjectConfig(); }
     bool ReloadStaticObjectConfig() override { return m_tables.ReloadStaticObjectConfig(this); }
     bool ReloadCreaturePartConfig() override { return m_tables.ReloadCreaturePartConfig(); }

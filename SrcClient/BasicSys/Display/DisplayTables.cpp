@@ -354,6 +354,11 @@ const StaticObjectConfig* DisplayTables::GetStaticObjectConfig(const std::string
     return it == m_staticObjects.end() ? &kDefault : &it->second;
 }
 
+const StaticObjectConfig* DisplayTables::FindStaticObjectConfig(const std::string& resId) const {
+    auto it = m_staticObjects.find(resId);
+    return it == m_staticObjects.end() ? nullptr : &it->second;
+}
+
 MagicObjectConfig* DisplayTables::GetMagicConfig(const std::string& id) {
     auto it = m_magic.find(id);
     return it == m_magic.end() ? nullptr : &it->second;

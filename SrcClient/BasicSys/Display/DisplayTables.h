@@ -51,6 +51,8 @@ public:
 
     // Lookups; pointers stay valid until the table is loaded again.
     const StaticObjectConfig* GetStaticObjectConfig(const std::string& resId) const;  // never null
+    // Null when the table has no row of that ResID.
+    const StaticObjectConfig* FindStaticObjectConfig(const std::string& resId) const;
     StaticObjectMap& GetStaticObjectList() { return m_staticObjects; }
     MagicObjectConfig* GetMagicConfig(const std::string& id);
     MagicConfigMap& GetMagicConfigMap() { return m_magic; }

@@ -360,7 +360,7 @@ void MagicObject::OnMagicEnd() {
             if (id.empty()) continue;
             boost::shared_ptr<IAnimationView> follower = display->CreateMagicObject(id, 0);
             if (!follower) {
-                if (g_pTrace) g_pTrace->TraceErrorLn("fail to create magic %d", atol(id.c_str()));
+                if (g_pTrace) g_pTrace->TraceErrorLn("fail to create magic %s", id.c_str());
                 continue;
             }
             boost::shared_ptr<MagicObject> magic = boost::dynamic_pointer_cast<MagicObject>(follower);

@@ -298,14 +298,17 @@ bool MapContainer::SaveTileInfo(basic_buffer& buffer, MapTile* tile) {
         ++kept;
         if (count == MAP_TILE_MAX_ITEMS) continue;
         const size_t before = buffer.size();
-        buffer << uint8_t(id);
+        // A transport answers the magic class; its record keeps the class it was made
+        // with, so the next load makes a transport again.
+        const enMapItemClassID stored = base->GetStoredClassID() == MIC_TRANSPORT ? MIC_TRANSPORT : id;
+        buffer << uint8_t(stored);
         // Each stored item takes exactly one record: short records are zero-padded,
         // failed or overlong ones are taken back so the reader stays in step.
         const bool written = base->OnSerialize(true, buffer) && !buffer.fail();
         const size_t used = buffer.size() - before - 1;
         if (!written || used > MAP_ITEM_RECORD_SIZE) {
             if (g_pTrace)
-                g_pTrace->TraceErrorLn("Error : MapContainer::_SaveTileInfo, OnSerialize() error,clsID = %d", int(id));
+                g_pTrace->TraceErrorLn("Error : MapContainer::_SaveTileInfo, OnSerialize() error,clsID = %d", int(stored));
             if (buffer.fail()) return false;
             buffer.seekto(before);
             continue;

@@ -32,6 +32,8 @@ public:
 
     virtual enMapItemClassID GetClassID() const { return m_classId; }
     virtual void SetClassID(enMapItemClassID id) { m_classId = id; }
+    // The class the factory made the item as; some views answer another in GetClassID.
+    enMapItemClassID GetStoredClassID() const { return m_classId; }
     virtual unsigned long GetLayerValue() { return 100; }
     virtual void* GetItemData() const { return m_itemData; }
     virtual void SetItemData(void* data) { m_itemData = data; }

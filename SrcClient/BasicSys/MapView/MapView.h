@@ -120,6 +120,9 @@ public:
     void DrawMiniMapView(ICanvas*, const void*) {}
     void DrawRect(ICanvas* canvas, XRect& rect, WPixel colour);
     void CheckHasLightingEffect(ICanvas* canvas);
+    // The text after the last '/' or '\\' of the path, cut to fit `size` bytes with its end;
+    // empty without a separator or when the only one is the first character.
+    static void ExtractDirNameFromPath(const char* path, char* out, size_t size);
     // The whole map drawn cell by cell and shrunk by scale; empty when a canvas cannot be made.
     boost::shared_ptr<IBitmap> RenderWorldBitmap(long scale);
     // Where SaveMap writes a cut: the writable folder's "Data/Map/"; empty for a name

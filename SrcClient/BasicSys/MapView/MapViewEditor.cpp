@@ -12,6 +12,7 @@
 #include "IClientGlobal.h"
 #include "IRenderSystem.h"
 #include "ITrace.h"
+#include "Xutil.h"
 #include "MapItem/MapItem.h"
 #include "MapView/MapDrawSettings.h"
 #include "MapView/MapView.h"
@@ -65,6 +66,17 @@ std::string MapView::MapCutPath(const std::string& name, long c0, long r0) const
                                 int(c0), int(r0));
     if (n < 0 || size_t(n) >= sizeof(file)) return std::string();
     return XFS::ToInternalPath(file);
+}
+
+void MapView::ExtractDirNameFromPath(const char* path, char* out, size_t size) {
+    if (!out || size == 0) return;
+    out[0] = '\0';
+    if (!path) return;
+    const char* last = nullptr;
+    for (const char* c = path; *c; ++c)
+        if (*c == '/' || *c == '\\') last = c;
+    if (!last || last == path) return;  // none, or only the first character
+    Xstrcpyn(out, last + 1, size);
 }
 
 bool MapView::SaveMap(const std::string& name, long c0, long r0, long c1, long r1) {

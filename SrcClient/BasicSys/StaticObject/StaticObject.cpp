@@ -44,6 +44,8 @@ boost::shared_ptr<IResource> StaticObject::RequestRes() {
     return m_picture;
 }
 
+bool StaticObject::ChangePalette(enPaletteType) { return static_cast<bool>(m_picture); }
+
 bool StaticObject::Create(SStaticObjectCreateContext* context) {
     if (!context) return false;
     SetResID(context->GetResID());
@@ -69,6 +71,16 @@ bool StaticObject::OnSerialize(bool store, basic_buffer& buffer) {
     if (buffer.avail_size() >= n) {
         SStaticObjectCreateContext record;
         std::memcpy(&record, buffer.current(), n);
+        // A record of a map file names a row of the static table; one that names none
+        // is not placed.
+        const std::string resId = record.GetResID();
+        if (!DisplayMgr::GetInstance()->FindStaticObjectConfig(resId)) {
+            if (g_pTrace)
+                g_pTrace->TraceErrorLn("ERROR: StaticObject::OnSerialize(bRead), unknown ResID '%s', item skipped",
+                                       resId.c_str());
+            buffer.skip(n);
+            return false;
+        }
         if (!Create(&record) && g_pTrace)
             g_pTrace->TraceErrorLn("ERROR: StaticObject::OnSerialize(bRead), create item failed!");
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ITimeAxis.h"
+#include "Creature/ICreatureView.h"
 #include "MapItem/AnchorRenderEntity.h"
 #include "XGeometry.h"
 
@@ -33,10 +34,13 @@ public:
 
     virtual bool Create(SStaticObjectCreateContext* context);
     void OnTimer(unsigned long) override {}
+    // Static pictures have no palettes: answers whether the picture exists.
+    virtual bool ChangePalette(enPaletteType kind);
     virtual bool PlayThrowGoodsAni() { return false; }
 
     enMapItemClassID GetClassID() const override { return MIC_STATIC_OBJECT; }
-    // true writes the 46-byte record, false reads it; both answer true.
+    // true writes the 46-byte record, false reads it; both answer true, except a read
+    // record whose ResID the static table does not hold (false: the item is skipped).
     bool OnSerialize(bool store, basic_buffer& buffer) override;
     // The context must be a whole SStaticObjectCreateContext.
     bool Create(SMapItemViewCreateContext* context) override;

@@ -133,6 +133,18 @@ bool ExtractEntries(const char* archivePath, const std::string& destination,
             ok = false;
             break;
         }
+        if (relative.empty() || relative == "/") {
+            if (g_pTrace) g_pTrace->TraceErrorLn("Extract7zPack: entry '%s' names no file in the folder, refused", name);
+            ok = false;
+            break;
+        }
+        const mode_t type = archive_entry_filetype(entry);
+        if (type != AE_IFDIR && type != AE_IFREG) {
+            if (g_pTrace)
+                g_pTrace->TraceErrorLn("Extract7zPack: entry %s is not a plain file or folder, refused", name);
+            ok = false;
+            break;
+        }
         const std::string outputPath = destination + relative;
 
         if (isFolder) {
@@ -176,7 +188,10 @@ bool ExtractEntries(const char* archivePath, const std::string& destination,
                                            outputPath, dataRc);
                 ok = false;
             }
-            if (!ok) break;
+            if (!ok) {
+                XFS::DeleteFileX(outputPath, false);  // never leave wrong bytes in place
+                break;
+            }
         }
         ++done;
         if (callback) callback(name.c_str(), isFolder, done, total, user);

@@ -1,9 +1,11 @@
 #include "FileSystem/Unzipper.h"
 
 #include <unzip.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "FileSystem/ArchiveEntryPath.h"
 #include "FileSystem/XFS.h"
@@ -13,6 +15,52 @@
 namespace {
 
 unzFile Zip(void* p) { return static_cast<unzFile>(p); }
+
+const ZPOS64_T kZip64Marker = 0xFFFFFFFFu;
+
+uint64_t ReadLE64(const unsigned char* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// The zip library leaves a 32-bit size at 0xFFFFFFFF when the entry's zip64 extra field
+// (id 1) carries it: take it from there. False when the field does not carry a size the
+// entry marks as stored there.
+bool ReadZip64Sizes(unzFile zip, unz_file_info64& raw) {
+    const bool wantUncompressed = raw.uncompressed_size == kZip64Marker;
+    const bool wantCompressed = raw.compressed_size == kZip64Marker;
+    if (!wantUncompressed && !wantCompressed) return true;
+    std::vector<unsigned char> extra(raw.size_file_extra);
+    unz_file_info64 again;
+    if (!extra.empty() &&
+        unzGetCurrentFileInfo64(zip, &again, nullptr, 0, extra.data(), static_cast<uLong>(extra.size()), nullptr,
+                                0) != UNZ_OK)
+        return false;
+    size_t at = 0;
+    while (at + 4 <= extra.size()) {
+        const unsigned id = extra[at] | (extra[at + 1] << 8);
+        const size_t size = extra[at + 2] | (extra[at + 3] << 8);
+        const size_t data = at + 4;
+        if (data + size > extra.size()) break;
+        if (id == 1) {
+            size_t field = data;
+            const size_t end = data + size;
+            if (wantUncompressed) {
+                if (field + 8 > end) return false;
+                raw.uncompressed_size = ReadLE64(&extra[field]);
+                field += 8;
+            }
+            if (wantCompressed) {
+                if (field + 8 > end) return false;
+                raw.compressed_size = ReadLE64(&extra[field]);
+            }
+            return true;
+        }
+        at = data + size;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -106,6 +154,10 @@ bool Unzipper::GetFileInfo(UZ_FileInfo& info) {
     if (unzGetCurrentFileInfo64(Zip(m_zip), &raw, info.name, sizeof(info.name) - 1, nullptr, 0, info.comment,
                                 sizeof(info.comment) - 1) != UNZ_OK)
         return false;
+    if (!ReadZip64Sizes(Zip(m_zip), raw)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s has no zip64 field for its sizes, refused", info.name);
+        return false;
+    }
     for (char* c = info.name; *c; ++c)
         if (*c == '\\') *c = '/';
     info.versionMadeBy = static_cast<uint32_t>(raw.version);
@@ -159,10 +211,19 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
     }
     if (!info.isFolder && ignorePath) name = StringUtil::ExtractPathLastName(name);
 
-    // The entry must stay inside the folder.
+    // The entry must stay inside the folder, name something in it and not be a link.
     std::string relative;
     if (!MakeSafeEntryPath(name, relative)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s leaves the folder, refused", name);
+        return false;
+    }
+    if (relative.empty() || relative == "/") {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry '%s' names no file in the folder, refused", info.name);
+        return false;
+    }
+    const uint32_t unixMode = info.externalAttributes >> 16;
+    if ((info.versionMadeBy >> 8) == 3 && (unixMode & 0170000) == 0120000) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s is a symbolic link, refused", info.name);
         return false;
     }
 
@@ -179,7 +240,10 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
 
     StringUtil::Replace(destination, '\\', '/');
     const std::string holder = StringUtil::ExtractDirName(XFS::GetFullPath(destination, packaged));
-    if (!holder.empty() && !XFS::CreateDirectoryX(holder, packaged)) return false;
+    if (!holder.empty() && !XFS::CreateDirectoryX(holder, packaged)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Create folder fail 2, folder name: %s", holder);
+        return false;
+    }
     // The zip library hands out bytes it cannot decode as they are: take only stored and
     // deflated entries, unencrypted.
     if ((info.compressionMethod != 0 && info.compressionMethod != Z_DEFLATED) || (info.flags & 1)) {
@@ -189,10 +253,18 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
         return false;
     }
     unz_file_info64 sizes;
-    if (unzGetCurrentFileInfo64(Zip(m_zip), &sizes, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    if (unzGetCurrentFileInfo64(Zip(m_zip), &sizes, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        !ReadZip64Sizes(Zip(m_zip), sizes)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s has no readable sizes, refused", info.name);
+        return false;
+    }
     FILE* out = XFS::OpenFileX(destination, "wb", packaged);
-    if (!out) return false;
+    if (!out) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s: cannot write %s", info.name, destination);
+        return false;
+    }
     if (unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s cannot be opened in the archive", info.name);
         std::fclose(out);
         XFS::DeleteFileX(destination, packaged);
         return false;
@@ -204,18 +276,38 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
     char block[2048];  // this call's own copy buffer
     bool ok = false;
     uint64_t written = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
     for (;;) {
         const int n = unzReadCurrentFile(Zip(m_zip), block, sizeof(block));
         if (n == 0) {
             ok = true;
             break;
         }
-        if (n < 0) break;
-        written += static_cast<uint64_t>(n);  // never more than declared: the library stops there
-        if (std::fwrite(block, 1, static_cast<size_t>(n), out) < static_cast<size_t>(n)) break;
+        if (n < 0) {
+            if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s does not decode (error %d)", info.name, n);
+            break;
+        }
+        written += static_cast<uint64_t>(n);
+        // The library stops at the size it read itself, which for a zip64 entry may be
+        // the 0xFFFFFFFF marker: stop at the real one.
+        if (written > sizes.uncompressed_size) {
+            if (g_pTrace)
+                g_pTrace->TraceErrorLn("Unzip: entry %s gives more than the %llu bytes it declares", info.name,
+                                       static_cast<unsigned long long>(sizes.uncompressed_size));
+            break;
+        }
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(block), static_cast<uInt>(n));
+        if (std::fwrite(block, 1, static_cast<size_t>(n), out) < static_cast<size_t>(n)) {
+            if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: write of %s failed", destination);
+            break;
+        }
     }
-    if (std::fclose(out) != 0) ok = false;
-    // The library checks the checksum only once the declared size has been read.
+    if (std::fclose(out) != 0) {
+        if (ok && g_pTrace) g_pTrace->TraceErrorLn("Unzip: write of %s failed", destination);
+        ok = false;
+    }
+    // The library checks the checksum only once the size it knows has been read, so the
+    // checksum of what was written is checked here as well.
     if (ok && written != sizes.uncompressed_size) {
         if (g_pTrace)
             g_pTrace->TraceErrorLn("Unzip: entry %s gave %llu bytes of the %llu it declares", info.name,
@@ -223,7 +315,7 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
                                    static_cast<unsigned long long>(sizes.uncompressed_size));
         ok = false;
     }
-    if (unzCloseCurrentFile(Zip(m_zip)) != UNZ_OK) {
+    if (unzCloseCurrentFile(Zip(m_zip)) != UNZ_OK || (ok && crc != sizes.crc)) {
         if (ok && g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s does not match its checksum", info.name);
         ok = false;
     }

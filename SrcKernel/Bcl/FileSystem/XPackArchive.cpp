@@ -452,7 +452,16 @@ bool XPackArchive::__ExtractDir(const std::string& dir, const std::string& targe
             if (g_pTrace) g_pTrace->TraceErrorLn("XPackArchive: entry %s leaves the folder, refused", n);
             return false;
         }
-        if (!ExtractFile(n, target + "/" + n)) return false;
+        if (relative.empty() || relative.back() == '/') {
+            if (g_pTrace) g_pTrace->TraceErrorLn("XPackArchive: entry '%s' names no file in the folder, refused", n);
+            return false;
+        }
+        const std::string destination = target + "/" + relative;
+        if (!ExtractFile(n, destination)) {
+            if (g_pTrace) g_pTrace->TraceErrorLn("XPackArchive: entry %s could not be extracted to %s", n, destination);
+            XFS::DeleteFileX(destination, false);  // never leave part of it behind
+            return false;
+        }
         extracted.insert(Upper(n));
     }
     for (const std::string& d : ListDirectories(dir))

@@ -304,8 +304,16 @@ bool ResScript::WriteObjects(IResObject* object, IFileStreamPtr& stream, int dep
         out.Line(0, "\n");
         out.Line(d, "Object " + name + (type.empty() ? "" : ":" + type) + " = " + std::to_string(id) + "\n");
         out.Line(d, "{\n");
-        for (std::string key = child->GetFirstProperty(); !key.empty(); key = child->GetNextProperty())
-            out.Line(d, "\t" + key + " = " + child->GetPropertyString(key.c_str(), "") + "\n");
+        // Walked by count: an empty key is a property like any other, not the end.
+        const int properties = child->GetPropertyCount();
+        for (int k = 0; k < properties; ++k) {
+            const std::string key = k == 0 ? child->GetFirstProperty() : child->GetNextProperty();
+            const std::string value = child->GetPropertyString(key.c_str(), "");
+            if (!key.empty())
+                out.Line(d, "\t" + key + " = " + value + "\n");
+            else if (g_pTrace)  // the reader refuses such a line, and with it the whole file
+                g_pTrace->TraceLn("object %s (id %d): property without a key not written (value %s)", name, id, value);
+        }
         if (child->GetSubObjectCount() > 0)
             stack.push_back(Frame{child, 0, d + 1});
         else

@@ -13,31 +13,6 @@
 #include "script/ResScript.h"
 #include "tables/CsvScript.h"
 
-namespace {
-
-// Runs one request with the loader switched to synchronous mode, then restores the mode.
-boost::shared_ptr<IResource> RequestSync(enResourceType type, const char* path, bool forceNew, bool flagA,
-                                         bool flagB, bool packaged) {
-    IResourceRequester* requester = GetResourceRequester();
-    if (!requester) {
-        if (g_pTrace) g_pTrace->TraceErrorLn("no resource manager to load %s", path);
-        return boost::shared_ptr<IResource>();
-    }
-    ResourceLoadThread* loader = ResourceLoadThread::GetInstance();
-    const bool saved = loader->GetLoadMode();
-    loader->SetSyncLoadMode(true);
-    boost::shared_ptr<IResource> res;
-    try {
-        res = requester->RequestResource(type, path, forceNew, "", false, nullptr, flagA, flagB, packaged);
-    } catch (...) {
-        loader->SetSyncLoadMode(saved);
-        throw;
-    }
-    loader->SetSyncLoadMode(saved);
-    return res;
-}
-
-}  // namespace
 
 IScriptUpdateManager* GetScriptManager() { return ScriptUpdateManager::GetInstance(); }
 
@@ -47,6 +22,38 @@ ScriptUpdateManager* ScriptUpdateManager::GetInstance() {
 }
 
 ScriptUpdateManager::ScriptUpdateManager() : m_sinks(11), m_nesting(0) {}
+
+// Runs one request with the loader switched to synchronous mode, then restores the mode.
+// A synchronous load is finished when the request returns, so an empty answer means the
+// file did not load; the resource manager keeps such an entry for good, so the next
+// request of that path asks for a new resource and the file is read again.
+boost::shared_ptr<IResource> ScriptUpdateManager::__RequestSync(enResourceType type, const char* path, bool forceNew,
+                                                                bool flagA, bool flagB, bool packaged) {
+    IResourceRequester* requester = GetResourceRequester();
+    if (!requester) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("no resource manager to load %s", path);
+        return boost::shared_ptr<IResource>();
+    }
+    const std::string key = ConvertPathToInnerFormat(path);
+    if (m_failed.count(key)) forceNew = true;
+    ResourceLoadThread* loader = ResourceLoadThread::GetInstance();
+    const bool saved = loader->GetLoadMode();
+    loader->SetSyncLoadMode(true);
+    boost::shared_ptr<IResource> res;
+    try {
+        res = requester->RequestResource(type, path, forceNew, "", false, nullptr, flagA, flagB, packaged);
+    } catch (...) {
+        loader->SetSyncLoadMode(saved);
+        m_failed.insert(key);
+        throw;
+    }
+    loader->SetSyncLoadMode(saved);
+    if (res)
+        m_failed.erase(key);
+    else
+        m_failed.insert(key);
+    return res;
+}
 
 ScriptUpdateManager::~ScriptUpdateManager() { m_sinks.clear(); }
 
@@ -60,7 +67,9 @@ void ScriptUpdateManager::RegisterSink(const char* path, IScriptUpdateSink* sink
     const std::string key = ConvertPathToInnerFormat(path);
     auto it = m_sinks.find(key);
     if (it == m_sinks.end()) {
-        m_sinks[key].sinks.push_back(sink);
+        SCRIPT_INFO& info = m_sinks[key];
+        info.sinks.push_back(sink);
+        info.path = path;
         return;
     }
     std::vector<IScriptUpdateSink*>& list = it->second.sinks;
@@ -87,17 +96,17 @@ boost::shared_ptr<IResScript> ScriptUpdateManager::LoadResScript(const char* pat
                                                                  bool reload, bool packaged) {
     if (!path) return boost::shared_ptr<IResScript>();
     return boost::dynamic_pointer_cast<IResScript>(
-        RequestSync(RT_RES_SCRIPT, path, reload, autoId, createIfMissing, packaged));
+        __RequestSync(RT_RES_SCRIPT, path, reload, autoId, createIfMissing, packaged));
 }
 
-boost::shared_ptr<ICsvScript> ScriptUpdateManager::LoadCSVScript(const char* path) {
+boost::shared_ptr<ICsvScript> ScriptUpdateManager::LoadCSVScript(const char* path, bool reload) {
     if (!path) return boost::shared_ptr<ICsvScript>();
-    return boost::dynamic_pointer_cast<ICsvScript>(RequestSync(RT_CSV, path, false, false, false, false));
+    return boost::dynamic_pointer_cast<ICsvScript>(__RequestSync(RT_CSV, path, reload, false, false, false));
 }
 
-boost::shared_ptr<ICsvScript> ScriptUpdateManager::LoadTxtScript(const char* path) {
+boost::shared_ptr<ICsvScript> ScriptUpdateManager::LoadTxtScript(const char* path, bool reload) {
     if (!path) return boost::shared_ptr<ICsvScript>();
-    return boost::dynamic_pointer_cast<ICsvScript>(RequestSync(RT_TXT, path, false, false, false, false));
+    return boost::dynamic_pointer_cast<ICsvScript>(__RequestSync(RT_TXT, path, reload, false, false, false));
 }
 
 boost::shared_ptr<IResource> ScriptUpdateManager::ResScriptObject(const std::string& path, bool autoId,
@@ -114,23 +123,23 @@ boost::shared_ptr<IResource> ScriptUpdateManager::TxtScriptObject(const std::str
 }
 
 bool ScriptUpdateManager::Load(const char* path, boost::shared_ptr<ICsvScript>* table,
-                               boost::shared_ptr<IResScript>* script) {
+                               boost::shared_ptr<IResScript>* script, bool reload) {
     const size_t len = path ? std::strlen(path) : 0;
     if (len <= 2) return false;
     const char* ext = path + len - 3;
     if (Xstricmp(ext, "SCP") == 0 || Xstricmp(ext, "RES") == 0) {
         if (!script) return false;
-        *script = LoadResScript(path, false, false, false, false);
+        *script = LoadResScript(path, false, false, reload, false);
         return static_cast<bool>(*script);
     }
     if (Xstricmp(ext, "CSV") == 0) {
         if (!table) return false;
-        *table = LoadCSVScript(path);
+        *table = LoadCSVScript(path, reload);
         return static_cast<bool>(*table);
     }
     if (Xstricmp(ext, "TXT") == 0) {
         if (!table) return false;
-        *table = LoadTxtScript(path);
+        *table = LoadTxtScript(path, reload);
         return static_cast<bool>(*table);
     }
     return false;
@@ -158,15 +167,20 @@ bool ScriptUpdateManager::UpdateScript(const char* path) {
 bool ScriptUpdateManager::__Deliver(const char* path, bool update) {
     const char* failText = update ? "错误: 脚本更新管理器更新脚本 %s 失败!" : "错误: 脚本更新管理器装载脚本 %s 失败!";
     const std::string key = ConvertPathToInnerFormat(path);
-    if (m_sinks.find(key) == m_sinks.end()) {
+    auto entry = m_sinks.find(key);
+    if (entry == m_sinks.end()) {
         if (g_pTrace) g_pTrace->TraceErrorLn(failText, path);
         return false;
     }
+    // Paths differ in case only; the file system may not, so an update reads the file
+    // under the name it was registered with.
+    const std::string file = update && !entry->second.path.empty() ? entry->second.path : std::string(path);
     boost::shared_ptr<ICsvScript> table;
     boost::shared_ptr<IResScript> script;
     bool loaded = false;
     try {
-        loaded = Load(path, &table, &script);
+        // Every delivery reads the file: a reload must see what changed on disk.
+        loaded = Load(file.c_str(), &table, &script, true);
     } catch (const std::exception& e) {
         if (g_pTrace) g_pTrace->TraceErrorLn("%s: %s", path, e.what());
     } catch (...) {

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include <boost/unordered_map.hpp>
+#include <boost/unordered_set.hpp>
+
+#include "IResource.h"
 
 #include "script/IScriptUpdateManager.h"
 
 struct SCRIPT_INFO {
     std::vector<IScriptUpdateSink*> sinks;  // not owned
+    std::string path;                        // as first registered: an update reads this file
 };
 
 class ScriptUpdateManager : public IScriptUpdateManager {
@@ -31,16 +35,21 @@ public:
 
     void RegisterSink(const char* path, IScriptUpdateSink* sink);
     void UnRegisterSink(const char* path, IScriptUpdateSink* sink);
-    boost::shared_ptr<ICsvScript> LoadCSVScript(const char* path);
-    boost::shared_ptr<ICsvScript> LoadTxtScript(const char* path);
+    // `reload` reads the file again even when the resource manager holds it.
+    boost::shared_ptr<ICsvScript> LoadCSVScript(const char* path, bool reload = false);
+    boost::shared_ptr<ICsvScript> LoadTxtScript(const char* path, bool reload = false);
     // Loads by the last three characters of the path: SCP, RES, CSV or TXT.
-    bool Load(const char* path, boost::shared_ptr<ICsvScript>* table, boost::shared_ptr<IResScript>* script);
+    bool Load(const char* path, boost::shared_ptr<ICsvScript>* table, boost::shared_ptr<IResScript>* script,
+              bool reload = false);
     // '\\' becomes '/', then ASCII letters are lower-cased.
     static std::string ConvertPathToInnerFormat(const std::string& path);
 
 private:
     bool __Deliver(const char* path, bool update);
+    boost::shared_ptr<IResource> __RequestSync(enResourceType type, const char* path, bool forceNew, bool flagA,
+                                               bool flagB, bool packaged);
 
     boost::unordered_map<std::string, SCRIPT_INFO> m_sinks;
+    boost::unordered_set<std::string> m_failed;  // inner paths whose last load failed
     int m_nesting;
 };

@@ -116,17 +116,28 @@ tagTexture2DGroup ResourceMgr::CreateTextureFromMemory(const std::string& path, 
             break;
         }
     }
+    // Whatever the route, a file that does not decode is named: everything drawn with its
+    // texture would otherwise show nothing without a word.
+    auto undecodable = [&]() {
+        if (g_pTrace) g_pTrace->TraceErrorLn("fail to decode texture %s (%d bytes)", path, size);
+    };
     if (route == ROUTE_PVR) {
         group.color = CreatePVRTextureFromMemory(data, size);
+        if (!group.color) undecodable();
         return group;
     }
     if (route == ROUTE_ETF) {
         EtfFile etf;
-        return etf.CreateTextureFromMemory(data, size);
+        group = etf.CreateTextureFromMemory(data, size);
+        if (!group.color) undecodable();
+        return group;
     }
     engine::AutoreleaseScope scope;  // the decoded pixels go as soon as they are uploaded
     engine::Image* image = engine::Image::create();
-    if (!image->initWithData(data, size_t(size), format, 0, 0, 8, true)) return group;
+    if (!image->initWithData(data, size_t(size), format, 0, 0, 8, true)) {
+        undecodable();
+        return group;
+    }
     EngineTexture* tex = EngineTexture::create();
     if (!tex->initWithImage(*image)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("fail to init image %s", path);

@@ -114,10 +114,10 @@ TEST(PythonScriptTest, ErrorTextsWithAndWithoutTraceback) {
     EXPECT_TRUE(HasError(host.trace, "[err.py] call function [to_int] failed: [Error Message:\r\n"
                                      "ValueError:invalid literal for int() with base 10: 'x']"));
 
-    // An exception instance gives nothing after the colon; entries outermost first.
+    // An exception instance gives its str(); entries outermost first.
     EXPECT_FALSE(s.RunFunction("err.py", "boom", s.GetPythonObjectPtr(Py_BuildValue("(i)", 3), true)));
     const std::string file = host.ScriptDir() + "/err.py";
-    EXPECT_TRUE(HasError(host.trace, "[err.py] call function [boom] failed: [Error Message:\r\nKeyError:\r\n"
+    EXPECT_TRUE(HasError(host.trace, "[err.py] call function [boom] failed: [Error Message:\r\nKeyError:3\r\n"
                                      "Traceback:\r\nboom: " + file + "(# 3)\r\ninner: " + file + "(# 5)\r\n]"));
 
     // A missing function calls nothing.
@@ -125,6 +125,30 @@ TEST(PythonScriptTest, ErrorTextsWithAndWithoutTraceback) {
     EXPECT_TRUE(HasError(host.trace, "[err.py] call function [nope] failed: [NoError Or Unknown]"));
     EXPECT_EQ(host.Host().GetScriptError(), "NoError Or Unknown");
     EXPECT_FALSE(PyErr_Occurred());
+}
+
+TEST(PythonScriptTest, SyntaxErrorsNameTheirFileAndLine) {
+    ScriptTestHost host;
+    host.AddFunction("Broken", "broken.py", "f");
+    host.AddScript("broken.py", "x = 1\n\ndef f(:\n    pass\n");
+    ASSERT_TRUE(host.Start());
+    EXPECT_FALSE(host.Host().RunFuncByName("Broken", PyObjectPtr()));
+    const std::string file = host.ScriptDir() + "/broken.py";
+    EXPECT_TRUE(host.trace.Has(TL_ERROR, "[broken.py] load from file error [Error Message:\r\nSyntaxError:invalid syntax (" +
+                                             file + ", line 3)"))
+        << (host.trace.Texts().empty() ? "" : host.trace.Texts().back());
+}
+
+TEST(PythonScriptTest, AScriptHiddenByALibraryModuleIsTracedWithBothFiles) {
+    ScriptTestHost host;
+    host.AddScript("json.py", "def mine():\n    return 1\n");
+    host.AddScript("calc.py", "x = 1\n");
+    ASSERT_TRUE(host.Start());
+    const std::string library = host.Eval("__import__('json').__file__");
+    ASSERT_GT(library.size(), 2u);
+    EXPECT_TRUE(host.trace.Has(TL_NORMAL, "Warning: script " + host.ScriptDir() + "/json.py is shadowed by " +
+                                             library.substr(1, library.size() - 2) + " and is not loaded"));
+    EXPECT_FALSE(host.trace.HasAnyLevel("calc.py is shadowed"));
 }
 
 TEST(PythonScriptTest, ModuleKeysAreTheLowerCasedFileText) {
@@ -168,7 +192,7 @@ TEST(PythonScriptTest, ClassObjectsAndMethodArguments) {
     EXPECT_EQ(Text(s.RunClassFunction(form, "take", PyObjectPtr())), "()");
     EXPECT_EQ(Text(s.RunClassFunction(form, "take", s.GetPythonObjectPtr(PyLong_FromLong(9), true))), "(9,)");
     EXPECT_FALSE(s.RunClassFunction(form, "fail", PyObjectPtr()));
-    EXPECT_TRUE(host.trace.Has(TL_ERROR, "class [Form] call function [fail] failed: [Error Message:\r\nRuntimeError:"));
+    EXPECT_TRUE(host.trace.Has(TL_ERROR, "class [Form] call function [fail] failed: [Error Message:\r\nRuntimeError:no\r\n"));
     host.trace.Clear();
     EXPECT_FALSE(s.RunClassFunction(PyObjectPtr(), "take", PyObjectPtr()));
     EXPECT_TRUE(host.trace.Lines().empty());

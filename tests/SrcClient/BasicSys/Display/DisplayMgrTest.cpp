@@ -5,6 +5,10 @@
 #include "Display/DisplayMgr.h"
 #include "Sound/SoundEngine.h"
 #include "SrcClient/BasicSys/DisplayTestFixture.h"
+#include "SrcClient/BasicSys/Map/FakeMapView.h"
+#include "support/ScriptTestHost.h"
+#include "ICanvas.h"
+#include "IRenderSystem.h"
 #include "StaticObject/StaticObject.h"
 #include "memory/HeapMgr.h"
 
@@ -70,7 +74,66 @@ TEST_F(DisplayMgrTest, AMissingTableFailsStartAndAMissingSoundTableGivesTheNullE
     EXPECT_NE(sound, static_cast<ISoundEngine*>(SoundEngine::GetInstance()));
     EXPECT_FALSE(sound->PlayXSound("die"));
     EXPECT_TRUE(DisplayMgr::GetInstance()->GetStaticObjectConfig("tree")->layer == 40) << "earlier tables stay";
+
     delete static_cast<NullSoundEngine*>(sound);
+
+    // The failure is not kept: once the file is there, a retried start reads it.
+    WriteData("Data/Configs/Magic.txt", Head(36) + "fire\tData/Effect/fire.plist\n");
+    ASSERT_TRUE(CreateDisplayMgr(3, &out));
+    EXPECT_TRUE(DisplayMgr::GetInstance()->GetMagicConfig("fire"));
+    sound = DisplayMgr::GetInstance()->GetSoundEngine();
+    EXPECT_NE(sound, static_cast<ISoundEngine*>(SoundEngine::GetInstance()));
+    delete static_cast<NullSoundEngine*>(sound);
+}
+
+TEST_F(DisplayMgrTest, ReloadsReadTheChangedTablesFromDisk) {
+    DisplayMgr* mgr = DisplayMgr::GetInstance();
+    IDisplayMgr* out = nullptr;
+    ASSERT_TRUE(CreateDisplayMgr(3, &out));
+    ASSERT_EQ(mgr->GetStaticObjectList().size(), 2u);
+    WriteData("Data/Configs/Static.txt", Head(9) + "s\trock\tData/Pic/rock.png\t1,2\t30\t\t\t0\t\n");
+    WriteData("Data/Configs/Part.txt", Head(4) + "b2\tData/Part/b2.plist\t0\t1\n");
+    WriteData("Data/Configs/Particle.txt", Head(4) + "b2\tq.plist\t3,4\n");
+    ASSERT_TRUE(mgr->ReloadStaticObjectConfig());
+    EXPECT_EQ(mgr->GetStaticObjectList().size(), 1u);
+    EXPECT_EQ(mgr->GetStaticObjectConfig("rock")->layer, 30);
+    ASSERT_TRUE(mgr->ReloadCreaturePartConfig());
+    EXPECT_FALSE(mgr->GetCreaturePartConfig("b1"));
+    ASSERT_TRUE(mgr->GetCreaturePartConfig("b2"));
+    EXPECT_EQ(mgr->GetCreaturePartConfig("b2")->particles.size(), 1u);
+
+    // An editor's add, save and reload keeps what was saved.
+    ASSERT_TRUE(mgr->SaveStaticObjectConfig());
+    ASSERT_TRUE(mgr->ReloadStaticObjectConfig());
+    EXPECT_EQ(mgr->GetStaticObjectConfig("rock")->anchor, XPoint(1, 2));
+    mgr->Release();
+}
+
+class ShiftedMapView : public FakeMapView {
+public:
+    XPoint ScreenToWorld(const XPoint& p) override { return XPoint(p.x + 1000, p.y + 500); }
+};
+
+TEST(ConvertScreenToWorldEntry, GoesThroughTheClientsMapViewOrGivesThePointBack) {
+    IClientGlobal* previous = gp;
+    gp = nullptr;
+    int wx = 0, wy = 0;
+    ConvertScreenToWorld(12, 34, wx, wy);
+    EXPECT_EQ(XPoint(wx, wy), XPoint(12, 34));
+
+    ShiftedMapView view;
+    ScriptTestServices services;
+    ScriptTestGlobal global(&services);
+    gp = &global;
+    ConvertScreenToWorld(12, 34, wx, wy);
+    EXPECT_EQ(XPoint(wx, wy), XPoint(12, 34)) << "no map view";
+    services.mapView = &view;
+    ConvertScreenToWorld(12, 34, wx, wy);
+    // y is counted down from the top of the screen canvas first.
+    ICanvas* screen = GetRenderSystem() ? GetRenderSystem()->GetCanvas() : nullptr;
+    const int top = screen ? int(screen->GetHeight()) - 34 : 34;
+    EXPECT_EQ(XPoint(wx, wy), XPoint(1012, top + 500));
+    gp = previous;
 }
 
 TEST(DisplayMgrFlags, DrawFlagsKeepTheHideMaskInStep) {
@@ -142,6 +205,15 @@ TEST_F(DisplayMgrTest, FactoryMakesStaticObjectsByClassIdAndTracesTheRest) {
     EXPECT_TRUE(tree->GetOccupantInfo());
     EXPECT_EQ(static_cast<StaticObject*>(tree.get())->GetAnchor(), XPoint(10, 20));
 
+    // A record naming no row of the table is traced and not made.
+    SStaticObjectCreateContext ghost;
+    std::strcpy(ghost.ResID, "ghost");
+    basic_buffer ghostBuf(&ghost, sizeof(ghost));
+    trace.Clear();
+    EXPECT_FALSE(mgr->CreateItem(MIC_STATIC_OBJECT, ghostBuf));
+    EXPECT_TRUE(trace.Has(TL_ERROR, "ERROR: StaticObject::OnSerialize(bRead), unknown ResID 'ghost', item skipped"));
+    EXPECT_EQ(ghostBuf.size(), 46u) << "the record is passed over";
+
     trace.Clear();
     EXPECT_FALSE(mgr->CreateItem(MIC_REJECTED, buf));
     EXPECT_TRUE(trace.Has(TL_ERROR, "invalid cls id 1"));
@@ -196,6 +268,9 @@ TEST_F(DisplayMgrTest, StaticObjectsWriteTheirRecordAndFollowTheirConfiguration)
     EXPECT_TRUE(o.OnSerialize(false, readShort));
     EXPECT_TRUE(readShort.fail());
     EXPECT_EQ(o.GetResID(), std::string(35, 'r')) << "a short record is not read";
+
+    StaticObject bare;
+    EXPECT_FALSE(bare.ChangePalette(PT_SELECTED)) << "no picture";
     DisplayMgr::GetInstance()->Release();
 }
 

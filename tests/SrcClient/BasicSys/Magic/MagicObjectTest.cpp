@@ -65,7 +65,7 @@ TEST_F(MagicObjectTest, ShakesOnItsFrameOncePerPassAndNotInTheEndPhase) {
 TEST_F(MagicObjectTest, EndStartsFollowUpsTellsTheListenerAndLeavesTheMap) {
     RecordingTrace& trace = host.trace;
     MagicObjectConfig& row = AddMagic("bolt", 1);
-    row.endEffects = {"spark", "", "404", "smoke"};
+    row.endEffects = {"spark", "", "404", "ice_nova", "smoke"};
     AddMagic("spark", 2);
     AddMagic("smoke", 2);
     boost::shared_ptr<MagicObject> m = Make("bolt", 1);
@@ -81,6 +81,7 @@ TEST_F(MagicObjectTest, EndStartsFollowUpsTellsTheListenerAndLeavesTheMap) {
     EXPECT_EQ(listener.events,
               (std::vector<std::string>{"follow spark after bolt", "follow smoke after bolt", "over bolt"}));
     EXPECT_TRUE(trace.Has(TL_ERROR, "fail to create magic 404"));
+    EXPECT_TRUE(trace.Has(TL_ERROR, "fail to create magic ice_nova")) << "the id as written, not its number";
     ASSERT_EQ(map.added.size(), 3u);
     for (size_t k = 1; k < 3; ++k) EXPECT_EQ(map.added[k]->GetPreciseWorld(), where);
     ASSERT_EQ(map.removed.size(), 1u);

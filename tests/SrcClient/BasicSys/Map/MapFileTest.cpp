@@ -124,6 +124,36 @@ TEST(MapFile, UnknownClassesAreSkippedRecordByRecord) {
     EXPECT_TRUE(trace.HasAnyLevel("clsID = 11,@Tile(1,0)"));
 }
 
+// Answers the magic class whatever it was made as, as a transport does.
+class TransportItem : public TestItem {
+public:
+    TransportItem() : TestItem(MIC_TRANSPORT, "") {}
+    enMapItemClassID GetClassID() const override { return MIC_MAGIC_OBJECT; }
+};
+
+class TransportFactory : public TestFactory {
+public:
+    boost::shared_ptr<IMapItemView> CreateItem(enMapItemClassID id, basic_buffer& buffer) override {
+        if (id != MIC_TRANSPORT) return TestFactory::CreateItem(id, buffer);
+        calls.push_back(int(id));
+        auto item = boost::make_shared<TransportItem>();
+        if (!item->OnSerialize(false, buffer)) return {};
+        return item;
+    }
+};
+
+TEST(MapFile, EachItemKeepsItsClassThroughALoadAndSave) {
+    Bytes f;
+    f.header(0, 64, 32).u32(148).u16(1).u8(0).u16(0x2001).u8(3).item(6, "boat", 1, 2).item(2, "fx", 0, 0).item(0, "tree", 0, 0);
+    f.patch32(0, uint32_t(f.b.size()));
+    TransportFactory factory;
+    MapContainer map;
+    ASSERT_TRUE(Load(map, f.b, &factory));
+    EXPECT_EQ(factory.calls, (std::vector<int>{6, 2, 0}));
+    ASSERT_EQ(map.GetTile(1, 0)->GetItemList().size(), 3u);
+    EXPECT_EQ(Save(map), f.b) << "the transport record stays class 6";
+}
+
 TEST(MapFile, BadHeadersAreRefusedWithoutAllocating) {
     struct Case {
         uint32_t total, version;

@@ -82,6 +82,30 @@ protected:
     RecordingTrace trace;
 };
 
+TEST(MapViewPaths, ExtractDirNameFromPathTakesTheLastPieceWithinTheBuffer) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"Data/Map/town", "town"}, {"Data\\Terrain\\forest", "forest"}, {"a/b\\c", "c"},
+        {"plain", ""},             {"/root", ""},                        {"dir/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        char out[32] = "old";
+        MapView::ExtractDirNameFromPath(c.path, out, sizeof(out));
+        EXPECT_STREQ(out, c.name) << c.path;
+    }
+    char small[5];
+    MapView::ExtractDirNameFromPath("Data/Map/longname", small, sizeof(small));
+    EXPECT_STREQ(small, "long") << "cut to the buffer, terminated";
+    char untouched[4] = "abc";
+    MapView::ExtractDirNameFromPath("x/y", untouched, 0);
+    EXPECT_STREQ(untouched, "abc");
+    MapView::ExtractDirNameFromPath(nullptr, small, sizeof(small));
+    EXPECT_STREQ(small, "");
+}
+
 TEST_F(MapViewEditorTest, SaveMapRefusesBadCutsAndNames) {
     MakeMap("town", 4096, 2048);
     struct Case {

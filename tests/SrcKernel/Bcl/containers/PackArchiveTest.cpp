@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -332,6 +333,33 @@ TEST_F(PackArchiveTest, ExtractionRebuildsPathsAndRefusesEscapes) {
         EXPECT_FALSE(PathExists(dir + "/in/x")) << evil;
         EXPECT_FALSE(PathExists(dir + "/x")) << evil;
         EXPECT_TRUE(trace.Has(TL_ERROR, "leaves the folder")) << evil;
+    }
+}
+
+TEST_F(PackArchiveTest, RefusedAndFailedEntriesAreTracedAndLeaveNothing) {
+    {
+        // A name that resolves to the folder itself.
+        const std::string table = Record(32, 0, "/a/") + Record(32, 1, "/a/..");
+        WriteFile(path, PackHeader(2, uint32_t(table.size()), 33) + "x" + table);
+        XPackArchive pack;
+        ASSERT_TRUE(pack.Create(path));
+        RecordingTrace trace;
+        EXPECT_FALSE(pack.ExtractAll(dir + "/dots"));
+        EXPECT_TRUE(trace.Has(TL_ERROR, "XPackArchive: entry '/a/..' names no file in the folder, refused"))
+            << (trace.Texts().empty() ? "" : trace.Texts().back());
+    }
+    {
+        // The place to write to is taken by a file.
+        std::remove(path.c_str());
+        XPackArchive pack;
+        ASSERT_TRUE(pack.Create(path));
+        ASSERT_TRUE(pack.CopyFileX("/d/f.txt", Source("data")));
+        ASSERT_EQ(::mkdir((dir + "/blocked").c_str(), 0755), 0);
+        WriteFile(dir + "/blocked/d", "a file where the folder goes");
+        RecordingTrace trace;
+        EXPECT_FALSE(pack.ExtractAll(dir + "/blocked"));
+        EXPECT_TRUE(trace.Has(TL_ERROR, "XPackArchive: entry /d/f.txt could not be extracted to " + dir + "/blocked/d/f.txt"))
+            << (trace.Texts().empty() ? "" : trace.Texts().back());
     }
 }
 

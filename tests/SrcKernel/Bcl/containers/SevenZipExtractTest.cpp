@@ -90,6 +90,33 @@ TEST(SevenZipExtract, FailuresAnswerZeroWithTheirTrace) {
     EXPECT_TRUE(trace.Has(TL_ERROR, "entry name too long"));
 }
 
+TEST(SevenZipExtract, AnEntryThatFailsToExtractLeavesNoFile) {
+    RecordingTrace trace;
+    const std::string dir = FreshTempDir("7z_corrupt");
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += "line " + std::to_string(i) + "\n";
+    Make7z(dir + "/c.7z", {{"c.txt", text}});
+    std::string bytes = ReadWhole(dir + "/c.7z");
+    ASSERT_GT(bytes.size(), 200u);
+    for (size_t i = 40; i < 140; ++i) bytes[i] = char(bytes[i] ^ 0x5A);  // the packed stream follows the 32-byte start
+    {
+        FILE* f = std::fopen((dir + "/c.7z").c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(Extract7zPack((dir + "/c.7z").c_str(), (dir + "/out").c_str(), nullptr, nullptr), 0);
+    EXPECT_TRUE(trace.Has(TL_ERROR, "Extract7zPack: Extract " + dir + "/out/c.txt failed"))
+        << (trace.Texts().empty() ? "" : trace.Texts().back());
+    EXPECT_FALSE(PathExists(dir + "/out/c.txt"));
+
+    // An entry that names no file is refused with its trace.
+    Make7z(dir + "/n.7z", {{"ok.txt", "ok"}, {"sub/..", "x"}});
+    trace.Clear();
+    EXPECT_EQ(Extract7zPack((dir + "/n.7z").c_str(), (dir + "/n").c_str(), nullptr, nullptr), 0);
+    EXPECT_TRUE(trace.Has(TL_ERROR, "Extract7zPack: entry 'sub/..' names no file in the folder, refused"))
+        << (trace.Texts().empty() ? "" : trace.Texts().back());
+}
+
 TEST(SevenZipExtract, EntriesThatWouldLeaveTheFolderAreRefused) {
     for (const char* evil : {"../x", "/abs", "a/../../x", "..\\x"}) {
         RecordingTrace trace;

@@ -87,6 +87,108 @@ TEST(ZipExtract, EntriesThatCannotBeGivenBackRightFailAndLeaveNoFile) {
     }
 }
 
+// Zip64 entries as Info-ZIP (zip -fz) and Python's zipfile write them: the 32-bit sizes
+// hold 0xFFFFFFFF and the zip64 extra field the real ones.
+const char kZip64Python[] = R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    with z.open('big.txt', 'w', force_zip64=True) as f:
+        f.write(bytes(range(256)) * 20)
+    z.writestr('small.txt', b'small')
+)";
+
+TEST(ZipExtract, Zip64EntriesFromInfoZipAndPythonAreAccepted) {
+    const std::string dir = FreshTempDir("zip64");
+    std::string big;
+    for (int i = 0; i < 20; ++i)
+        for (int b = 0; b < 256; ++b) big += char(b);
+    {
+        std::ofstream(dir + "/a.txt") << "hello\n";
+        std::ofstream(dir + "/big.txt", std::ios::binary) << big;
+        std::ofstream(dir + "/make.py") << kZip64Python;
+    }
+    // Stored and deflated entries, each with a zip64 extra field.
+    ASSERT_EQ(std::system(("cd '" + dir + "' && zip -q -fz -0 stored.zip a.txt && zip -q -fz deflated.zip a.txt big.txt").c_str()), 0);
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir + "/make.py' '" + dir + "/py.zip'").c_str()), 0);
+    const struct {
+        const char* zip;
+        std::vector<std::pair<std::string, std::string>> files;
+    } cases[] = {
+        {"stored", {{"a.txt", "hello\n"}}},
+        {"deflated", {{"a.txt", "hello\n"}, {"big.txt", big}}},
+        {"py", {{"big.txt", big}, {"small.txt", "small"}}},
+    };
+    for (const auto& c : cases) {
+        RecordingTrace trace;
+        const std::string out = dir + "/out_" + c.zip;
+        EXPECT_TRUE(XZip::Unzip((dir + "/" + c.zip + ".zip").c_str(), nullptr, false, out.c_str(), nullptr, nullptr))
+            << c.zip << (trace.Texts().empty() ? "" : ": " + trace.Texts().back());
+        for (const auto& f : c.files) EXPECT_EQ(ReadWhole(out + "/" + f.first), f.second) << c.zip << " " << f.first;
+        Unzipper zip((dir + "/" + c.zip + ".zip").c_str());
+        UZ_FileInfo info;
+        ASSERT_TRUE(zip.GetFileInfo(0, info)) << c.zip;
+        EXPECT_EQ(info.uncompressedSize, c.files[0].second.size()) << c.zip;
+    }
+
+    // A zip64 entry whose bytes do not match its checksum still fails and leaves nothing.
+    std::string bad = ReadWhole(dir + "/stored.zip");
+    const size_t at = bad.find("hello");
+    ASSERT_NE(at, std::string::npos);
+    bad[at] = 'j';
+    {
+        std::ofstream(dir + "/bad.zip", std::ios::binary) << bad;
+    }
+    RecordingTrace trace;
+    EXPECT_FALSE(XZip::Unzip((dir + "/bad.zip").c_str(), nullptr, false, (dir + "/out_bad").c_str(), nullptr, nullptr));
+    EXPECT_TRUE(trace.Has(TL_ERROR, "Unzip: entry a.txt does not match its checksum"));
+    EXPECT_FALSE(PathExists(dir + "/out_bad/a.txt"));
+}
+
+// Entries that are refused: each leaves a trace line and nothing on disk.
+const char kRefusedZips[] = R"(
+import sys, os, zipfile
+d = sys.argv[1]
+def make(name, entry, attr=None):
+    with zipfile.ZipFile(os.path.join(d, name + '.zip'), 'w') as z:
+        z.writestr('first.txt', b'first')
+        info = zipfile.ZipInfo(entry)
+        if attr is not None:
+            info.create_system = 3
+            info.external_attr = attr << 16
+        z.writestr(info, b'/etc/passwd')
+make('symlink', 'link', 0o120777)
+make('dotdot', 'sub/..')
+make('empty', '')
+make('long', 'n' * 5000)
+)";
+
+TEST(ZipExtract, RefusedEntriesAreTracedAndLeaveNothing) {
+    const std::string dir = FreshTempDir("zip_refused");
+    {
+        std::ofstream(dir + "/make.py") << kRefusedZips;
+    }
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir + "/make.py' '" + dir + "'").c_str()), 0);
+    const struct {
+        const char* zip;
+        const char* trace;
+    } cases[] = {
+        {"symlink", "Unzip: entry link is a symbolic link, refused"},
+        {"dotdot", "Unzip: entry 'sub/..' names no file in the folder, refused"},
+        {"empty", "Unzip: entry '' names no file in the folder, refused"},
+        {"long", "Unzip: entry name of 5000 bytes is too long, refused"},
+    };
+    for (const auto& c : cases) {
+        RecordingTrace trace;
+        const std::string out = dir + "/out_" + c.zip;
+        EXPECT_FALSE(XZip::Unzip((dir + "/" + c.zip + ".zip").c_str(), nullptr, false, out.c_str(), nullptr, nullptr))
+            << c.zip;
+        EXPECT_TRUE(trace.Has(TL_ERROR, c.trace)) << c.zip << (trace.Texts().empty() ? "" : ": " + trace.Texts().back());
+        EXPECT_EQ(ReadWhole(out + "/first.txt"), "first") << c.zip;
+        EXPECT_FALSE(PathExists(out + "/link")) << c.zip;
+        EXPECT_FALSE(PathExists(out + "/sub")) << c.zip;
+    }
+}
+
 TEST(ZipExtract, FoldersAndFilesWithProgressOncePerFile) {
     const std::string dir = FreshTempDir("zip_progress");
     MakeZip(dir + "/p.zip", {{"a/", ""}, {"a/b.txt", "hello"}});

@@ -208,6 +208,35 @@ TEST_F(ResScriptFileTest, EveryRootPropertyIsWrittenWhateverItsKey) {
     EXPECT_EQ(21, back.GetResObjectRoot()->GetPropertyCount()) << "MaxID and the twenty keys";
 }
 
+TEST_F(ResScriptFileTest, EveryChildPropertyIsWrittenWhateverItsNeighbours) {
+    ResScript script;
+    script.Create(0);
+    IResObject* a = script.GetResObjectRoot()->CreateSubObject(-1, 0);
+    ASSERT_NE(nullptr, a);
+    a->SetObjectInfo("A", "");
+    a->SetPropertyString("", "e = x");
+    for (int i = 0; i < 30; ++i) a->SetPropertyString(("p" + std::to_string(600 + i)).c_str(), std::to_string(i).c_str());
+    IResObject* b = a->CreateSubObject(-1, 0);
+    ASSERT_NE(nullptr, b);
+    b->SetPropertyString("", "");
+    b->SetPropertyString("q", "1");
+    ASSERT_TRUE(script.SaveScript("children.scp"));
+    const std::string text = ReadFile(writable + "children.scp");
+    for (int i = 0; i < 30; ++i)
+        EXPECT_NE(std::string::npos, text.find("\tp" + std::to_string(600 + i) + " = " + std::to_string(i) + "\n")) << i;
+    EXPECT_NE(std::string::npos, text.find("q = 1\n"));
+    EXPECT_EQ(std::string::npos, text.find("e = x"));
+    EXPECT_TRUE(HasTrace(trace, TL_NORMAL, "object A (id 1): property without a key not written (value e = x)"));
+    ResScript back;
+    ASSERT_TRUE(back.LoadScript(back.LoadScript("children.scp", false, false, false), false));
+    IResObject* readA = back.GetResObject(a->GetID());
+    ASSERT_NE(nullptr, readA);
+    EXPECT_EQ(30, readA->GetPropertyCount());
+    IResObject* readB = back.GetResObject(b->GetID());
+    ASSERT_NE(nullptr, readB);
+    EXPECT_STREQ("1", readB->GetPropertyString("q", ""));
+}
+
 TEST_F(ResScriptFileTest, DeepScriptsStreamInBoundedPiecesAndReadBack) {
     const int depth = 3000;
     ResScript script;

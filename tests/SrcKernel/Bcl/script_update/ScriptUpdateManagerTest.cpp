@@ -78,11 +78,15 @@ TEST_F(ScriptUpdateTest, LoadRegistersUnderTheInnerPathAndUpdateReachesTheReceiv
     EXPECT_EQ(s.script, nullptr);
     EXPECT_EQ(s.table->Bound(), 3);
     EXPECT_EQ(s.lastPath, "Data\\Configs\\A.TXT");
-    ICsvScript* first = s.table;
 
+    // Every delivery reads the file again, whatever the resource manager holds.
+    WriteFile(writable + "Data/Configs/A.TXT", "Id\tName\nid\tname\n1\tone\n2\ttwo\n3\tthree\n");
     ASSERT_TRUE(mgr.UpdateScript("data/configs/a.txt"));
     EXPECT_EQ(calls, (std::vector<std::string>{"s:load", "s:update"}));
-    EXPECT_EQ(s.table, first) << "the cached table is delivered again";
+    EXPECT_EQ(s.table->Bound(), 4) << "the changed file is delivered";
+    WriteFile(writable + "Data/Configs/A.TXT", "Id\tName\nid\tname\n");
+    ASSERT_TRUE(mgr.LoadScript("Data/Configs/A.TXT", &s));
+    EXPECT_EQ(s.table->Bound(), 1);
 
     ASSERT_TRUE(mgr.LoadScript("Data/x.res", &s));
     ASSERT_NE(s.script, nullptr);
@@ -114,6 +118,26 @@ TEST_F(ScriptUpdateTest, FilesThatDoNotLoadAndBadArguments) {
     EXPECT_FALSE(mgr.Load("ab", &table, &script));
     EXPECT_TRUE(mgr.Load("Data/x.res", &table, &script));
     EXPECT_TRUE(script);
+}
+
+TEST_F(ScriptUpdateTest, AFailedLoadIsNotKeptOnceTheFileAppears) {
+    Sink& s = NewSink("s");
+    EXPECT_FALSE(mgr.LoadScript("Data/late.txt", &s));
+    EXPECT_FALSE(mgr.LoadTxtScript("Data/late.txt"));
+    EXPECT_FALSE(mgr.LoadResScript("Data/late.res", false, false, false, false));
+    WriteFile(writable + "Data/late.txt", "Id\nid\n1\n");
+    WriteFile(writable + "Data/late.res", "Object Item = 3\n{\n}\n");
+    EXPECT_TRUE(mgr.LoadScript("Data/late.txt", &s));
+    ASSERT_NE(s.table, nullptr);
+    EXPECT_EQ(s.table->Bound(), 2);
+    auto table = mgr.LoadTxtScript("Data/late.txt");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->Bound(), 2);
+    EXPECT_EQ(table, mgr.LoadTxtScript("data/LATE.txt")) << "a good load is cached as before";
+    auto script = mgr.LoadResScript("Data/late.res", false, false, false, false);
+    ASSERT_TRUE(script);
+    EXPECT_NE(script->GetResObjectRoot(), nullptr);
+    mgr.UnRegisterSink("Data/late.txt", &s);
 }
 
 TEST_F(ScriptUpdateTest, NestedCallsAreRefusedAndTheRunningDeliveryGoesOn) {

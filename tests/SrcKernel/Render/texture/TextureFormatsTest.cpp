@@ -65,7 +65,18 @@ TEST_F(TextureFormatsTest, RouteTableDecidesTheDecoderByTheFirstSubstringFound) 
     ASSERT_TRUE(g.color.Get());
     EXPECT_EQ(g.color->pixelsWide(), 3);
     EXPECT_EQ(g.color->pixelsHigh(), 2);
-    EXPECT_TRUE(trace.Lines().empty()) << "a failed decode is silent";
+    // A file that does not decode is named in the trace, by every route.
+    for (const Case& c : cases) {
+        if (c.decodes) continue;
+        EXPECT_TRUE(trace.Has(TL_ERROR, "fail to decode texture " + std::string(c.path) + " (" +
+                                            std::to_string(c.bytes.size()) + " bytes)"))
+            << c.path;
+    }
+    trace.Clear();
+    Bytes truncated = png;
+    truncated.resize(truncated.size() / 2);
+    EXPECT_FALSE(Make("Data/Pic/half.png", truncated).color.Get());
+    EXPECT_TRUE(trace.Has(TL_ERROR, "fail to decode texture Data/Pic/half.png (" + std::to_string(truncated.size()) + " bytes)"));
 }
 
 TEST_F(TextureFormatsTest, SpriteShowsTheWholeTexture) {
