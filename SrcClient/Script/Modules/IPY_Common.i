@@ -1,12 +1,18 @@
 // Conventions shared by every script module: argument conversions and their refusal
 // texts, results, native exceptions, and the helper containers.
 %{
+#include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "ITrace.h"
 #include "IpyBytes.h"
+#include "ScriptThread.h"
 #include "ScriptValue.h"
 %}
 
@@ -23,6 +29,40 @@
 static void Ipy_RaiseOverloadError(const char* message) {
   PyErr_Clear();
   PyErr_SetString(PyExc_NotImplementedError, message);
+}
+%}
+
+// Argument counts: every generated function unpacks its tuple here (the build points the
+// wrappers at it), so a wrong count reads "%s expected %s%d arguments, got %d" for one
+// argument as for many.
+%{
+static int Ipy_UnpackTuple(PyObject* args, const char* name, Py_ssize_t min, Py_ssize_t max, ...) {
+  PyObject* objs[16] = {NULL};
+  if (max > 16) {
+    PyErr_Format(PyExc_SystemError, "%s takes too many arguments", name);
+    return 0;
+  }
+  const Py_ssize_t given = SWIG_Python_UnpackTuple(args, name, min, max, objs);
+  if (!given) return 0;
+  va_list out;
+  va_start(out, max);
+  for (Py_ssize_t k = 0; k < max; ++k) *va_arg(out, PyObject**) = objs[k];
+  va_end(out);
+  return 1;
+}
+%}
+
+// The script-thread rule. Every generated function (module functions, record fields,
+// containers, constructors) passes Ipy_OnScriptThread before it runs: called on any other
+// thread (a Python thread a script started) it raises RuntimeError and traces, and the
+// operation does not run. Module functions added later get this without writing anything.
+// Destructors pass: the collector drops a record on whichever thread let it go last.
+%{
+static bool Ipy_OnScriptThread(const char* function) {
+  if (IsScriptThread() || std::strncmp(function, "delete_", 7) == 0) return true;
+  if (g_pTrace) g_pTrace->TraceErrorLn("%s refused: script module functions run on the script thread only", function);
+  PyErr_Format(PyExc_RuntimeError, "%s: script module functions run on the script thread only", function);
+  return false;
 }
 %}
 
@@ -85,6 +125,44 @@ SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$ar
     SWIG_exception_fail(SWIG_TypeError, "in variable '""$name""' of type '""$type""'");
   }
   $1 = (intptr_t)value;
+}
+
+// float: a float or an int within plus or minus FLT_MAX, infinities and huge ints not.
+%typemap(in) float {
+  double value = 0;
+  if (PyFloat_Check($input)) {
+    value = PyFloat_AS_DOUBLE($input);
+  } else if (PyLong_Check($input)) {
+    value = PyLong_AsDouble($input);
+    if (value == -1.0 && PyErr_Occurred()) {
+      PyErr_Clear();
+      SWIG_exception_fail(SWIG_OverflowError, "in method '" "$symname" "', argument " "$argnum"" of type '" "$type""'");
+    }
+  } else {
+    IPY_TYPE_ERROR;
+  }
+  if (std::isinf(value) || value < -FLT_MAX || value > FLT_MAX)
+    SWIG_exception_fail(SWIG_OverflowError, "in method '" "$symname" "', argument " "$argnum"" of type '" "$type""'");
+  $1 = (float)value;
+}
+%typemap(typecheck, precedence=SWIG_TYPECHECK_FLOAT) float { $1 = PyFloat_Check($input) || PyLong_Check($input); }
+
+// Objects by pointer (the interface object, records, containers, the object of a field
+// getter or setter): None, or an object already deleted, is refused with the
+// null-reference text and never reaches native code. A destructor takes the object over
+// and clears its pointer, so a second delete or a later use is refused too.
+%typemap(in, noblock=1) SWIGTYPE * (void *argp = 0, int res = 0) {
+  res = SWIG_ConvertPtr($input, &argp, $descriptor, ($disown) ? SWIG_POINTER_RELEASE : 0);
+  if (res == SWIG_ERROR_RELEASE_NOT_OWNED) {
+    SWIG_exception_fail(SWIG_ValueError, "in method '" "$symname" "', argument " "$argnum"" of type '" "$type""': the object is not the script's own");
+  }
+  if (!SWIG_IsOK(res)) {
+    %argument_fail(res, "$type", $symname, $argnum);
+  }
+  if (!argp) {
+    SWIG_exception_fail(SWIG_ValueError, "invalid null reference " "in method '" "$symname" "', argument " "$argnum"" of type '" "$type""'");
+  }
+  $1 = %reinterpret_cast(argp, $ltype);
 }
 
 // bool: any object, by its truth value.
@@ -151,6 +229,7 @@ typedef long intptr_t;
 
 // A native exception leaving an operation is a RuntimeError whose value is 0.
 %exception {
+  if (!Ipy_OnScriptThread("$symname")) SWIG_fail;
   try {
     $action
   } catch (...) {
