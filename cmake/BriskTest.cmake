@@ -12,6 +12,7 @@ set(BRISK_THREADED_TESTS
   test_bcl_network
   test_render_resource
   test_game_download
+  test_script_threads
 )
 
 function(brisk_add_test name)
