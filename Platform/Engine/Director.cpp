@@ -97,11 +97,13 @@ std::vector<uint8_t> GLView::readFramePixels() {
 }
 
 bool GLView::saveFrameToPng(const std::string& path) {
-    const std::vector<uint8_t> pixels = readFramePixels();
+    std::vector<uint8_t> pixels = readFramePixels();
     if (pixels.empty()) {
         LogError("no frame to save to %s", path.c_str());
         return false;
     }
+    // The screen shows no alpha: the file holds the frame as it is seen.
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
     return SavePngRGBA(path, int(m_frameSize.width), int(m_frameSize.height), pixels.data());
 }
 
