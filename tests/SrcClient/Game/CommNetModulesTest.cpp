@@ -88,6 +88,7 @@ TEST_F(CommNetModulesTest, CommonModuleReadsTracesAndAnswersPaths) {
                    " C.IPY_COMM_IsValidUtf8String(comm, '\\udcff'))"),
               "(True, False, False)");
     EXPECT_EQ(Eval("C.IPY_COMM_LoadGameData(comm, 5)"), "<error>") << "a wrong argument raises";
+    EXPECT_EQ(Eval("C.IPY_COMM_LoadGameData(None, 'Data/Configs/plain.txt')"), "<error>") << "no object, no call";
 }
 
 TEST_F(CommNetModulesTest, TextWidthMeasuresWithTheNamedOrTheDefaultFont) {

@@ -198,6 +198,12 @@ TEST_F(ScriptModulesTest, GameConstantsComeFromTheirTable) {
 
 namespace {
 
+// A script call and the repr of its outcome through err().
+struct CallCase {
+    const char* call;
+    const char* expected;
+};
+
 TEST_F(ScriptModulesTest, NullDeletedAndForeignObjectsCountsAndBoundsAreRefused) {
     ASSERT_TRUE(host.Host().RunString(
         "f = W.new_tagFlyMagicInfo()\n"
@@ -205,11 +211,7 @@ TEST_F(ScriptModulesTest, NullDeletedAndForeignObjectsCountsAndBoundsAreRefused)
         "W.delete_IpyPos(gone)\n"
         "dead_t = T.new_IPY_TEST()\n"
         "T.delete_IPY_TEST(dead_t)\n"));
-    struct Case {
-        const char* call;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const CallCase cases[] = {
         {"T.IPY_TEST_Half(t, float('inf'))",
          "('OverflowError', \"in method 'IPY_TEST_Half', argument 2 of type 'float'\")"},
         {"T.IPY_TEST_Half(t, float('-inf'))",
@@ -238,7 +240,7 @@ TEST_F(ScriptModulesTest, NullDeletedAndForeignObjectsCountsAndBoundsAreRefused)
         {"T.IPY_TEST_Add(dead_t, 1, 2)",
          "('ValueError', \"invalid null reference in method 'IPY_TEST_Add', argument 1 of type 'IPY_TEST *'\")"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Try(c.call), c.expected) << c.call;
+    for (const CallCase& c : cases) EXPECT_EQ(Try(c.call), c.expected) << c.call;
 }
 
 TEST_F(ScriptModulesTest, HelperContainersRefuseMisuse) {
@@ -263,11 +265,7 @@ TEST_F(ScriptModulesTest, HelperContainersRefuseMisuse) {
         "    it = W.IntVector_begin(other)\n"
         "    W.SwigPyIterator_incr(it, 5)\n"
         "    return W.SwigPyIterator_value(it)\n"));
-    struct Case {
-        const char* call;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const CallCase cases[] = {
         {"W.IntVector_back(v)", "('IndexError', 'IntVector_back: the vector is empty')"},
         {"W.IntVector_front(v)", "('IndexError', 'IntVector_front: the vector is empty')"},
         {"W.IntVector_pop_back(v)", "('IndexError', 'IntVector_pop_back: the vector is empty')"},
@@ -285,7 +283,7 @@ TEST_F(ScriptModulesTest, HelperContainersRefuseMisuse) {
          "('IndexError', 'tagFlyWndPointVector_pop_back: the vector is empty')"},
         {"W.IntVector_back(other)", "('ok', 1)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Try(c.call), c.expected) << c.call;
+    for (const CallCase& c : cases) EXPECT_EQ(Try(c.call), c.expected) << c.call;
 }
 
 // A script's own thread is refused by every generated function, whichever module it is
