@@ -22,6 +22,7 @@
 #include "IRenderSystem.h"
 #include "ITTFont.h"
 #include "SampleData.h"
+#include "ShellFrames.h"
 #include "network/NetProtocolConfig.h"
 
 namespace {
@@ -156,6 +157,8 @@ int RunSampleClient(const std::string& samples, const std::string& writable, int
                                                " frames (see " + root + "Log/trace.log)");
     std::ifstream mark(doneMark);
     std::printf("brisk_host: sample script done: %s\n", std::string((std::istreambuf_iterator<char>(mark)), {}).c_str());
+    std::string shellWhy;
+    if (!RunShellFrames(client, root, &shellWhy)) client->ExitWith(1, shellWhy);
     client->Exit();
     return 0;
 }

@@ -140,6 +140,10 @@ Size Director::getVisibleSize() const { return m_view ? m_view->getVisibleSize()
 Vec2 Director::getVisibleOrigin() const { return m_view ? m_view->getVisibleOrigin() : Vec2(); }
 
 void Director::mainLoop() {
+    if (!m_animating) {
+        AutoreleaseScope::DrainDefault();
+        return;
+    }
     if (m_hook) m_hook();
     AutoreleaseScope::DrainDefault();
     ++m_frames;
@@ -221,6 +225,7 @@ void Director::purge() {
     m_interval = 1.0 / 60;
     m_displayStats = false;
     m_frames = 0;
+    m_animating = true;
     ReleaseQuadRenderer();
     ShaderCache::getInstance()->purge();
 }
