@@ -14,6 +14,7 @@ set(BRISK_THREADED_TESTS
   test_render_resource
   test_game_download
   test_script_host
+  test_script_threads
 )
 
 # brisk_add_test(<name> [CHECK_SCRIPT_LEAKS] [JVM] SOURCES ... LIBS ...)

@@ -13,6 +13,7 @@
 #include "ITrace.h"
 #include "PerfTimer.h"
 #include "ScriptCallbacks.h"
+#include "ScriptThread.h"
 #include "TTick.h"
 #include "XProfilerMgr.h"
 
@@ -217,6 +218,8 @@ void Client::RunStage2() {
 
 void Client::UpdateAndInitFinish() {
     m_systems->ClearFontTextureCache();
+    // From here on the scripts run on the main thread; script module functions refuse others.
+    SetScriptThread();
     m_stage = eGameInit_Running;
     if (m_renderSystem) {
         const XSize size = m_renderSystem->GetDisplaySize();
@@ -356,6 +359,7 @@ void Client::OnCheck() {
 void Client::Exit() { ExitWith(0, std::string()); }
 
 void Client::ExitWith(int status, const std::string& reason) {
+    if (m_exiting) return;  // an exit asked for again while one runs ("OnGameExit" among them)
     m_exiting = true;
     Trace("recv exit signal...");
     if (m_stage > 1 && gp && !gp->IsEditorMode()) ScriptCallbacks::OnGameExit();

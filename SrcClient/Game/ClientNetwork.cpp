@@ -51,9 +51,23 @@ void Client::OnCloseConnect() {
     ScriptCallbacks::OnCloseConnect();
 }
 
+namespace {
+
+// What one queued message really holds in memory: the list node, the buffer object and
+// its holder's count block, each with the allocator's header, and the buffer's own block.
+size_t QueuedCost(size_t length) {
+    constexpr size_t kHeader = 2 * sizeof(void*);
+    size_t cost = (sizeof(Client::tagNetRecvInfo) + 2 * sizeof(void*) + kHeader) +
+                  (sizeof(XNetBuffer<7>) + kHeader) + (4 * sizeof(void*) + kHeader);
+    if (length > size_t(XNetBuffer<7>::kInlineSize)) cost += length + kHeader;
+    return cost;
+}
+
+}  // namespace
+
 void Client::OnRecv(const char* data, int length) {
     if (!m_socket || data == nullptr || length < 2) return;
-    const size_t size = static_cast<size_t>(length);
+    const size_t size = QueuedCost(static_cast<size_t>(length));
     if (m_recvBytes + size > m_recvLimit) {
         if (g_pTrace)
             g_pTrace->TraceErrorLn(
@@ -89,7 +103,7 @@ void Client::ProcNetRecvPack() {
     const tagNetRecvInfo info = m_recvQueue.front();
     m_recvQueue.pop_front();
     const size_t length = static_cast<size_t>(info.message->GetDataSize());
-    m_recvBytes -= length;
+    m_recvBytes -= QueuedCost(length);
     PerfTimer watch;
     auto it = m_netHandlers.find(info.head);
     if (it == m_netHandlers.end()) return;

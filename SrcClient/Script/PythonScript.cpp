@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "FileSystem/IIoServer.h"
 #include "FileSystem/IoServer.h"
@@ -33,6 +35,13 @@ const char kFunctionTable[] = "Data/Configs/PyFunction.txt";
 
 std::mutex g_homeMutex;
 std::string* g_pythonHome = nullptr;
+
+// Files whose first import is under way, with the importing thread; read and written
+// under the interpreter lock only.
+std::unordered_map<std::string, std::thread::id>& Importing() {
+    static auto* importing = new std::unordered_map<std::string, std::thread::id>;
+    return *importing;
+}
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -380,7 +389,9 @@ void PythonScript::LoadFromFile(const std::string& file) {
     const std::string key = Lower(file);
     const std::string name = ModuleName(file);
     if (m_modules.find(key) == m_modules.end()) m_modules[key] = tagModuleDict{key, PyObjectPtr(), PyObjectPtr()};
+    Importing()[key] = std::this_thread::get_id();
     PyObject* module = PyImport_ImportModule(name.c_str());
+    Importing().erase(key);
     if (module == nullptr) {
         const std::string error = GetScriptError();
         if (g_pTrace) g_pTrace->TraceErrorLn("[%s] load from file error [%s]", file, error);
@@ -399,8 +410,18 @@ PyObjectPtr PythonScript::GetDictByFile(const std::string& file) {
         it = m_modules.find(key);
         if (it == m_modules.end() || !it->second.module) return PyObjectPtr();
     } else if (!it->second.module) {
-        if (g_pTrace) g_pTrace->TraceErrorLn("Can Not Find File [%s]", file);
-        return PyObjectPtr();
+        // Another thread's first import of the file is under way: wait for it, without the lock.
+        for (auto at = Importing().find(key); at != Importing().end() && at->second != std::this_thread::get_id();
+             at = Importing().find(key)) {
+            Py_BEGIN_ALLOW_THREADS;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Py_END_ALLOW_THREADS;
+        }
+        it = m_modules.find(key);
+        if (it == m_modules.end() || !it->second.module) {
+            if (g_pTrace) g_pTrace->TraceErrorLn("Can Not Find File [%s]", file);
+            return PyObjectPtr();
+        }
     }
     return it->second.dict;
 }

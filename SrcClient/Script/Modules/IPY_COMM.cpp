@@ -81,5 +81,37 @@ void IPY_COMM::ShowGameFps(bool on) {
 }
 
 void IPY_COMM::EnableProfileSystem(bool on) { XProfilerMgr::GetInstance().EnableProfileMgr(on); }
-void IPY_COMM::BeginProfile(const char* name) { XBeginProfile(name ? name : ""); }
-void IPY_COMM::EndProfile(const char* name) { XEndProfile(name ? name : ""); }
+namespace {
+
+// Script sections nest at most this deep; deeper opens are traced and ignored, and so
+// are as many closes.
+constexpr int kMaxProfileDepth = 64;
+int g_ignoredProfiles = 0;
+
+int ProfileDepth() {
+    int depth = 0;
+    for (const XProfilerMgr::ProfilerNode* n = XProfilerMgr::GetInstance().Current(); n != nullptr && n->parent != nullptr;
+         n = n->parent)
+        ++depth;
+    return depth;
+}
+
+}  // namespace
+
+void IPY_COMM::BeginProfile(const char* name) {
+    if (XProfilerMgr::GetInstance().IsEnable() && (g_ignoredProfiles > 0 || ProfileDepth() >= kMaxProfileDepth)) {
+        if (g_ignoredProfiles++ == 0 && g_pTrace)
+            g_pTrace->TraceErrorLn("BeginProfile %s: profiler sections nest deeper than %d; ignored until closed",
+                                   name ? name : "", kMaxProfileDepth);
+        return;
+    }
+    XBeginProfile(name ? name : "");
+}
+
+void IPY_COMM::EndProfile(const char* name) {
+    if (g_ignoredProfiles > 0) {
+        --g_ignoredProfiles;
+        return;
+    }
+    XEndProfile(name ? name : "");
+}

@@ -3,4 +3,5 @@
 #include "IpyStructs.h"
 %}
 %include "IpyStructs.h"
+IPY_VECTOR_GUARDS(tagFlyWndPoint)
 %template(tagFlyWndPointVector) std::vector<tagFlyWndPoint>;

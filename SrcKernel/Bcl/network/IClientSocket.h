@@ -34,7 +34,7 @@ public:
 class IClientSocket {
 public:
     virtual void Release() = 0;
-    // Detaches the sink at once; the shutdown runs at the next Poll.
+    // Detaches the sink and closes the link at once; no report follows.
     virtual void CloseConnect() = 0;
     // Frames, scrambles and queues one message; false when the link is not connected.
     virtual bool Send(const char* data, long length) = 0;

@@ -305,9 +305,10 @@ void XClientSocket::OnWritten(unsigned gen, const boost::system::error_code& ec)
 
 void XClientSocket::CloseConnect() {
     m_sink = nullptr;
-    auto self = shared_from_this();
-    const unsigned gen = m_gen;
-    m_io.post([self, gen] { self->DoClose(gen); });
+    // The peer hears the end at once: a dropped socket may never be polled again.
+    DoClose(m_gen);
+    boost::system::error_code ec;
+    m_socket.close(ec);
 }
 
 void XClientSocket::DoClose(unsigned gen) {

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+
+#include <sys/socket.h>
+#include <cerrno>
 
 #include "ClientTestSupport.h"
 #include "SrcKernel/Bcl/network/NetTestUtil.h"
@@ -194,19 +198,73 @@ TEST_F(ClientLinkTest, SendAfterAFailedConnectAnswersFalse) {
     EXPECT_NE(client->GetAppNL(), static_cast<IAppNetworkLink*>(client));
 }
 
+// The bound counts what a queued message costs in memory, not only its bytes.
 TEST_F(ClientLinkTest, QueueOverItsBoundClosesTheLinkWithATraceAndKeepsWhatWaits) {
     auto peer = StartPeer();
     ASSERT_TRUE(ConnectTo(*peer));
     ASSERT_TRUE(Register(0x0A01, "a"));
-    client->SetRecvQueueLimit(10);
+    ASSERT_TRUE(SendText("multi:1:\x0a\x01"));
+    ASSERT_TRUE(PollUntil(PollSockets, [&] { return client->GetRecvQueueLength() == 1; }));
+    const size_t cost = client->GetRecvQueueBytes();
+    EXPECT_GE(cost, 64u) << "a message of 4 bytes holds a list node and a buffer besides";
+    client->MainLoop();
+    EXPECT_EQ(client->GetRecvQueueBytes(), 0u);
+    client->SetRecvQueueLimit(cost * 2 + cost / 2);
     host.ClearCalls();
     RecordingTrace* trace = fixture->Trace();
     // Three messages of 4 bytes arrive before a frame handles any.
     ASSERT_TRUE(SendText("multi:3:\x0a\x01"));
     ASSERT_TRUE(PollUntil(PollSockets, [&] { return !client->IsConnected(); }));
-    EXPECT_TRUE(trace->Has(TL_ERROR, "receive queue full: 2 messages of 8 bytes wait"));
+    EXPECT_TRUE(trace->Has(TL_ERROR, "receive queue full: 2 messages of " + std::to_string(2 * cost) + " bytes wait"));
     EXPECT_EQ(client->GetRecvQueueLength(), 2u);
     for (int i = 0; i < 5; ++i) client->MainLoop();
     EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('OnCloseConnect',)", "('a', b'\\n\\x01#0')",
                                                       "('a', b'\\n\\x01#1')"}));
+}
+
+namespace {
+
+// The server end of one link, accepted by the test itself.
+struct RawPeer {
+    boost::asio::io_service io;
+    boost::asio::ip::tcp::acceptor acceptor{io, {boost::asio::ip::address_v4::loopback(), 0}};
+    boost::asio::ip::tcp::socket conn{io};
+    unsigned short Port() const { return acceptor.local_endpoint().port(); }
+    // True when the client's end closes within the wait, with no further frame of the client.
+    bool SeesEnd(int waitMs) {
+        timeval tv{waitMs / 1000, (waitMs % 1000) * 1000};
+        setsockopt(conn.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::recv(conn.native_handle(), buf, sizeof(buf), 0);
+            if (n > 0) continue;
+            return n == 0 || errno == ECONNRESET;
+        }
+    }
+    // Frames of 2 body bytes (the frame is not scrambled here: only its length counts).
+    void SendFrames(int count) {
+        std::string frames;
+        for (int k = 0; k < count; ++k) frames += std::string("\xff\xcc\x02\x00\x00\x00\x0a\x01", 8);
+        boost::asio::write(conn, boost::asio::buffer(frames));
+    }
+};
+
+}  // namespace
+
+TEST_F(ClientLinkTest, AClosedLinkIsClosedOnTheWireAtOnce) {
+    for (const bool flood : {false, true}) {
+        RawPeer peer;
+        ASSERT_TRUE(client->Connect("127.0.0.1", peer.Port()));
+        peer.acceptor.accept(peer.conn);
+        ASSERT_TRUE(PollUntil([&] { client->MainLoop(); }, [&] { return client->IsConnected(); }));
+        if (flood) {
+            client->SetRecvQueueLimit(1);  // the first message is over the bound
+            peer.SendFrames(3);
+            ASSERT_TRUE(PollUntil(PollSockets, [&] { return !client->IsConnected(); }));
+        } else {
+            client->CloseConnect();
+        }
+        EXPECT_TRUE(peer.SeesEnd(2000)) << (flood ? "closed by the queue bound" : "DisConnect");
+        client->SetRecvQueueLimit(size_t(64) << 20);
+    }
 }

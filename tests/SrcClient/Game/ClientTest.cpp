@@ -10,6 +10,7 @@
 #include "INetClientHost.h"
 #include "ScreenEffect/ScreenEffect.h"
 #include "ScriptCallbacks.h"
+#include "ScriptThread.h"
 #include "support/ScriptTestHost.h"
 
 namespace {
@@ -358,4 +359,45 @@ TEST(ClientNetHost, DownloadersReachTheShellThroughTheServiceInterface) {
     INetClientHost* host = GetNetClientHost();
     EXPECT_EQ(host->GetTimeAxis(), nullptr) << "no client, no services";
     EXPECT_FALSE(host->HasScript());
+}
+
+namespace {
+Client* g_exitingClient = nullptr;
+PyObject* ExitAgain(PyObject*, PyObject*) {
+    if (g_exitingClient) g_exitingClient->Exit();
+    Py_RETURN_NONE;
+}
+PyMethodDef g_exitAgain = {"exit_again", ExitAgain, METH_NOARGS, nullptr};
+}  // namespace
+
+// "OnGameExit" asking for the exit again: the exit under way goes on once, nothing nests.
+TEST(ClientExit, AnExitAskedForDuringTheExitDoesNothing) {
+    ScriptTestHost host;
+    host.AddScript("Bye.py",
+                   "import Recorder\n"
+                   "def on_exit():\n"
+                   "    Recorder.calls.append(('exit',))\n"
+                   "    exit_again()\n");
+    host.AddFunction("OnGameExit", "Bye.py", "on_exit");
+    ASSERT_TRUE(host.Start());
+    {
+        ScriptGil gil;
+        PyObject* fn = PyCFunction_New(&g_exitAgain, nullptr);
+        PyObject* builtins = PyEval_GetBuiltins();  // borrowed
+        ASSERT_EQ(PyDict_SetItemString(builtins, "exit_again", fn), 0);
+        Py_DECREF(fn);
+    }
+    ClientFixture f;
+    f.systems.script = &host.Host();
+    Client* client = f.Running();
+    ASSERT_NE(client, nullptr);
+    g_exitingClient = client;
+    f.systems.log.clear();
+    client->Exit();
+    g_exitingClient = nullptr;
+    EXPECT_FALSE(Client::HasInstance());
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('exit',)"}));
+    EXPECT_EQ(std::count(f.systems.log.begin(), f.systems.log.end(), "end process 0"), 1);
+    ScriptGil gil;
+    PyDict_DelItemString(PyEval_GetBuiltins(), "exit_again");
 }

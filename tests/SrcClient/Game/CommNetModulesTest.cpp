@@ -12,6 +12,7 @@
 #include "SrcKernel/Bcl/network/NetTestUtil.h"
 #include "font/XFontMgr.h"
 #include "network/NetProtocolConfig.h"
+#include "XProfilerMgr.h"
 #include "support/ScriptTestHost.h"
 
 using nettest::PollUntil;
@@ -87,6 +88,7 @@ TEST_F(CommNetModulesTest, CommonModuleReadsTracesAndAnswersPaths) {
                    " C.IPY_COMM_IsValidUtf8String(comm, '\\udcff'))"),
               "(True, False, False)");
     EXPECT_EQ(Eval("C.IPY_COMM_LoadGameData(comm, 5)"), "<error>") << "a wrong argument raises";
+    EXPECT_EQ(Eval("C.IPY_COMM_LoadGameData(None, 'Data/Configs/plain.txt')"), "<error>") << "no object, no call";
 }
 
 TEST_F(CommNetModulesTest, TextWidthMeasuresWithTheNamedOrTheDefaultFont) {
@@ -133,4 +135,44 @@ TEST_F(CommNetModulesTest, NetworkModuleEndToEndAgainstALoopbackPeer) {
     EXPECT_FALSE(client->IsConnected());
     EXPECT_EQ(Eval("N.IPY_NET_PackSend(net, 'text', 4)"), "<error>") << "packets are bytes";
     std::remove(cfg.c_str());
+}
+
+// A Python thread a script starts cannot reach the timer tables or the socket while
+// frames run: each call is refused and does nothing.
+TEST_F(CommNetModulesTest, ModuleFunctionsOnAScriptsOwnThreadAreRefusedWhileFramesRun) {
+    ASSERT_TRUE(host.Host().RunString(
+        "import threading\n"
+        "refused = []\n"
+        "def hammer():\n"
+        "    for k in range(200):\n"
+        "        for call in (lambda: C.IPY_COMM_RegisterPyTimer(comm, 't%d' % k, 1, 'Mods', 'fire'),\n"
+        "                     lambda: C.IPY_COMM_DeleteTimer(comm, 'beat'),\n"
+        "                     lambda: N.IPY_NET_PackSend(net, b'x' * 64, 64)):\n"
+        "            try:\n"
+        "                call()\n"
+        "            except RuntimeError:\n"
+        "                refused.append(1)\n"
+        "worker = threading.Thread(target=hammer)\n"
+        "worker.start()\n"));
+    EXPECT_EQ(Eval("C.IPY_COMM_RegisterPyTimer(comm, 'beat', 5, 'Mods', 'fire')"), "True");
+    EXPECT_TRUE(PollUntil([&] { client->MainLoop(); }, [&] { return Eval("worker.is_alive()") == "False"; }));
+    EXPECT_EQ(Eval("len(refused)"), "600");
+    EXPECT_EQ(Eval("C.IPY_COMM_DeleteTimer(comm, 't0')"), "False") << "no timer of the thread was made";
+    EXPECT_EQ(Eval("C.IPY_COMM_DeleteTimer(comm, 'beat')"), "True") << "the thread deleted nothing";
+}
+
+// Sections a script opens nest at most 64 deep; the rest are traced once and ignored,
+// and the matching closes bring the profiler back to where it was.
+TEST_F(CommNetModulesTest, ProfilerSectionsOfTheScriptsNestBoundedly) {
+    XProfilerMgr& mgr = XProfilerMgr::GetInstance();
+    Eval("C.IPY_COMM_EnableProfileSystem(comm, True)");
+    const XProfilerMgr::ProfilerNode* start = mgr.Current();
+    ASSERT_TRUE(host.Host().RunString("for k in range(5000): C.IPY_COMM_BeginProfile(comm, 's%d' % k)\n"));
+    int depth = 0;
+    for (const XProfilerMgr::ProfilerNode* n = mgr.Current(); n && n->parent; n = n->parent) ++depth;
+    EXPECT_LE(depth, 64);
+    EXPECT_TRUE(fixture->TraceHas(TL_ERROR, "profiler sections nest deeper than 64"));
+    ASSERT_TRUE(host.Host().RunString("for k in range(5000): C.IPY_COMM_EndProfile(comm, 's%d' % k)\n"));
+    EXPECT_EQ(mgr.Current(), start);
+    Eval("C.IPY_COMM_EnableProfileSystem(comm, False)");
 }

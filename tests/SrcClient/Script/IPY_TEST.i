@@ -5,6 +5,7 @@
 %{
 #include "IpyTestApi.h"
 std::string IPY_TEST::sent;
+int IpyCounted::live = 0;
 %}
 
 %include "IpyTestApi.h"

@@ -48,3 +48,10 @@ public:
 
     static std::string sent;
 };
+
+// A record that counts its live instances.
+struct IpyCounted {
+    IpyCounted() { ++live; }
+    ~IpyCounted() { --live; }
+    static int live;
+};

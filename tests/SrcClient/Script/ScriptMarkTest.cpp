@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <new>
 
 #include "ScriptMark.h"
 
@@ -23,19 +25,40 @@ TEST(ScriptMarkTest, LiveStaleWrongKindAndZero) {
     auto item = std::make_unique<Item>();
     View* view = item.get();
     const intptr_t mark = MakeMark(view);
-    EXPECT_EQ(static_cast<uintptr_t>(mark), reinterpret_cast<uintptr_t>(view));  // full pointer width
+    EXPECT_GT(mark, intptr_t(INT32_MAX));  // full pointer width
     EXPECT_EQ(LookupMarkAs<View>(mark, "View"), view);
     EXPECT_EQ(LookupMark(mark, "Base"), nullptr);                  // another kind
     EXPECT_EQ(LookupMark(MakeMark(static_cast<Base*>(item.get())), "View"), nullptr);  // not the handed-out pointer
-    EXPECT_EQ(LookupMark(mark + 1, "View"), nullptr);              // unknown
+    EXPECT_EQ(LookupMark(reinterpret_cast<intptr_t>(view), "View"), nullptr);  // the address is no mark
     EXPECT_EQ(LookupMark(0, "View"), nullptr);
+    EXPECT_EQ(LookupMark(-1, "View"), nullptr);
     EXPECT_EQ(MakeMark(nullptr), 0);
 
     RegisterMark(view, "Effect");  // a second kind for the same object
+    EXPECT_EQ(MakeMark(view), mark);
     EXPECT_EQ(LookupMark(mark, "Effect"), view);
     item.reset();
     EXPECT_EQ(LookupMark(mark, "View"), nullptr);  // stale
     EXPECT_EQ(LookupMark(mark, "Effect"), nullptr);
+}
+
+// A new object of the same kind at the freed address gets a mark of its own; the old
+// mark stays dead for good.
+TEST(ScriptMarkTest, StaleMarkNeverNamesTheNextObjectAtTheSameAddress) {
+    alignas(Item) unsigned char storage[sizeof(Item)];
+    Item* first = new (storage) Item;
+    const intptr_t old = MakeMark(static_cast<View*>(first));
+    first->~Item();
+    for (int round = 0; round < 3; ++round) {
+        Item* next = new (storage) Item;  // the very same address
+        View* view = next;
+        const intptr_t fresh = MakeMark(view);
+        EXPECT_NE(fresh, old);
+        EXPECT_EQ(LookupMark(old, "View"), nullptr) << "round " << round;
+        EXPECT_EQ(LookupMarkAs<View>(fresh, "View"), view);
+        next->~Item();
+        EXPECT_EQ(LookupMark(fresh, "View"), nullptr);
+    }
 }
 
 }  // namespace

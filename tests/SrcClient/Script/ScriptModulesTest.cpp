@@ -195,3 +195,137 @@ TEST_F(ScriptModulesTest, GameConstantsComeFromTheirTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script call and the repr of its outcome through err().
+struct CallCase {
+    const char* call;
+    const char* expected;
+};
+
+TEST_F(ScriptModulesTest, NullDeletedAndForeignObjectsCountsAndBoundsAreRefused) {
+    ASSERT_TRUE(host.Host().RunString(
+        "f = W.new_tagFlyMagicInfo()\n"
+        "gone = W.new_IpyPos()\n"
+        "W.delete_IpyPos(gone)\n"
+        "dead_t = T.new_IPY_TEST()\n"
+        "T.delete_IPY_TEST(dead_t)\n"));
+    const CallCase cases[] = {
+        {"T.IPY_TEST_Half(t, float('inf'))",
+         "('OverflowError', \"in method 'IPY_TEST_Half', argument 2 of type 'float'\")"},
+        {"T.IPY_TEST_Half(t, float('-inf'))",
+         "('OverflowError', \"in method 'IPY_TEST_Half', argument 2 of type 'float'\")"},
+        {"T.IPY_TEST_Half(t, 10**400)",
+         "('OverflowError', \"in method 'IPY_TEST_Half', argument 2 of type 'float'\")"},
+        {"T.IPY_TEST_Null()", "('TypeError', 'IPY_TEST_Null expected 1 arguments, got 0')"},
+        {"T.IPY_TEST_Null(t, 1)", "('TypeError', 'IPY_TEST_Null expected 1 arguments, got 2')"},
+        {"W.IpyPos_MapId_get()", "('TypeError', 'IpyPos_MapId_get expected 1 arguments, got 0')"},
+        {"T.IPY_TEST_Add(None, 1, 2)",
+         "('ValueError', \"invalid null reference in method 'IPY_TEST_Add', argument 1 of type 'IPY_TEST *'\")"},
+        {"W.IpyPos_MapId_get(None)",
+         "('ValueError', \"invalid null reference in method 'IpyPos_MapId_get', argument 1 of type 'IpyPos *'\")"},
+        {"W.IpyPos_MapId_set(None, 1)",
+         "('ValueError', \"invalid null reference in method 'IpyPos_MapId_set', argument 1 of type 'IpyPos *'\")"},
+        {"W.IntVector_size(None)",
+         "('ValueError', \"invalid null reference in method 'IntVector_size', argument 1 of type "
+         "'std::vector< int > const *'\")"},
+        {"W.tagFlyMagicInfo_flyPath_set(f, None)",
+         "('ValueError', \"invalid null reference in method 'tagFlyMagicInfo_flyPath_set', argument 2 of type "
+         "'std::vector< int,std::allocator< int > > *'\")"},
+        {"W.IpyPos_MapId_get(gone)",
+         "('ValueError', \"invalid null reference in method 'IpyPos_MapId_get', argument 1 of type 'IpyPos *'\")"},
+        {"W.delete_IpyPos(gone)",
+         "('ValueError', \"invalid null reference in method 'delete_IpyPos', argument 1 of type 'IpyPos *'\")"},
+        {"T.IPY_TEST_Add(dead_t, 1, 2)",
+         "('ValueError', \"invalid null reference in method 'IPY_TEST_Add', argument 1 of type 'IPY_TEST *'\")"},
+    };
+    for (const CallCase& c : cases) EXPECT_EQ(Try(c.call), c.expected) << c.call;
+}
+
+TEST_F(ScriptModulesTest, HelperContainersRefuseMisuse) {
+    ASSERT_TRUE(host.Host().RunString(
+        "v = W.new_IntVector()\n"
+        "other = W.new_IntVector()\n"
+        "W.IntVector_append(other, 1)\n"
+        "def outlived():\n"
+        "    w = W.new_IntVector()\n"
+        "    W.IntVector_append(w, 5)\n"
+        "    it = W.IntVector_begin(w)\n"
+        "    W.delete_IntVector(w)\n"
+        "    return W.SwigPyIterator_value(it)\n"
+        "def moved():\n"
+        "    w = W.new_IntVector()\n"
+        "    W.IntVector_append(w, 5)\n"
+        "    it = W.IntVector_begin(w)\n"
+        "    for k in range(100):\n"
+        "        W.IntVector_append(w, k)\n"
+        "    return W.SwigPyIterator_value(it)\n"
+        "def past():\n"
+        "    it = W.IntVector_begin(other)\n"
+        "    W.SwigPyIterator_incr(it, 5)\n"
+        "    return W.SwigPyIterator_value(it)\n"));
+    const CallCase cases[] = {
+        {"W.IntVector_back(v)", "('IndexError', 'IntVector_back: the vector is empty')"},
+        {"W.IntVector_front(v)", "('IndexError', 'IntVector_front: the vector is empty')"},
+        {"W.IntVector_pop_back(v)", "('IndexError', 'IntVector_pop_back: the vector is empty')"},
+        {"W.IntVector_size(v)", "('ok', 0)"},
+        {"W.IntVector_erase(v, W.IntVector_end(v))", "('IndexError', 'IntVector_erase: the iterator is at the end')"},
+        {"W.IntVector_erase(v, W.IntVector_begin(other))",
+         "('ValueError', 'IntVector_erase: the iterator belongs to another vector')"},
+        {"W.IntVector_insert(v, W.IntVector_begin(other), 3)",
+         "('ValueError', 'IntVector_insert: the iterator belongs to another vector')"},
+        {"past()", "('StopIteration', '')"},
+        {"outlived()", "('StopIteration', '')"},
+        {"moved()", "('StopIteration', '')"},
+        {"W.DoubleVector_back(W.new_DoubleVector())", "('IndexError', 'DoubleVector_back: the vector is empty')"},
+        {"W.tagFlyWndPointVector_pop_back(W.new_tagFlyWndPointVector())",
+         "('IndexError', 'tagFlyWndPointVector_pop_back: the vector is empty')"},
+        {"W.IntVector_back(other)", "('ok', 1)"},
+    };
+    for (const CallCase& c : cases) EXPECT_EQ(Try(c.call), c.expected) << c.call;
+}
+
+// A script's own thread is refused by every generated function, whichever module it is
+// in; the refused operation does not run.
+TEST_F(ScriptModulesTest, FunctionsCalledOnAnotherThreadAreRefused) {
+    ASSERT_TRUE(host.Host().RunString(
+        "import threading\n"
+        "seen = []\n"
+        "def worker():\n"
+        "    seen.append(err(lambda: T.IPY_TEST_Add(t, 1, 2)))\n"
+        "    seen.append(err(lambda: W.new_IpyPos()))\n"
+        "    seen.append(err(lambda: W.IpyPos_MapId_set(W_pos, 9)))\n"
+        "W_pos = W.new_IpyPos()\n"
+        "th = threading.Thread(target=worker)\n"
+        "th.start()\n"
+        "th.join()\n"));
+    EXPECT_EQ(host.Eval("seen[0]"),
+              "('RuntimeError', 'IPY_TEST_Add: script module functions run on the script thread only')");
+    EXPECT_EQ(host.Eval("seen[1]"),
+              "('RuntimeError', 'new_IpyPos: script module functions run on the script thread only')");
+    EXPECT_EQ(host.Eval("W.IpyPos_MapId_get(W_pos)"), "0") << "the refused setter did not run";
+    EXPECT_TRUE(host.trace.Has(TL_ERROR, "IPY_TEST_Add refused: script module functions run on the script thread only"));
+    EXPECT_EQ(host.Eval("T.IPY_TEST_Add(t, 1, 2)"), "3") << "the script thread itself goes on";
+}
+
+// Records the scripts make and drop are freed, with no proxy class registered first.
+TEST_F(ScriptModulesTest, DroppedRecordsAreFreedQuietly) {
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(host.Host().RunString(
+        "for k in range(20000):\n"
+        "    T.new_IpyCounted()\n"
+        "    W.new_tagFlyMagicInfo()\n"
+        "    W.new_IntVector()\n"
+        "kept = T.new_IpyCounted()\n"));
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(IpyCounted::live, 1);
+    EXPECT_EQ(out.find("memory leak"), std::string::npos) << out.substr(0, 200);
+    ASSERT_TRUE(host.Host().RunString("T.delete_IpyCounted(kept)\n"));
+    EXPECT_EQ(IpyCounted::live, 0);
+    ASSERT_TRUE(host.Host().RunString("del kept\n"));
+    EXPECT_EQ(IpyCounted::live, 0) << "deleted once only";
+}
+
+}  // namespace
