@@ -13,10 +13,30 @@
 #include "IPY_GAMEOBJ.h"
 #include "Magic/FlyMagicObject.h"
 #include "ObjRefusals.h"
+#include "ScreenEffect/ScreenEffect.h"
 #include "ScriptMark.h"
 #include "XDesktop.h"
 
 namespace {
+
+// Records the fades it is asked for.
+class FadeRecorder : public IScreenEffectMgr {
+public:
+    bool AddEffect(const std::string&, XPoint, bool) override { return false; }
+    bool RemoveEffect(const std::string&) override { return false; }
+    boost::shared_ptr<IScreenEffect> AddEffect(enScreenEffectType type, void* context, enScreenEffectGroup group,
+                                               bool) override {
+        log.push_back("add " + std::to_string(type) + " group " + std::to_string(group));
+        fades.push_back(*static_cast<ScreenEffectFadeContext*>(context));
+        return {};
+    }
+    void RemoveEffect(enScreenEffectGroup group) override { log.push_back("remove group " + std::to_string(group)); }
+    void RemoveEffect(IScreenEffect*) override {}
+    void OnDraw(ICanvas*, bool) override {}
+
+    std::vector<std::string> log;
+    std::vector<ScreenEffectFadeContext> fades;
+};
 
 // The shell's display with magic rows, recorded effect requests and recorded flights.
 class ModuleDisplay : public ShellDisplay {
@@ -38,6 +58,7 @@ public:
         return ::PlayFlyMagicObject(this, info);
     }
     void PlayFlyGroupMagicObject(const FlyMagicGroupInfo& info) override { groups.push_back(info); }
+    IScreenEffectMgr* GetScreenEffectMgr() override { return &screen; }
     // A magic row "id" of a one-frame animation.
     void AddMagic(const std::string& id) {
         MagicObjectConfig& row = magics[id];
@@ -55,6 +76,7 @@ public:
     std::map<std::string, int> effectRequests;
     std::vector<FlyMagicInfo> flights;
     std::vector<FlyMagicGroupInfo> groups;
+    FadeRecorder screen;
 };
 
 const char* kPrelude =
@@ -69,7 +91,7 @@ const char* kPrelude =
     "    getattr(mod, name + '_swigregister')(cls)\n"
     "for m, n in ((W, 'IPY_GAMEWORLD'), (O, 'IPY_GAMEOBJ'), (P, 'IPY_GAMEPROCESS'), (W, 'IpyPos'),\n"
     "             (W, 'tagIPYShowHeadAni'), (W, 'tagFlyMagicInfo'), (W, 'tagFlyGroupMagicInfo'),\n"
-    "             (W, 'tagScreenEffectFadeInfo'), (W, 'IntVector')):\n"
+    "             (W, 'tagScreenEffectFadeInfo'), (W, 'tagIPYSocialShareContext'), (W, 'IntVector')):\n"
     "    proxy(m, n)\n"
     "def ints(*values):\n"
     "    v = W.new_IntVector()\n"
@@ -417,4 +439,172 @@ TEST_F(ModulesTest, WorldModuleSoundPreloadsAndScreenQueries) {
     Run("W.IPY_GAMEWORLD_PreloadPart(w, 'wolf')\nW.IPY_GAMEWORLD_PreloadPart(w, 'nobody')\n");
     EXPECT_EQ(display.requests["wolf_body"], 1);
     EXPECT_EQ(display.requests["wolf_weapon"], 1);
+}
+
+TEST_F(ModulesTest, FadeSparesTheWindowMovedAndPadded) {
+    XDesktop* desktop = XDesktop::PeekInstance();
+    ASSERT_NE(desktop, nullptr);
+    desktop->OnClientRectChanged(XRect(0, 0, 960, 640));
+    XRect rect;
+    desktop->GetWindowRect(&rect);
+    ASSERT_TRUE(Run("f = W.new_tagScreenEffectFadeInfo()\n"
+                    "W.tagScreenEffectFadeInfo_wndMark_set(f, " +
+                    std::to_string(static_cast<long long>(MakeMark(desktop))) +
+                    ")\n"
+                    "W.tagScreenEffectFadeInfo_fFadeEnd_set(f, 0.5)\n"
+                    "W.tagScreenEffectFadeInfo_nLastTime_set(f, 3)\n"
+                    "W.tagScreenEffectFadeInfo_shape_set(f, 1)\n"
+                    "W.tagScreenEffectFadeInfo_padding_set(f, 4)\n"
+                    "W.tagScreenEffectFadeInfo_xoffset_set(f, 10)\n"
+                    "W.tagScreenEffectFadeInfo_yoffset_set(f, -2)\n"
+                    "W.IPY_GAMEWORLD_AddScreenEffectShowWnd(w, f)\n"
+                    "W.IPY_GAMEWORLD_RemoveScreenEffect(w)\n"));
+    EXPECT_EQ(display.screen.log, (std::vector<std::string>{"remove group 1", "add 1 group 1", "remove group 1"}));
+    ASSERT_EQ(display.screen.fades.size(), 1u);
+    const ScreenEffectFadeContext& fade = display.screen.fades[0];
+    EXPECT_EQ(std::vector<int>({fade.window.left, fade.window.top, fade.window.right, fade.window.bottom}),
+              std::vector<int>({rect.left + 6, rect.top - 6, rect.right + 14, rect.bottom + 2}));
+    EXPECT_FLOAT_EQ(fade.toAlpha, 0.5f);
+    EXPECT_EQ(fade.lifetime, 3);
+    EXPECT_EQ(fade.shaderKind, 1);
+    // A window that is gone: the old fade is removed, no new one is added.
+    display.screen.log.clear();
+    Run("W.tagScreenEffectFadeInfo_wndMark_set(f, 12345)\nW.IPY_GAMEWORLD_AddScreenEffectShowWnd(w, f)\n");
+    EXPECT_EQ(display.screen.log, (std::vector<std::string>{"remove group 1"}));
+}
+
+namespace {
+
+// Services that record what the forwarders hand them, for the operations the shell
+// serves elsewhere (the Java side, the HTTP thread, the download manager, the camera).
+class ForwardGlobal : public ScriptTestGlobal {
+public:
+    ForwardGlobal() : ScriptTestGlobal(&services) { gp = g_pGlobal = this; }
+    ~ForwardGlobal() { gp = g_pGlobal = nullptr; }
+    IScript* GetScript() override { return &PythonScript::Instance(); }
+    static std::string T(const char* text) { return text ? text : "<null>"; }
+    void Note(const std::string& line) { calls.push_back(line); }
+
+    void SentHttpRequest(const std::string& url, const std::string& fields, long timeout) override {
+        Note("SentHttpRequest " + url + " " + fields + " " + std::to_string(timeout));
+    }
+    void HttpDownloaderInit(int tasks, int ms) override {
+        Note("HttpDownloaderInit " + std::to_string(tasks) + " " + std::to_string(ms));
+    }
+    void SentHttpDownloadFileRequest(const char* id, const char* url, const char* path, int timeout) override {
+        Note("SentHttpDownloadFileRequest " + T(id) + " " + T(url) + " " + T(path) + " " + std::to_string(timeout));
+    }
+    void CancelDownloadFile(const char* id) override { Note("CancelDownloadFile " + T(id)); }
+    void SubmitLeaderboardNumberToIOSGameCenter(const char* board, long long value) override {
+        Note("Submit " + T(board) + " " + std::to_string(value));
+    }
+    void UmengEvent(const char* event) override { Note("UmengEvent " + T(event)); }
+    void UmengEvent(const char* event, const char* label) override { Note("UmengEvent " + T(event) + " " + T(label)); }
+    void MIPay(int a, const char* b, const char* c, const char* d, const char* e, const char* f) override {
+        Note("MIPay " + std::to_string(a) + " " + T(b) + T(c) + T(d) + T(e) + T(f));
+    }
+    void QQBuyItem(const char* a, const char* b, const char* c, const char* d, const char* e, const char* f,
+                   const char* g, const char* h, const char* i, const char* j) override {
+        Note("QQBuyItem " + T(a) + T(b) + T(c) + T(d) + T(e) + T(f) + T(g) + T(h) + T(i) + T(j));
+    }
+    void UmengGameAnalytics_PayItem(float a, int b, const char* c, int d, float e) override {
+        Note("PayItem " + std::to_string(a) + " " + std::to_string(b) + " " + T(c) + " " + std::to_string(d) + " " +
+             std::to_string(e));
+    }
+    void SetSocialShareContext(const char* text, const char* image, const char* url, int type, const char* sns,
+                               const char* title) override {
+        Note("Share " + T(text) + "|" + T(image) + "|" + T(url) + "|" + std::to_string(type) + "|" + T(sns) + "|" +
+             T(title));
+    }
+    void setMuchTouchOpen(bool on) override { Note("setMuchTouchOpen " + std::to_string(on)); }
+    void ScreenShot(const std::string& file, int value) override { Note("ScreenShot " + file + " " + std::to_string(value)); }
+    void OpenUrlMyWebView1(const char* url, bool b, int x, int y, int w, int h) override {
+        Note("WebView1 " + T(url) + " " + std::to_string(b) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+             std::to_string(w) + " " + std::to_string(h));
+    }
+    bool SetCameraFollowCreature(long id, long speed) override {
+        Note("SetCameraFollowCreature " + std::to_string(id) + " " + std::to_string(speed));
+        return true;
+    }
+    bool SetCameraMoveToPos(const XPoint& tile, long speed) override {
+        Note("SetCameraMoveToPos " + std::to_string(tile.x) + " " + std::to_string(tile.y) + " " +
+             std::to_string(speed));
+        return true;
+    }
+    void SetBladeInfo(int r, int g, int b, int a, int stroke) override {
+        Note("SetBladeInfo " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) + " " +
+             std::to_string(a) + " " + std::to_string(stroke));
+    }
+    void SwitchBlade(bool on) override { Note("SwitchBlade " + std::to_string(on)); }
+    void SwitchAutoCallPyMouseMsg(bool on) override { Note("SwitchAutoCallPyMouseMsg " + std::to_string(on)); }
+    void DestroyThing(long id, enThing_Class cls) override {
+        Note("DestroyThing " + std::to_string(id) + " " + std::to_string(int(cls)));
+    }
+    const char* GetPhoneModel() override { return "Pixel"; }
+
+    ScriptTestServices services;
+    std::vector<std::string> calls;
+};
+
+class ForwardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.Start());
+        ASSERT_TRUE(host.Host().RunString(kPrelude));
+    }
+    void TearDown() override { host.Host().RunString("import gc\nglobals().clear()\ngc.collect()\n"); }
+
+    ForwardGlobal global;  // before the host, which then leaves gp alone
+    ScriptTestHost host;
+};
+
+}  // namespace
+
+// The forwarders hand their arguments on unchanged, with the defaults of the short forms.
+TEST_F(ForwardTest, ArgumentsReachTheShellUnchanged) {
+    struct Case {
+        const char* call;
+        const char* forwarded;
+    } cases[] = {
+        {"W.IPY_GAMEWORLD_SentHttpRequest(w, 'http://h/p', 'a=1&b=2')", "SentHttpRequest http://h/p a=1&b=2 30"},
+        {"W.IPY_GAMEWORLD_SentHttpRequest(w, 'http://h/p', '', 5)", "SentHttpRequest http://h/p  5"},
+        {"W.IPY_GAMEWORLD_HttpDownloaderInit(w)", "HttpDownloaderInit 4 1000"},
+        {"W.IPY_GAMEWORLD_HttpDownloaderInit(w, 2, 50)", "HttpDownloaderInit 2 50"},
+        {"W.IPY_GAMEWORLD_SentHttpDownloadFileRequest(w, 't1', 'http://h/f', 'Down/f')",
+         "SentHttpDownloadFileRequest t1 http://h/f Down/f 20"},
+        {"W.IPY_GAMEWORLD_CancelDownloadFile(w, 't1')", "CancelDownloadFile t1"},
+        {"W.IPY_GAMEWORLD_SubmitLeaderboardNumberToIOSGameCenter(w, 'b', -5)", "Submit b -5"},
+        {"W.IPY_GAMEWORLD_UmengEvent(w, 'e')", "UmengEvent e"},
+        {"W.IPY_GAMEWORLD_UmengEvent(w, 'e', None)", "UmengEvent e <null>"},
+        {"W.IPY_GAMEWORLD_MIPay(w, 7, 'a', 'b', 'c', 'd', 'e')", "MIPay 7 abcde"},
+        {"W.IPY_GAMEWORLD_QQBuyItem(w, *'abcdefghij')", "QQBuyItem abcdefghij"},
+        {"W.IPY_GAMEWORLD_UmengGameAnalytics_PayItem(w, 1.5, 2, 'gem', 3, 4)",
+         "PayItem 1.500000 2 gem 3 4.000000"},
+        {"W.IPY_GAMEWORLD_SetMuchTouchOpen(w, [1])", "setMuchTouchOpen 1"},
+        {"W.IPY_GAMEWORLD_ScreenShot(w, 'f.png')", "ScreenShot f.png 0"},
+        {"W.IPY_GAMEWORLD_OpenUrlMyWebView1(w, 'u', 0, 1, 2, 3, 4)", "WebView1 u 0 1 2 3 4"},
+        {"P.IPY_GAMEPROCESS_SetCameraFollowHero(p)", "SetCameraFollowCreature 0 2000"},
+        {"P.IPY_GAMEPROCESS_SetCameraMoveToPos(p, 3, 4)", "SetCameraMoveToPos 3 4 200"},
+        {"P.IPY_GAMEPROCESS_SetBladeInfo(p)", "SetBladeInfo 0 0 0 255 8"},
+        {"P.IPY_GAMEPROCESS_SwitchBlade(p)", "SwitchBlade 1"},
+        {"P.IPY_GAMEPROCESS_SwitchAutoCallPyMouseMsg(p, 0)", "SwitchAutoCallPyMouseMsg 0"},
+        {"O.IPY_GAMEOBJ_DestoryObj(o, 2, 17)", "DestroyThing 17 2"},
+    };
+    for (const Case& c : cases) {
+        global.calls.clear();
+        EXPECT_NE(host.Eval(c.call), "<error>") << c.call;
+        EXPECT_EQ(global.calls, std::vector<std::string>{c.forwarded}) << c.call;
+    }
+    global.calls.clear();
+    ASSERT_TRUE(host.Host().RunString("s = W.new_tagIPYSocialShareContext()\n"
+                                      "W.tagIPYSocialShareContext_text_set(s, 'hi')\n"
+                                      "W.tagIPYSocialShareContext_wxShareType_set(s, 2)\n"
+                                      "W.tagIPYSocialShareContext_title_set(s, 'T')\n"
+                                      "W.IPY_GAMEWORLD_SentSocialShareContext(w, s)\n"
+                                      "del s\n"));
+    EXPECT_EQ(global.calls, std::vector<std::string>{"Share hi|||2||T"});
+    EXPECT_EQ(host.Eval("W.IPY_GAMEWORLD_GetPhoneModel(w)"), "'Pixel'");
+    global.calls.clear();
+    EXPECT_EQ(host.Eval("W.IPY_GAMEWORLD_UmengGameAnalytics_Use(w, 'x', 1, 2.0)"), "None");
+    EXPECT_TRUE(global.calls.empty());
 }
