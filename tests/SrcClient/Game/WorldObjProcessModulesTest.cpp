@@ -12,6 +12,7 @@
 #include "ShellTestSupport.h"
 #include "IPY_GAMEOBJ.h"
 #include "Magic/FlyMagicObject.h"
+#include "Magic/HeadAniObject.h"
 #include "ObjRefusals.h"
 #include "ScreenEffect/ScreenEffect.h"
 #include "ScriptMark.h"
@@ -309,10 +310,23 @@ TEST_F(ModulesTest, ScriptBuildsAndDrivesTheMapScene) {
     Run("O.IPY_GAMEOBJ_SetObjAnimationByName(o, npc, 'jump')\n");  // a plain creature ignores it
     EXPECT_EQ(Eval("O.IPY_GAMEOBJ_MoveToObj(o, 1, 2, 3, 4) is not None"), "True");
 
-    // A head animation with an empty record adds one without pictures.
+    // Head animations: an empty record adds one without pictures; a flow text gives one
+    // picture per character, multi-byte ones whole.
+    CreatureView* npcView = dynamic_cast<CreatureView*>(npcItem);
+    ASSERT_NE(npcView, nullptr);
     Trace()->Clear();
-    Run("O.IPY_GAMEOBJ_ShowHeadTextureAni(o, npc, W.new_tagIPYShowHeadAni())\n");
+    Run("O.IPY_GAMEOBJ_ShowHeadTextureAni(o, npc, W.new_tagIPYShowHeadAni())\n"
+        "h = W.new_tagIPYShowHeadAni()\n"
+        "W.tagIPYShowHeadAni_pTexResPath_set(h, 'num/crit.png')\n"
+        "W.tagIPYShowHeadAni_pFlowDirectory_set(h, 'num/')\n"
+        "W.tagIPYShowHeadAni_pFlowText_set(h, '1\\u00e9')\n"
+        "O.IPY_GAMEOBJ_ShowHeadTextureAni(o, npc, h)\n");
     EXPECT_TRUE(Trace()->lines.empty());
+    ASSERT_EQ(npcView->GetHeadAniList().size(), 2u);
+    EXPECT_TRUE(npcView->GetHeadAniList()[0]->GetInfo().pictures.empty());
+    std::vector<std::string> paths;
+    for (const PicResourceEx& pic : npcView->GetHeadAniList()[1]->GetInfo().pictures) paths.push_back(pic.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"num/crit.png", "num/1.png", "num/\xC3\xA9.png"}));
 
     // Flights: a direction above 31 is refused; an odd last number of the path is dropped.
     display.AddMagic("arrow");
