@@ -3,6 +3,7 @@
 // per operation.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -424,6 +425,24 @@ TEST_F(ModulesTest, ProcessModuleTerrainTilesCameraAndEffects) {
     Trace()->Clear();
     Run("P.IPY_GAMEPROCESS_SetCloudForm(p, '')\nP.IPY_GAMEPROCESS_SetCloudForm(p, 'NoSuchCloud')\n");
     EXPECT_TRUE(Traced("CreateCloudFormj [NoSuchCloud]faild!, please check it!"));
+
+    // Cloud forms: the second replaces the first; an empty name keeps it.
+    for (const char* name : {"Cloud", "Fog"}) {
+        const std::string path = host.WritableDir() + "Data/Forms/" + name + ".scp";
+        boost::filesystem::create_directories(boost::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << "Object " << name << ":window = 1\n{\nrect = 0,0,200,100\n}\n";
+    }
+    Run("P.IPY_GAMEPROCESS_SetCloudForm(p, 'Cloud')\n");
+    const std::string first = Eval("P.IPY_GAMEPROCESS_GetCloudFormMark(p)");
+    XWindow* cloud = LookupMarkAs<XWindow>(std::stoll(first), "XWindow");
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud, client->GetMapView()->GetCloudWnd().get());
+    Run("P.IPY_GAMEPROCESS_SetCloudForm(p, '')\n");
+    EXPECT_EQ(Eval("P.IPY_GAMEPROCESS_GetCloudFormMark(p)"), first);
+    Run("P.IPY_GAMEPROCESS_SetCloudForm(p, 'Fog')\n");
+    const std::string second = Eval("P.IPY_GAMEPROCESS_GetCloudFormMark(p)");
+    EXPECT_NE(second, "0");
+    EXPECT_NE(second, first);
 }
 
 TEST_F(ModulesTest, WorldModuleSoundPreloadsAndScreenQueries) {
