@@ -1,5 +1,7 @@
 #include "SceneFrame.h"
 
+#include <Python.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,50 +11,96 @@
 #include "Creature/CreatureView.h"
 #include "Display/DisplayMgr.h"
 #include "Engine/Director.h"
+#include "FileSystem/IoServer.h"
 #include "ITimeAxis.h"
 #include "ITrace.h"
+#include "Goods/GoodsArticle.h"
 #include "Magic/MagicObject.h"
 #include "MapFrame.h"
 #include "MapView/MapView.h"
 #include "ScreenEffect/ScreenEffect.h"
+#include "ScriptFrame.h"
+#include "ScriptMark.h"
 #include "StaticObject/StaticObject.h"
 #include "WCanvas.h"
 #include "particle/AniParticle.h"
 #include "resource/ResourceLoadThread.h"
+#include "script/ScriptUpdateManager.h"
 
 namespace {
 
-// The shell's services the map items and the screen effects reach through gp.
+boost::shared_ptr<CreatureView> PlaceCreature(IMapView* view, int id, const std::string& resId, const XPoint& tile) {
+    SCreateCreatureViewContext context;
+    std::strncpy(context.ResID, resId.c_str(), sizeof(context.ResID) - 1);
+    context.scriptObjId = id;
+    context.thingClass = gotNPC;
+    boost::shared_ptr<CreatureView> c =
+        boost::dynamic_pointer_cast<CreatureView>(DisplayMgr::GetInstance()->CreateItem(MIC_CREATURE, &context));
+    if (!c || !view->AddItem(tile, c)) return {};
+    c->SetStandAction();
+    // The body loads at once, so the first frames show it.
+    ResourceLoadThread* loader = ResourceLoadThread::GetInstance();
+    const bool mode = loader->GetLoadMode();
+    loader->SetSyncLoadMode(true);
+    c->RequestRes();
+    loader->SetSyncLoadMode(mode);
+    return c;
+}
+
+boost::shared_ptr<IMapItemView> PlaceGoods(IMapView* view, int id, const std::string& resId, const XPoint& tile) {
+    SCreateArticleContext context;
+    std::strncpy(context.ResID, resId.c_str(), sizeof(context.ResID) - 1);
+    context.scriptObjId = id;
+    context.thingClass = gotItem;
+    boost::shared_ptr<IMapItemView> goods = DisplayMgr::GetInstance()->CreateItem(MIC_GOODS, &context);
+    if (!goods || !view->AddItem(tile, goods)) return {};
+    goods->RequestRes();
+    return goods;
+}
+
+// The shell's services the map items, the screen effects and the sample scene script
+// reach through gp: the scene change loads the sample map, and the items the script
+// creates are kept here until the frame is drawn.
 class SceneGlobal : public BasicClientGlobal {
 public:
+    explicit SceneGlobal(IRenderSystem* rs) : m_rs(rs) {}
+    IIoServer* GetIoServer() override { return IoServer::GetInstance(); }
+    IScriptUpdateManager* GetScriptManager() override { return ScriptUpdateManager::GetInstance(); }
     IDisplayMgr* GetDisplayMgr() override { return DisplayMgr::GetInstance(); }
     IMapView* GetMapView() override { return DisplayMgr::GetInstance()->GetMapView(); }
     ITimeAxis* GetTimeAxis() override { return g_pTimeAxis; }
     ITrace* GetTrace() override { return g_pTrace; }
+    IScript* GetScript() override { return HostScript(); }
     enGameInitState GetCurStage() override { return eGameInit_Running; }
+    void ChangeScene(const std::string& mapFile, const XPoint&, const std::string&, long, bool) override {
+        items.clear();
+        view = CreateSampleMapView(m_rs, "Data/Map/" + mapFile);
+    }
+    boost::shared_ptr<IMapItemView> CreateObjModel(enThing_Class thingClass, int id, const std::string& resId,
+                                                   const XPoint& tile, const std::string&) override {
+        if (!view) return {};
+        boost::shared_ptr<IMapItemView> item;
+        if (thingClass == gotPlayer || thingClass == gotNPC)
+            item = PlaceCreature(view, id, resId, tile);
+        else if (thingClass == gotItem)
+            item = PlaceGoods(view, id, resId, tile);
+        if (item) items.push_back(item);
+        return item;
+    }
+
+    MapView* view = nullptr;
+    std::vector<boost::shared_ptr<IMapItemView>> items;
+
+private:
+    IRenderSystem* m_rs;
 };
 
 struct Scene {
     MapView* view = nullptr;
-    boost::shared_ptr<IMapItemView> tower, rock;
+    boost::shared_ptr<IMapItemView> tower, rock, goods;
     boost::shared_ptr<CreatureView> walker, guard;
     boost::shared_ptr<MagicObject> ring;
 };
-
-boost::shared_ptr<CreatureView> PlaceCreature(MapView* view, const char* resId, const XPoint& world, enCreatureDir dir) {
-    SCreateCreatureViewContext context;
-    std::strncpy(context.ResID, resId, sizeof(context.ResID) - 1);
-    context.thingClass = gotNPC;
-    boost::shared_ptr<CreatureView> c =
-        boost::dynamic_pointer_cast<CreatureView>(DisplayMgr::GetInstance()->CreateItem(MIC_CREATURE, &context));
-    XPoint tile;
-    view->WorldToTile(world, tile);
-    if (!c || !view->AddItem(tile, c)) return {};
-    c->SetDirection(dir);
-    c->SetStandAction();
-    c->RequestRes();
-    return c;
-}
 
 boost::shared_ptr<IMapItemView> StaticOn(MapView* view, const XPoint& tile) {
     for (const boost::shared_ptr<MapItem>& item : view->GetTile(tile)->GetItemList())
@@ -83,24 +131,50 @@ bool Ready(const Scene& s) {
     return Loaded(s.tower) && Loaded(s.rock) && Loaded(*s.ring) && !pinned.empty() && Loaded(*pinned[0].magic);
 }
 
+// The marks the sample scene script answered: walker, guard, goods and ring.
+bool RunSceneScript(Scene& s) {
+    IScript* script = HostScript();
+    if (!script) return false;
+    PyObjectPtr result = script->RunFunction("HostScene.py", "build", PyObjectPtr());
+    long long marks[4] = {0, 0, 0, 0};
+    {
+        PyGILState_STATE gil = PyGILState_Ensure();
+        PyObject* value = result;
+        if (value && PyTuple_Check(value) && PyTuple_GET_SIZE(value) == 4)
+            for (Py_ssize_t k = 0; k < 4; ++k) {
+                PyObject* item = PyTuple_GET_ITEM(value, k);
+                if (PyLong_Check(item)) marks[k] = PyLong_AsLongLong(item);
+            }
+        if (PyErr_Occurred()) PyErr_Clear();
+        PyGILState_Release(gil);
+    }
+    auto creature = [](long long mark) {
+        IMapItemView* item = LookupMarkAs<IMapItemView>(static_cast<intptr_t>(mark), "IMapItemView");
+        return item ? boost::dynamic_pointer_cast<CreatureView>(item->GetSharedPtr()) : boost::shared_ptr<CreatureView>();
+    };
+    s.walker = creature(marks[0]);
+    s.guard = creature(marks[1]);
+    if (IMapItemView* goods = LookupMarkAs<IMapItemView>(static_cast<intptr_t>(marks[2]), "IMapItemView"))
+        s.goods = goods->GetSharedPtr();
+    if (IAnimationView* ring = LookupMarkAs<IAnimationView>(static_cast<intptr_t>(marks[3]), "IAnimationView"))
+        s.ring = boost::dynamic_pointer_cast<MagicObject>(ring->GetSharedPtr());
+    return true;
+}
+
 // Everything placed and started; false (after a line on stdout) when a part is missing.
-bool BuildScene(IRenderSystem* rs, Scene& s) {
+bool BuildScene(SceneGlobal& global, Scene& s) {
+    // The sample script loads the map and puts the creatures, goods and the magic on it.
+    const bool ran = RunSceneScript(s);
+    s.view = global.view;
+    if (!ran || !s.view) {
+        std::printf("brisk_host: the sample scene script made no map%s\n", ran ? "" : " (no script host)");
+        return false;
+    }
     // The map file places the tower and the rock below it.
-    s.view = CreateSampleMapView(rs, "Data/Map/sample.map");
-    if (!s.view) return false;
     XPoint tower;
     s.view->WorldToTile(XPoint(330, 220), tower);
     s.tower = StaticOn(s.view, tower);
     s.rock = StaticOn(s.view, XPoint(tower.x + 1, tower.y - 1));
-    // Both bodies load at once, so the first frames show them.
-    ResourceLoadThread* loader = ResourceLoadThread::GetInstance();
-    const bool mode = loader->GetLoadMode();
-    loader->SetSyncLoadMode(true);
-    s.walker = PlaceCreature(s.view, "walker01", XPoint(200, 200), CD_DOWN);
-    s.guard = PlaceCreature(s.view, "guard01", XPoint(420, 230), CD_DOWN);
-    loader->SetSyncLoadMode(mode);
-    s.ring = boost::dynamic_pointer_cast<MagicObject>(DisplayMgr::GetInstance()->CreateMagicObject("ring", -1));
-    if (s.ring && !s.ring->Start(XPoint(280, 290))) s.ring.reset();
     if (s.ring) s.ring->PlayAni(true);
 
     ScreenEffectMgr* effects = ScreenEffectMgr::GetInstance();
@@ -113,6 +187,7 @@ bool BuildScene(IRenderSystem* rs, Scene& s) {
     const bool faded = bool(effects->AddEffect(SET_FADE_SHADER, &fade, 1, true));
     const char* missing = !s.tower || !s.rock ? "static object from Data/Map/sample.map"
                           : !s.walker || !s.guard ? "a creature"
+                          : !s.goods ? "goods on the ground"
                           : !s.ring ? "the magic \"ring\" on the map"
                           : !pinned ? "the screen magic \"ring\""
                           : !faded ? "the screen fade"
@@ -121,8 +196,8 @@ bool BuildScene(IRenderSystem* rs, Scene& s) {
     return !missing;
 }
 
-bool DrawScene(IRenderSystem* rs, Scene& s, const std::string& png) {
-    if (!BuildScene(rs, s)) return false;
+bool DrawScene(SceneGlobal& global, Scene& s, const std::string& png) {
+    if (!BuildScene(global, s)) return false;
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* gl = director->getOpenGLView();
     WCanvas screen;
@@ -145,11 +220,12 @@ bool DrawScene(IRenderSystem* rs, Scene& s, const std::string& png) {
 }  // namespace
 
 bool DrawSceneFrame(IRenderSystem* rs, const std::string& png) {
-    SceneGlobal global;
+    SceneGlobal global(rs);
     IClientGlobal* previous = gp;
-    gp = &global;
+    IClientGlobal* previousGlobal = g_pGlobal;
+    gp = g_pGlobal = &global;
     Scene s;
-    const bool saved = DrawScene(rs, s, png);
+    const bool saved = DrawScene(global, s, png);
     if (g_pTrace)
         g_pTrace->TraceLn("host scene frame: %d screen effects, %d screen magics",
                           long(ScreenEffectMgr::GetInstance()->GetEffects().size()),
@@ -158,11 +234,13 @@ bool DrawSceneFrame(IRenderSystem* rs, const std::string& png) {
     if (s.ring) s.ring->PlayAni(false);
     if (s.view) {
         for (const boost::shared_ptr<IMapItemView>& item : {boost::shared_ptr<IMapItemView>(s.walker),
-                                                            boost::shared_ptr<IMapItemView>(s.guard),
+                                                            boost::shared_ptr<IMapItemView>(s.guard), s.goods,
                                                             boost::shared_ptr<IMapItemView>(s.ring)})
             if (item) s.view->RemoveItem(item);
         DisplayMgr::GetInstance()->ReleaseMapView();
     }
+    global.items.clear();
     gp = previous;
+    g_pGlobal = previousGlobal;
     return saved;
 }

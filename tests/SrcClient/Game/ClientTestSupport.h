@@ -148,7 +148,10 @@ public:
     IBasicService* CreateHub() override { return &hub; }
     bool CreateFontMgr() override { return Step("font mgr", Fail::FontMgr); }
     bool CreateResourceMgr() override { return Step("resource mgr", Fail::ResourceMgr); }
-    bool CreateHttpRequestThread() override { return Step("http thread", Fail::HttpThread); }
+    bool CreateHttpRequestThread() override {
+        if (realHttp && !IClientSystems::CreateHttpRequestThread()) return false;
+        return Step("http thread", Fail::HttpThread);
+    }
     IRenderSystem* CreateRenderSystem(const RSCreateContext& ctx) override {
         context = ctx;
         return Step("render", Fail::Render) ? &render : nullptr;
@@ -184,6 +187,7 @@ public:
     void CheckDelete() override { log.push_back("check_delete"); }
     std::string TakeHttpResponse() override {
         log.push_back("http");
+        if (realHttp) return IClientSystems::TakeHttpResponse();
         if (responses.empty()) return std::string();
         std::string r = responses.front();
         responses.erase(responses.begin());
@@ -252,6 +256,8 @@ public:
     NullScript nullScript;
     void (*hook)() = nullptr;
     std::vector<std::string> responses;
+    // The real HTTP request thread in place of the queued responses.
+    bool realHttp = false;
     bool mapLoads = true;
     bool drawTrails = false;
     bool realWndSys = false;  // the window system itself, with its desktop  // trails draw only where a GL context stands
