@@ -12,6 +12,7 @@
 #include "ScriptModuleList.h"
 #include "SrcClient/WndSys/ListTestSupport.h"
 #include "XButton.h"
+#include "XChat.h"
 #include "XCheckBox.h"
 #include "XComboBox.h"
 #include "XEdit.h"
@@ -977,4 +978,75 @@ TEST_F(GuiModuleTest, ComboBoxAndBars) {
     EXPECT_EQ(Eval("gui('SlideBar_GetPos', slide)"), before) << "an empty range moves nothing";
     Run("gui('SlideBar_SetRange', slide, 0, 10)\ngui('SlideBar_SetPos', slide, 50)\n");
     EXPECT_EQ(Eval("gui('SlideBar_GetPos', slide)"), "10");
+}
+
+// Two item slots set up from Python; dragging one onto the other raises "OnDrag" on the
+// form's script object with both slots' descriptions.
+TEST_F(GuiModuleTest, ItemSlotDragSetUpFromAScript) {
+    SteppedTimeAxis axis;
+    NewKit();
+    ASSERT_TRUE(Run("gui('InitPyBtnDrag', slot, True, True, 2, 1, 7, False)\n"
+                    "gui('InitPyBtnDrag', slot2, False, False, 4, 3, 8, True)\ngui('SetPyBtnDrag', slot2, False, True)\n"
+                    "gui('SetPyBtnDrawText', slot, 3, -256, '12', 'system')\n"
+                    "t = W.new_tagIPYDrawTextInfo()\nW.tagIPYDrawTextInfo_sText_set(t, 'Lv3')\n"
+                    "W.tagIPYDrawTextInfo_posX_set(t, 4)\nW.tagIPYDrawTextInfo_posY_set(t, 24)\n"
+                    "gui('PyBtnAddMultiLineText', slot, t)\ngui('SetPyBtnImageEx', slot, 'Data/Pic/ball.png')\n"));
+    EXPECT_EQ(Eval("(gui('GetPyBtnPlaceType', slot), gui('GetPyBtnObjType', slot), gui('GetWndData', slot))"),
+              "(2, 1, 7)");
+    XItemViewBox* slot = Ctl<XItemViewBox>("slot");
+    XItemViewBox* slot2 = Ctl<XItemViewBox>("slot2");
+    EXPECT_TRUE(slot->IsAllowDrag() && !slot2->IsAllowDrag() && slot2->IsAllowDockDef());
+    EXPECT_EQ("12", slot->GetDrawText(BPT_RIGHT_BOTTOM).text);
+    EXPECT_EQ(0xFFFFFF00u, uint32_t(slot->GetDrawText(BPT_RIGHT_BOTTOM).colour));
+    host.ClearCalls();
+    Down(desktop, 20, 250);
+    ASSERT_TRUE(axis.Fire(slot, XButtonCore::TIMER_DRAG_CLICK));
+    Move(desktop, 70, 250);
+    Up(desktop, 70, 250);
+    std::vector<std::string> drags;
+    for (const std::string& c : host.Calls())
+        if (c.compare(0, 10, "('OnDrag',") == 0) drags.push_back(c);
+    EXPECT_EQ((std::vector<std::string>{"('OnDrag', " + Eval("slot") + ", 1, 2, 7, " + Eval("slot2") +
+                                        ", 3, 4, 8, 0, 0)"}),
+              drags);
+    Run("gui('PyBtnClearMultiLineText', slot)\ngui('PyBtnCloseAllEffect', slot)\n"
+        "gui('PyBtn_RemoveEffect', slot, 'none')\n");
+    Paint();
+}
+
+// What a player puts in the chat line is read back as the line's own mark-up, carried as
+// a packet's bytes, and shown in a chat window: a link text that holds mark-up stays one
+// link there and starts no tag.
+TEST_F(GuiModuleTest, ChatLineContentsTravelIntoAChatWindow) {
+    NewKit();
+    boost::shared_ptr<ITTFont> font = TestFont();
+    XTagParser::SetFontLookup([font](const std::string&) { return font; });
+    XTagHandlerMgr::GetInstance()->Create();
+    XLineEdit* line = Ctl<XLineEdit>("line");
+    line->SetFont(font);
+    XHtmlControl* shown = Ctl<XChat>("chat")->GetHtmlControl();
+    ASSERT_TRUE(shown);
+    shown->SetFont(font);
+    const std::string shownMark = std::to_string(MakeMark(shown));
+    ASSERT_TRUE(Run("gui('ChatEdit_SetInputLimitMax', line, 100)\ngui('ChatEdit_SetItemLimitMax', line, 4)\n"
+                    "gui('ChatEdit_InsertCustomInfo', line, 'Sword#(color,9,9,9)', -16711936, 'item:7')\n"
+                    "gui('ChatEdit_InsertFace', line, '/smile', 'Data/Pic/ball.png', 2)\n"));
+    const std::string content = Eval("gui('ChatEdit_GetChatInfo', line)");
+    EXPECT_NE(content.find("#(link,"), std::string::npos) << content;
+    EXPECT_NE(content.find("color=^^0,255,0^^,underline=1,userdata=^^item:7^^"), std::string::npos) << content;
+    EXPECT_NE(content.find("/smile"), std::string::npos) << content;
+    // The packet: a length word and the bytes, read back on the other side.
+    ASSERT_TRUE(Run("import struct\ninfo = gui('ChatEdit_GetChatInfo', line).encode('utf-8', 'surrogateescape')\n"
+                    "packet = struct.pack('<H', len(info)) + info\n"
+                    "n, = struct.unpack_from('<H', packet)\nreceived = packet[2:2 + n]\n"
+                    "gui('ChatEdit_Clear', line)\n"
+                    "gui('AddRichEditText', " + shownMark + ", received)\n"));
+    EXPECT_EQ(Eval("gui('ChatEdit_GetChatInfo', line)"), "''");
+    std::vector<std::string> items;
+    for (int l = 0; l < shown->GetLineCount(); ++l)
+        for (int i = 0; i < shown->GetLine(l)->GetItemCount(); ++i)
+            items.push_back(shown->GetLine(l)->GetItem(i)->GetCopyContent());
+    // The face goes before the caret, the link after the content.
+    EXPECT_EQ((std::vector<std::string>{"/smile", "Sword#(color,9,9,9)"}), items) << content;
+    XTagParser::SetFontLookup(nullptr);
 }
