@@ -1050,3 +1050,18 @@ TEST_F(GuiModuleTest, ChatLineContentsTravelIntoAChatWindow) {
     EXPECT_EQ((std::vector<std::string>{"/smile", "Sword#(color,9,9,9)"}), items) << content;
     XTagParser::SetFontLookup(nullptr);
 }
+
+// A cell window of another form that is deleted later is dropped from the list box, not
+// painted or moved after its end.
+TEST_F(GuiModuleTest, ListBoxCellWindowOfADeletedForm) {
+    NewKit();
+    NewBag();
+    XListBox* list = Ctl<XListBox>("list");
+    ASSERT_TRUE(Run("gui('ListBox_SetCol', list, 2, 80)\ngui('ListBox_SetRow', list, 2, 40)\n"
+                    "gui('ListBox_AddItemWnd', list, 1, 1, icon, 3, 4)\ngui('DeleteGameForm', bag)\n"));
+    Paint();
+    Run("gui('ListBox_SetItemWndPos', list, 1, 1, 'Icon', 5, 6)\ngui('ListBox_DeleteItemWnd', list, 1, 1, 'Icon')\n");
+    EXPECT_TRUE(host.trace.Has(TL_ERROR, "can't find")) << "the ended window is not found by its name";
+    EXPECT_EQ(1u, list->GetCell(1, 1)->wnds.size());
+    Paint();
+}
