@@ -9,7 +9,6 @@
 #include "IRenderSystem.h"
 #include "ITrace.h"
 #include "WndSystem.h"
-#include "XCheckBox.h"
 #include "XDesktop.h"
 #include "XPicViewer.h"
 #include "font/XFontMgr.h"
@@ -26,7 +25,6 @@ bool DrawSimpleControlsFrame(IBasicService* hub, IRenderSystem* rs, const std::s
     XWindowPtr form = BuildScriptForm("HostControls");
     if (form) {
         form->LoadAllImage();
-        if (auto* check = dynamic_cast<XCheckBox*>(form->FindWindowByName("Check"))) check->SetState(1);
         // Pictures of their own (block, radio strip) are asked for on the first paints.
         for (int frame = 0; frame < 40; ++frame) {
             ResourceLoadThread::GetInstance()->CheckCreate();

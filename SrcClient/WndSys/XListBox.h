@@ -33,6 +33,12 @@ struct tagDrawWndInfo {
     XWindow* wnd = nullptr;
     int32_t dx = 0;
     int32_t dy = 0;
+    // Set by the list box: a window owned elsewhere may end before its cell does.
+    XWindowWeak ref;
+    bool tracked = false;
+
+    // The window while it lives; null once a tracked window has ended.
+    XWindow* Live() const { return tracked && ref.expired() ? nullptr : wnd; }
 };
 
 struct tagDrawModelInfo {

@@ -81,6 +81,9 @@ bool XListBox::AddItemWnd(long row, long col, const tagDrawWndInfo& info) {
     ColData* c = GetCell(row, col);
     if (!c || !info.wnd) return false;
     c->wnds.push_back(info);
+    tagDrawWndInfo& kept = c->wnds.back();
+    kept.ref = info.wnd->weak_from_this();
+    kept.tracked = !kept.ref.expired();
     m_hasCellWnds = true;
     info.wnd->SetEventToWindow(this);
     const XPoint o = ContentOrigin();
@@ -91,14 +94,14 @@ bool XListBox::AddItemWnd(long row, long col, const tagDrawWndInfo& info) {
 bool XListBox::DeleteItemWnd(long row, long col, const std::string& name) {
     ColData* c = GetCell(row, col);
     if (!c) return false;
-    return EraseFirst(c->wnds, [&](const tagDrawWndInfo& w) { return w.wnd && name == w.wnd->GetWindowName(); },
+    return EraseFirst(c->wnds, [&](const tagDrawWndInfo& w) { return w.Live() && name == w.wnd->GetWindowName(); },
                       kNoWnd, row, col, name);
 }
 
 bool XListBox::SetItemWndPos(long row, long col, const std::string& name, long dx, long dy) {
     ColData* c = GetCell(row, col);
     if (!c) return false;
-    auto it = FindFirst(c->wnds, [&](const tagDrawWndInfo& w) { return w.wnd && name == w.wnd->GetWindowName(); });
+    auto it = FindFirst(c->wnds, [&](const tagDrawWndInfo& w) { return w.Live() && name == w.wnd->GetWindowName(); });
     if (it == c->wnds.end()) {
         TraceMiss(kNoWnd, row, col, name);
         return false;
@@ -221,12 +224,13 @@ void XListBox::DrawCell(ICanvas* canvas, ColData& cell, long row, long col, cons
     }
     if (!paint) {
         for (tagDrawWndInfo& w : cell.wnds)
-            if (w.wnd) w.wnd->MoveWindowTo(cr.left + w.dx, cr.top + w.dy);
+            if (XWindow* live = w.Live()) live->MoveWindowTo(cr.left + w.dx, cr.top + w.dy);
     }
     for (tagDrawWndInfo& w : cell.wnds) {
-        if (!w.wnd) continue;
-        XRect clip = paint ? *paint : w.wnd->GetWindowXRect();
-        w.wnd->OnPaint(canvas, &clip);
+        XWindow* live = w.Live();
+        if (!live) continue;
+        XRect clip = paint ? *paint : live->GetWindowXRect();
+        live->OnPaint(canvas, &clip);
     }
     if (row == GetCurSelRow() && col == GetCurSelCol() && m_drawSelect) {
         if (m_selectPic.pic) {
@@ -284,7 +288,7 @@ long XListBox::OnPaint(ICanvas* canvas, XRect* clip) {
             ColData& cell = cols[size_t(c)];
             const XRect cr(o.x + c * cp, o.y + r * rp, o.x + c * cp + m_colWidth, o.y + r * rp + m_lineHeight);
             for (tagDrawWndInfo& w : cell.wnds)
-                if (w.wnd) w.wnd->MoveWindowTo(cr.left + w.dx, cr.top + w.dy);
+                if (XWindow* live = w.Live()) live->MoveWindowTo(cr.left + w.dx, cr.top + w.dy);
             if (!near) continue;
             const bool rowBand = o.y + (r + 1) * rp >= paint.top && o.y + r * rp <= paint.bottom;
             const bool colBand = o.x + (c + 1) * cp >= paint.left && o.x + c * cp <= paint.right;

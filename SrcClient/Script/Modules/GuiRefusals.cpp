@@ -12,6 +12,9 @@ const char* const kTexts[GR_COUNT] = {
     "Function : %s;   current operation window %s is not %s",
     "Function : %s;  can't find window %s",
     "invalid formMark. Function: IPY_GAMEGUI::%s",
+    "Function : %s;  current operation window  %s is not %s",
+    "Function : %s ; can't find window %s",
+    "Function : %s;   childMark = 0",
 };
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
@@ -28,12 +31,16 @@ void GuiRefusals::TraceMark(const char* op, const GuiMarkText& how) {
         g_pTrace->TraceErrorLn(Text(how.family), OrEmpty(op));
 }
 
-void GuiRefusals::TraceWrongClass(const char* op, const char* subject, const char* className) {
-    if (g_pTrace) g_pTrace->TraceErrorLn(Text(GR_WRONG_CLASS), OrEmpty(op), OrEmpty(subject), OrEmpty(className));
+void GuiRefusals::TraceWrongClass(const char* op, const char* subject, const char* className, GuiRefusal which) {
+    if (g_pTrace) g_pTrace->TraceErrorLn(Text(which), OrEmpty(op), OrEmpty(subject), OrEmpty(className));
 }
 
-void GuiRefusals::TraceNotFound(const char* op, const char* name) {
-    if (g_pTrace) g_pTrace->TraceErrorLn(Text(GR_NOT_FOUND), OrEmpty(op), OrEmpty(name));
+void GuiRefusals::TraceNotFound(const char* op, const char* name, GuiRefusal which) {
+    if (g_pTrace) g_pTrace->TraceErrorLn(Text(which), OrEmpty(op), OrEmpty(name));
+}
+
+void GuiRefusals::TraceOp(const char* op, GuiRefusal which) {
+    if (g_pTrace) g_pTrace->TraceErrorLn(Text(which), OrEmpty(op));
 }
 
 XWindow* GuiRefusals::Window(intptr_t mark, const char* op, const GuiMarkText& how) {
@@ -42,8 +49,8 @@ XWindow* GuiRefusals::Window(intptr_t mark, const char* op, const GuiMarkText& h
     return window;
 }
 
-XWindow* GuiRefusals::Child(XWindow* parent, const char* name, const char* op) {
+XWindow* GuiRefusals::Child(XWindow* parent, const char* name, const char* op, GuiRefusal which) {
     XWindow* child = parent && name ? parent->FindWindowByName(name) : nullptr;
-    if (child == nullptr) TraceNotFound(op, name);
+    if (child == nullptr) TraceNotFound(op, name, which);
     return child;
 }

@@ -1,6 +1,8 @@
-# The script class of the host's sample form "HostControls".
+# The script class of the host's sample form "HostControls": checks its check box
+# through the window module.
 import HostForms
 
 
 class HostControls(HostForms.HostFormScript):
-    pass
+    def fill(self, form):
+        HostForms.call("SetWndCheck", form, "Check", True)

@@ -2,6 +2,7 @@
 # script class of its name, filled from its form file "Data\Forms\<name>.scp".
 import _IPY_COMM as C
 import _IPY_GAMEGUI as G
+import _IPY_GAMEWORLD as W
 
 
 # The game's proxy classes own their objects; these two stand in for them.
@@ -15,6 +16,9 @@ class _Comm:
 
 G.IPY_GAMEGUI_swigregister(_Gui)
 C.IPY_COMM_swigregister(_Comm)
+for _record in ("tagIPYDrawTextInfo", "tagIPYDrawBmpInfo"):
+    getattr(W, _record + "_swigregister")(
+        type(_record, (), {"__swig_destroy__": getattr(W, "delete_" + _record)}))
 gui = G.new_IPY_GAMEGUI()
 comm = C.new_IPY_COMM()
 
@@ -40,8 +44,25 @@ class HostFormScript:
     def OnChildMessage(self, event, mark, name, data, x, y):
         pass
 
+    def fill(self, form):
+        """Fills the built form's controls; the form's mark is `form`."""
+
+
+def call(op, *args):
+    """The window module's operation `op` on the shared interface object."""
+    return getattr(G, "IPY_GAMEGUI_" + op)(gui, *args)
+
+
+def argb(red, green, blue, alpha=255):
+    """A colour word (0xAARRGGBB) as the signed int the module takes."""
+    word = alpha << 24 | red << 16 | green << 8 | blue
+    return word - (1 << 32) if word & 0x80000000 else word
+
 
 def build(name):
     form = G.IPY_GAMEGUI_NewGameForm(gui, name)
     G.IPY_GAMEGUI_CreateGameForm(gui, form, name)
+    instance = G.IPY_GAMEGUI_GetFormPyInstance(gui, form)
+    if instance is not None:
+        instance.fill(form)
     return form

@@ -12,7 +12,21 @@
 #include "ScriptModuleList.h"
 #include "SrcClient/WndSys/ListTestSupport.h"
 #include "XButton.h"
+#include "XChat.h"
+#include "XCheckBox.h"
+#include "XComboBox.h"
+#include "XEdit.h"
+#include "XHtmlControl.h"
+#include "XItemViewBox.h"
+#include "XLine.h"
+#include "XLineEdit.h"
+#include "XListBox.h"
 #include "XMainWnd.h"
+#include "XProgressBar.h"
+#include "XSlideBar.h"
+#include "XTagHandlerMgr.h"
+#include "XTagParser.h"
+#include "XTree.h"
 #include "XStaticBitmap.h"
 #include "script/ScriptUpdateManager.h"
 #include "support/ScriptTestHost.h"
@@ -50,6 +64,25 @@ const char* const kBagForm =
     "Object Name:label = 12\n{\nerect = 30,40,80,20\n}\n"
     "Object Sky:staticbitmap = 13\n{\nerect = 0,100,100,50\n}\n}\n";
 
+// A form of every control the control operations drive.
+const char* const kKitForm =
+    "Object Kit:window = 20\n{\nrect = 0,0,600,500\n"
+    "Object Btn:button = 21\n{\nerect = 0,0,40,20\n}\n"
+    "Object Check:checkbox = 22\n{\nerect = 50,0,20,20\n}\n"
+    "Object Box:control = 23\n{\nerect = 80,0,60,30\n"
+    "Object Deep:checkbox = 24\n{\nerect = 0,0,20,20\n}\n}\n"
+    "Object Text:html = 25\n{\nerect = 0,40,200,60\n}\n"
+    "Object Edit:edit = 26\n{\nerect = 0,110,200,20\n}\n"
+    "Object List:listbox = 27\n{\nerect = 210,0,240,200\n}\n"
+    "Object Tree:xtree = 28\n{\nerect = 210,210,200,120\n}\n"
+    "Object Combo:ComboBox = 29\n{\nerect = 0,140,120,20\n}\n"
+    "Object Bar:ProgressBar = 30\n{\nerect = 0,170,100,20\n}\n"
+    "Object Slide:slidebar = 31\n{\nerect = 0,200,100,20\n}\n"
+    "Object Slot:itemviewbox = 32\n{\nerect = 0,230,40,40\n}\n"
+    "Object Slot2:ChPythonButton = 33\n{\nerect = 50,230,40,40\n}\n"
+    "Object Line:chatedit = 34\n{\nerect = 0,280,200,20\n}\n"
+    "Object Chat:chat = 35\n{\nerect = 0,310,200,100\n}\n}\n";
+
 const char* const kHelpers =
     "import _IPY_GAMEGUI as G, _IPY_GAMEWORLD as W, Recorder, Bag\n"
     "g = Bag.g\n"
@@ -62,7 +95,8 @@ const char* const kHelpers =
     "    W.IpyPos_PosX_set(p, x)\n"
     "    W.IpyPos_PosY_set(p, y)\n"
     "    return p\n"
-    "for rec in ('IpyPos', 'IpyRect', 'tagFlyWndPoint', 'tagFlyWndPointVector'):\n"
+    "for rec in ('IpyPos', 'IpyRect', 'tagFlyWndPoint', 'tagFlyWndPointVector', 'tagIPYDrawTextInfo',\n"
+    "            'tagIPYDrawBmpInfo'):\n"
     "    getattr(W, rec + '_swigregister')(type(rec, (), {'__swig_destroy__': getattr(W, 'delete_' + rec)}))\n"
     "def err(f):\n"
     "    try:\n"
@@ -85,6 +119,7 @@ protected:
         ASSERT_TRUE(host.Start());
         Write(host.WritableDir() + "Data/Forms/Bag.scp", kBagForm);
         Write(host.WritableDir() + "Data/Forms/Bag.ini", "title = A bag\n");
+        Write(host.WritableDir() + "Data/Forms/Kit.scp", kKitForm);
         provider.script = &host.Host();
         desktop = WndSystem::CreateWndSys(&provider);
         desktop->SetWindowRect(XRect(0, 0, 800, 600));
@@ -106,6 +141,19 @@ protected:
                         "icon = gui('GetWndMark', bag, 'Icon')\nname = gui('GetWndMark', bag, 'Name')\n"
                         "sky = gui('GetWndMark', bag, 'Sky')\n"));
         return Eval("bag");
+    }
+    // The form of every control on a Bag instance; each control's mark is its lower-case
+    // name in the scripts, the form's is `kit`.
+    void NewKit() {
+        ASSERT_TRUE(Run("kit = gui('NewGameForm', 'Bag')\nBag.Bag.mark = kit\ngui('CreateGameForm', kit, 'Kit')\n"
+                        "for n in ('Btn', 'Check', 'Box', 'Text', 'Edit', 'List', 'Tree', 'Combo', 'Bar', 'Slide',\n"
+                        "          'Slot', 'Slot2', 'Line', 'Chat'):\n"
+                        "    globals()[n.lower()] = gui('GetWndMark', kit, n)\n"));
+        ASSERT_NE(Eval("line"), "0");
+    }
+    template <class T>
+    T* Ctl(const char* name) {
+        return dynamic_cast<T*>(LookupMarkAs<XWindow>(std::stoll(Eval(name)), "XWindow"));
     }
     XMainWnd* BagForm() { return LookupMarkAs<XMainWnd>(std::stoll(Eval("bag")), "XWindow"); }
     void Paint() {
@@ -519,4 +567,501 @@ TEST_F(GuiModuleTest, FormModelsThroughTheCreaturePreview) {
     EXPECT_EQ(1u, form->GetFormModelCount());
     Run("gui('DeleteFormModel', bag, 'hero')\n");
     EXPECT_EQ(0u, form->GetFormModelCount());
+}
+
+// The control operations refuse a mark of 0, a stale mark and an unknown one alike.
+TEST_F(GuiModuleTest, MarkRefusalsOfControlOperations) {
+    struct Case {
+        const char* call;     // M stands for the mark
+        const char* word;     // the mark word of "Function <op>: param <word> = 0!"
+        const char* neutral;
+        const char* op = nullptr;  // the operation the text names, when not the one called
+    };
+    const Case cases[] = {
+        {"gui('EnableBtnLongClick', M)", "WndMark", "None"},
+        {"gui('SetBtnFlash', M, True)", "WndMark", "None"},
+        {"gui('SetWndCheck', M, 'Check', True)", "formMark", "None"},
+        {"gui('SetWndCheckEx', M, True)", "nWndMark", "None"},
+        {"gui('GetWndCheck', M, 'Check')", "frmMark", "False"},
+        {"gui('GetWndCheckEx', M)", "nWndMark", "False"},
+        {"gui('SetRichEditText', M, 'a')", "WndMark", "None"},
+        {"gui('XmlLabel_SetHtml', M, 'a')", "WndMark", "None", "SetRichEditText"},
+        {"gui('AddRichEditText', M, 'a')", "WndMark", "None"},
+        {"gui('ClearRichEdit', M)", "WndMark", "None"},
+        {"gui('RichEditGoTop', M)", "WndMark", "None"},
+        {"gui('GetRichEditTextMaxWidth', M)", "WndMark", "0"},
+        {"gui('SetRichEditCanClickTrough', M, True)", "WndMark", "None"},
+        {"gui('EnableRichEditClickPenetrateNormalArea', M, True)", "WndMark", "None"},
+        {"gui('SetRichEditAutoScroll', M, True)", "WndMark", "None"},
+        {"gui('XmlLabel_SetLevelDistance', M, 1)", "WndMark", "None"},
+        {"gui('XmlLabel_SetVerticalDistancee', M, 1)", "WndMark", "None"},
+        {"gui('XEdit_SetDigitOnly', M)", "WndMark", "None"},
+        {"gui('XEdit_SetPassword', M, True)", "WndMark", "None"},
+        {"gui('XEdit_SetMultiLine', M)", "WndMark", "None"},
+        {"gui('NumEdit_SetLimit', M, 3)", "WndMark", "None"},
+        {"gui('SetEditMaxLen', M, 3)", "editMark", "None"},
+        {"gui('SetEditFocus', M)", "editMark", "None"},
+        {"gui('ListBox_SetRow', M, 1, 2)", "WndMark", "None"},
+        {"gui('ListBox_SetCol', M, 1, 2)", "WndMark", "None"},
+        {"gui('ListBox_InsertItem', M, 0)", "WndMark", "None"},
+        {"gui('ListBox_DelAllItem', M)", "WndMark", "None"},
+        {"gui('ListBox_DelItemContext', M, 0, 0)", "WndMark", "None"},
+        {"gui('ListBox_GetItemRowCount', M)", "WndMark", "0"},
+        {"gui('ListBox_GetItemColCount', M)", "WndMark", "0"},
+        {"gui('ListBox_AddItemText', M, 0, 0, W.new_tagIPYDrawTextInfo())", "WndMark", "None"},
+        {"gui('ListBox_DeleteItemText', M, 0, 0, 'a')", "WndMark", "None"},
+        {"gui('ListBox_DeleteItemAllText', M, 0, 0)", "WndMark", "None"},
+        {"gui('ListBox_AddItemBmp', M, 0, 0, W.new_tagIPYDrawBmpInfo())", "WndMark", "None"},
+        {"gui('ListBox_DeleteItemBmp', M, 0, 0, 'a')", "WndMark", "None"},
+        {"gui('ListBox_AddItemWnd', M, 0, 0, btn, 1, 2)", "WndMark", "None"},
+        {"gui('ListBox_DeleteItemWnd', M, 0, 0, 'a')", "WndMark", "None"},
+        {"gui('ListBox_SetItemWndPos', M, 0, 0, 'a', 1, 2)", "WndMark", "None"},
+        {"gui('ListBox_SetItemUserData', M, 0, 0, 1)", "WndMark", "None"},
+        {"gui('ListBox_GetItemUserData', M, 0, 0)", "WndMark", "0"},
+        {"gui('ListBox_AddItemModel', M, 0, 0, 'm', 'walker01', 1, 2)", "WndMark", "None"},
+        {"gui('ListBox_DeleteItemModel', M, 0, 0, 'm')", "WndMark", "None"},
+        {"gui('ListBox_SetItemModelAction', M, 0, 0, 'm', 1)", "WndMark", "None"},
+        {"gui('ListBox_SetItemModelDir', M, 0, 0, 'm')", "WndMark", "None"},
+        {"gui('ListBox_SetItemModelPos', M, 0, 0, 'm', 1, 2)", "WndMark", "None"},
+        {"gui('ListBox_ChangeItemModelPartColor', M, 0, 0, 'm', 1, 2, 3, 4)", "WndMark", "None"},
+        {"gui('ListBox_ChangItemModelPartRes', M, 0, 0, 'm', 1, 'r')", "WndMark", "None"},
+        {"gui('ListBox_AddItemModelEffect', M, 0, 0, 'm', 'e')", "WndMark", "None"},
+        {"gui('ListBox_RemoveItemModelEffect', M, 0, 0, 'm', 'e')", "WndMark", "None"},
+        {"gui('ListBox_RemoveItemModelAllEffect', M, 0, 0, 'm')", "WndMark", "None"},
+        {"gui('ListBox_SelectItem', M, 0, 0)", "WndMark", "None"},
+        {"gui('ListBox_GetSelectItemRow', M)", "WndMark", "0"},
+        {"gui('ListBox_GetSelectItemCol', M)", "WndMark", "0"},
+        {"gui('ListBox_SetSelectMode', M)", "WndMark", "None"},
+        {"gui('ListBox_SetDrawSelectBox', M)", "WndMark", "None"},
+        {"gui('ListBox_DrawItemRect', M)", "WndMark", "None"},
+        {"gui('ListBox_ItemOffest', M)", "WndMark", "None"},
+        {"gui('ListBox_SetScrollOffset', M)", "WndMark", "None"},
+        {"gui('ListBox_SetScrollFocusTo', M, 0, 0)", "WndMark", "None"},
+        {"gui('ListBox_GetHScrollPos', M)", "WndMark", "0"},
+        {"gui('ListBox_SetHScrollPos', M, 1)", "WndMark", "None"},
+        {"gui('ListBox_GetVScrollPos', M)", "WndMark", "0"},
+        {"gui('ListBox_SetVScrollPos', M, 1)", "WndMark", "None"},
+        {"gui('ListBox_StartEffect', M, 1, 2)", "WndMark", "None"},
+        {"gui('ListBox_StopEffect', M)", "WndMark", "None"},
+        {"gui('ComboBox_DelAllItem', M)", "WndMark", "None"},
+        {"gui('ComboBox_InsertNode', M, 'a')", "WndMark", "None"},
+        {"gui('ComboBox_GetSelectId', M)", "WndMark", "0"},
+        {"gui('ComboBox_SelectNode', M, 0)", "WndMark", "None"},
+        {"gui('TreeView_DelAllItem', M)", "WndMark", "None"},
+        {"gui('TreeView_InsertNodeEx', M, -1, 'a', 0, 7)", "WndMark", "0"},
+        {"gui('TreeView_DeleteNode', M, -1)", "WndMark", "None"},
+        {"gui('TreeView_GetChildNodeCount', M, -1)", "WndMark", "0"},
+        {"gui('TreeView_GetFirstChildNode', M, -1)", "WndMark", "0"},
+        {"gui('TreeView_GetNextChildNode', M, -1)", "WndMark", "0"},
+        {"gui('TreeView_GetNodeData', M, -1)", "WndMark", "0"},
+        {"gui('TreeView_GetParam', M, -1)", "WndMark", "0"},
+        {"gui('TreeView_GetNodeText', M, -1)", "WndMark", "None"},
+        {"gui('TreeView_GetSelectNode', M)", "WndMark", "0"},
+        {"gui('TreeView_SetSelectNode', M, 0, True)", "WndMark", "None"},
+        {"gui('TreeView_ExpandNode', M, 0, True)", "WndMark", "None"},
+        {"gui('Progress_SetRange', M, 1, 2)", "WndMark", "None"},
+        {"gui('Progress_SetPos', M, 1)", "WndMark", "None"},
+        {"gui('Progress_GetPos', M)", "WndMark", "0"},
+        {"gui('Progress_SetIsVertical', M)", "WndMark", "None"},
+        {"gui('Progress_SetReverseShow', M)", "WndMark", "None"},
+        {"gui('Progress_SetDigitalShow', M)", "WndMark", "None"},
+        {"gui('Progress_SetBarImage', M, 'a.png')", "WndMark", "None"},
+        {"gui('SlideBar_SetRange', M, 1, 2)", "WndMark", "None"},
+        {"gui('SlideBar_SetPos', M, 1)", "WndMark", "None"},
+        {"gui('SlideBar_GetPos', M)", "WndMark", "0"},
+        {"gui('InitPyBtnDrag', M, True, True, 1, 2, 3, False)", "pyBtnMark", "None"},
+        {"gui('SetPyBtnDrag', M, True, True)", "pyBtnMark", "None"},
+        {"gui('GetPyBtnPlaceType', M)", "pyBtnMark", "0"},
+        {"gui('GetPyBtnObjType', M)", "pyBtnMark", "0"},
+        {"gui('SetPyBtnImageEx', M, 'a.png')", "pyBtnMark", "None"},
+        {"gui('SetPyBtnDrawText', M, 0, 1, 'a', 'system')", "pyBtnMark", "None"},
+        {"gui('PyBtnAddMultiLineText', M, W.new_tagIPYDrawTextInfo())", "pyBtnMark", "None"},
+        {"gui('PyBtnClearMultiLineText', M)", "pyBtnMark", "None"},
+        {"gui('SetPyBtnEffect', M, 'e')", "pyBtnMark", "None"},
+        {"gui('PyBtn_RemoveEffect', M, 'e')", "pyBtnMark", "None"},
+        {"gui('PyBtnCloseAllEffect', M)", "pyBtnMark", "None"},
+        {"gui('ChatEdit_InsertCustomInfo', M, 'a', 1, 'u')", "WndMark", "None"},
+        {"gui('ChatEdit_InsertFace', M, '/a', 'f.png', 2)", "WndMark", "None"},
+        {"gui('ChatEdit_Clear', M)", "WndMark", "None"},
+        {"gui('ChatEdit_GetChatInfo', M)", "WndMark", "None"},
+        {"gui('ChatEdit_SetInputLimitMax', M, 1)", "WndMark", "None"},
+        {"gui('ChatEdit_SetItemLimitMax', M, 1)", "WndMark", "None"},
+    };
+    NewKit();
+    ASSERT_TRUE(Run("gone = gui('NewGameForm', '')\ngui('DeleteGameForm', gone)\n"));
+    for (const char* mark : {"0", "gone", "8"}) {
+        for (const Case& c : cases) {
+            std::string call = c.call;
+            call.replace(call.find(", M") + 2, 1, mark);
+            std::string op = c.call + 5;
+            op = c.op ? c.op : op.substr(0, op.find('\''));
+            host.trace.lines.clear();
+            EXPECT_EQ(Eval("err(lambda: " + call + ")"), c.neutral) << call;
+            EXPECT_TRUE(host.trace.Has(TL_ERROR, "Function " + op + ": param " + c.word + " = 0!")) << call;
+        }
+    }
+}
+
+// A window of another class is refused with the class text of its operation, and nothing
+// is called on it.
+TEST_F(GuiModuleTest, WrongClassRefusalsOfControlOperations) {
+    NewKit();
+    const std::string name = Eval("box");
+    struct Case {
+        const char* call;  // on the window `box`, a plain control, unless said otherwise
+        std::string text;  // after "Function : "
+        const char* neutral;
+    };
+    const std::string notButton = ";   current operation window " + name + " is not XButton";
+    const Case cases[] = {
+        {"gui('EnableBtnLongClick', box, True)", "EnableBtnLongClick" + notButton, "None"},
+        {"gui('SetBtnFlash', box, True)", "SetBtnFlash" + notButton, "None"},
+        {"gui('SetWndCheckEx', btn, True)",
+         "SetWndCheckEx;   current operation window " + Eval("btn") + " is not checkbox", "None"},
+        {"gui('GetWndCheckEx', btn)", "GetWndCheckEx;   current operation window " + Eval("btn") + " is not checkbox",
+         "False"},
+        {"gui('SetWndCheck', kit, 'Btn', True)", "SetWndCheck;   current operation window Btn is not checkbox", "None"},
+        {"gui('GetWndCheck', kit, 'Btn')", "GetWndCheck;  current operation window  Btn is not checkbox", "False"},
+        {"gui('SetWndCheck', kit, 'Deep', True)", "SetWndCheck;  can't find window Deep", "None"},
+        {"gui('GetWndCheck', kit, 'Deep')", "GetWndCheck ; can't find window Deep", "False"},
+        {"gui('XmlLabel_SetHtml', box, 'a')", "SetRichEditText;   current operation window  is not XHtmlControl", "None"},
+        {"gui('ClearRichEdit', box)", "ClearRichEdit;   current operation window  is not XHtmlControl", "None"},
+        {"gui('GetRichEditTextMaxWidth', box)",
+         "GetRichEditTextMaxWidth;   current operation window  is not XHtmlControl", "0"},
+        {"gui('EnableRichEditClickPenetrateNormalArea', box, True)",
+         "EnableRichEditClickPenetrateNormalArea;   current operation window  is not XHtmlControl", "None"},
+        {"gui('XEdit_SetMultiLine', box, True)", "XEdit_SetMultiLine;   current operation window  is not XEdit", "None"},
+        {"gui('SetEditFocus', box)", "SetEditFocus;   current operation window  is not XEdit", "None"},
+        {"gui('ListBox_SetRow', box, 3, 20)", "ListBox_SetRow;   current operation window  is not XListBox", "None"},
+        {"gui('ListBox_GetItemUserData', box, 0, 0)",
+         "ListBox_GetItemUserData;   current operation window  is not XListBox", "0"},
+        {"gui('ListBox_AddItemWnd', box, 0, 0, 0, 1, 2)",
+         "ListBox_AddItemWnd;   current operation window  is not XListBox", "None"},
+        {"gui('ListBox_AddItemWnd', list, 0, 0, 0, 1, 2)", "ListBox_AddItemWnd;   childMark = 0", "None"},
+        {"gui('ListBox_AddItemWnd', list, 0, 0, gone, 1, 2)", "ListBox_AddItemWnd;   childMark = 0", "None"},
+        {"gui('ComboBox_GetSelectId', box)", "ComboBox_GetSelectId;   current operation window  is not XComboBox", "0"},
+        {"gui('TreeView_DeleteNode', box, -1)", "TreeView_DeleteNode;   current operation window  is not XTree", "None"},
+        {"gui('TreeView_GetNodeText', box, -1)", "TreeView_GetNodeText;   current operation window  is not XTree",
+         "None"},
+        {"gui('Progress_GetPos', slide)", "Progress_GetPos;   current operation window  is not XProgressBar", "0"},
+        {"gui('SlideBar_SetPos', bar, 3)", "SlideBar_SetPos;   current operation window  is not XSlideBar", "None"},
+        {"gui('InitPyBtnDrag', btn, True, True, 1, 2, 3, False)",
+         "InitPyBtnDrag;   current operation window  is not  XItemViewBox/pythonbutton", "None"},
+        {"gui('GetPyBtnObjType', btn)", "GetPyBtnObjType;   current operation window  is not  XItemViewBox/pythonbutton",
+         "0"},
+        {"gui('ChatEdit_GetChatInfo', btn)", "ChatEdit_GetChatInfo;   current operation window  is not XLineEdit", "''"},
+        {"gui('ChatEdit_SetItemLimitMax', btn, 1)",
+         "ChatEdit_SetItemLimitMax;   current operation window  is not XLineEdit", "None"},
+    };
+    ASSERT_TRUE(Run("gone = gui('NewGameForm', '')\ngui('DeleteGameForm', gone)\n"));
+    for (const Case& c : cases) {
+        host.trace.lines.clear();
+        EXPECT_EQ(Eval("err(lambda: " + std::string(c.call) + ")"), c.neutral) << c.call;
+        EXPECT_TRUE(host.trace.Has(TL_ERROR, "Function : " + c.text)) << c.call;
+    }
+    EXPECT_EQ(0, Ctl<XListBox>("list")->GetRowCount()) << "nothing added";
+    EXPECT_EQ(Eval("err(lambda: gui('SetBtnFlash', btn, 1, 2))").rfind("('NotImplementedError'", 0), 0u);
+}
+
+TEST_F(GuiModuleTest, ButtonsChecksEditsAndRichText) {
+    NewKit();
+    XButton* btn = Ctl<XButton>("btn");
+    Run("gui('EnableBtnLongClick', btn, True)\ngui('SetBtnFlash', btn, True)\ngui('SetBtnFlash', btn, True)\n");
+    EXPECT_TRUE(btn->GetWndTraits() & XWT_LONGCLICK);
+    EXPECT_TRUE(btn->IsFlashing());
+    Run("gui('EnableBtnLongClick', btn)\ngui('SetBtnFlash', btn)\ngui('SetBtnFlash', btn)\n");
+    EXPECT_FALSE(btn->GetWndTraits() & XWT_LONGCLICK) << "the flag defaults to off";
+    EXPECT_FALSE(btn->IsFlashing());
+
+    Run("gui('SetWndCheck', kit, 'Check', True)\n");
+    EXPECT_EQ(Eval("(gui('GetWndCheck', kit, 'Check'), gui('GetWndCheckEx', check))"), "(True, True)");
+    Run("gui('SetWndCheckEx', check, False)\n");
+    EXPECT_EQ(Eval("gui('GetWndCheck', kit, 'Check')"), "False");
+
+    XEdit* edit = Ctl<XEdit>("edit");
+    Run("gui('XEdit_SetMultiLine', edit, True)\ngui('XEdit_SetPassword', edit, True)\n"
+        "gui('XEdit_SetDigitOnly', edit, True)\n");
+    EXPECT_TRUE(edit->IsMultiLine() && edit->IsAutoWrap() && edit->IsPassword() && edit->IsDigitOnly());
+    Run("gui('XEdit_SetMultiLine', edit)\ngui('XEdit_SetPassword', edit)\ngui('XEdit_SetDigitOnly', edit)\n"
+        "gui('NumEdit_SetLimit', edit, 5)\ngui('SetEditMaxLen', edit, 9)\n");
+    EXPECT_FALSE(edit->IsMultiLine() || edit->IsAutoWrap() || edit->IsPassword() || edit->IsDigitOnly());
+    EXPECT_EQ(9, edit->GetMaxLen()) << "the last limit wins";
+    Run("gui('SetEditFocus', edit)\n");
+    EXPECT_EQ(desktop->GetFocusWindow(), edit);
+
+    // Each append starts from the control's own colour: a colour opened in one call does
+    // not reach the next.
+    XHtmlControl* text = Ctl<XHtmlControl>("text");
+    boost::shared_ptr<ITTFont> font = TestFont();
+    XTagParser::SetFontLookup([font](const std::string&) { return font; });
+    XTagHandlerMgr::GetInstance()->Create();
+    text->SetFont(font);
+    Run("gui('SetWndColor', text, -16776961)\n"
+        "gui('SetRichEditText', text, 'ab#(color,^^9,9,9^^)cd')\ngui('AddRichEditText', text, 'ef')\n");
+    std::vector<std::pair<std::string, uint32_t>> items;
+    for (int l = 0; l < text->GetLineCount(); ++l)
+        for (int i = 0; i < text->GetLine(l)->GetItemCount(); ++i)
+            if (XItemText* t = dynamic_cast<XItemText*>(text->GetLine(l)->GetItem(i)))
+                items.emplace_back(t->GetText(), uint32_t(t->GetTextColor()) & 0xFFFFFF);
+    EXPECT_EQ((std::vector<std::pair<std::string, uint32_t>>{{"ab", 0xFFu}, {"cd", 0x090909u}, {"ef", 0xFFu}}),
+              items);
+    EXPECT_GT(std::stoi(Eval("gui('GetRichEditTextMaxWidth', text)")), 0);
+    Run("gui('XmlLabel_SetHtml', text, 'x')\n");
+    EXPECT_EQ(1, text->GetLineCount());
+    Run("gui('ClearRichEdit', text)\ngui('EnableRichEditClickPenetrateNormalArea', text, False)\n"
+        "gui('XmlLabel_SetLevelDistance', text, 3)\ngui('XmlLabel_SetVerticalDistancee', text, 4)\n"
+        "gui('SetRichEditAutoScroll', text, True)\n");
+    EXPECT_EQ(0, text->GetLineCount());
+    EXPECT_EQ(TO_ALWAYS, text->GetTransparentOption()) << "whatever the flag";
+    EXPECT_EQ(3, text->GetMargin().width);
+    EXPECT_EQ(4, text->GetMargin().height);
+    EXPECT_TRUE(text->GetAutoScroll());
+    XTagParser::SetFontLookup(nullptr);
+}
+
+// A list box filled from Python: rows, cell texts and pictures copied from value records,
+// child windows placed in their cells and creature models named per cell.
+TEST_F(GuiModuleTest, ListBoxFilledFromAScript) {
+    NewKit();
+    XListBox* list = Ctl<XListBox>("list");
+    ASSERT_TRUE(Run("gui('ListBox_SetCol', list, 3, 80)\ngui('ListBox_SetRow', list, 5, 40)\n"
+                    "t = W.new_tagIPYDrawTextInfo()\nW.tagIPYDrawTextInfo_sText_set(t, 'Sword')\n"
+                    "W.tagIPYDrawTextInfo_color_set(t, -16711936)\nW.tagIPYDrawTextInfo_posX_set(t, 4)\n"
+                    "gui('ListBox_AddItemText', list, 1, 2, t)\n"
+                    "W.tagIPYDrawTextInfo_sText_set(t, 'changed later')\n"
+                    "gui('ListBox_AddItemText', list, 1, 3, t)\n"
+                    "b = W.new_tagIPYDrawBmpInfo()\nW.tagIPYDrawBmpInfo_bmpPath_set(b, 'Data/Pic/ball.png')\n"
+                    "W.tagIPYDrawBmpInfo_scalex_set(b, 0.5)\nW.tagIPYDrawBmpInfo_grayMode_set(b, True)\n"
+                    "gui('ListBox_AddItemBmp', list, 0, 0, b)\n"
+                    "gui('ListBox_AddItemWnd', list, 2, 1, btn, 3, 4)\n"
+                    "gui('ListBox_SetItemUserData', list, 4, 2, 77)\n"));
+    EXPECT_EQ(Eval("(gui('ListBox_GetItemRowCount', list), gui('ListBox_GetItemColCount', list))"), "(5, 3)");
+    ASSERT_EQ(1u, list->GetCell(1, 2)->texts.size());
+    const tagDrawTextInfo& t = list->GetCell(1, 2)->texts[0];
+    EXPECT_EQ("Sword", t.text) << "a copy of the record";
+    EXPECT_EQ(0xFF00FF00u, uint32_t(t.colour));
+    EXPECT_EQ(4, t.x);
+    EXPECT_EQ("system", t.fontName);
+    ASSERT_EQ(1u, list->GetCell(0, 0)->bmps.size());
+    EXPECT_EQ("Data/Pic/ball.png", list->GetCell(0, 0)->bmps[0].pic.path);
+    EXPECT_EQ(0.5f, list->GetCell(0, 0)->bmps[0].cxt.scaleX);
+    EXPECT_TRUE(list->GetCell(0, 0)->bmps[0].cxt.grayMode);
+    ASSERT_EQ(1u, list->GetCell(2, 1)->wnds.size());
+    EXPECT_EQ(Ctl<XWindow>("btn"), list->GetCell(2, 1)->wnds[0].wnd);
+    EXPECT_EQ(Eval("(gui('ListBox_GetItemUserData', list, 4, 2), gui('ListBox_GetItemUserData', list, 9, 9))"),
+              "(77, 0)");
+    Run("gui('ListBox_SetItemWndPos', list, 2, 1, 'Btn', 5, 6)\n");
+    EXPECT_EQ(5, list->GetCell(2, 1)->wnds[0].dx);
+    Run("gui('ListBox_DeleteItemWnd', list, 2, 1, 'Btn')\ngui('ListBox_DeleteItemText', list, 1, 2, 'Sword')\n"
+        "gui('ListBox_DeleteItemBmp', list, 0, 0, 'Data/Pic/ball.png')\n");
+    EXPECT_TRUE(list->GetCell(2, 1)->wnds.empty() && list->GetCell(1, 2)->texts.empty() &&
+                list->GetCell(0, 0)->bmps.empty());
+
+    // Models by name in a cell.
+    std::vector<std::string>& log = provider.display.log;
+    Run("gui('ListBox_AddItemModel', list, 3, 0, 'hero', 'walker01', 10, 20)\n");
+    log.clear();
+    Run("gui('ListBox_SetItemModelDir', list, 3, 0, 'hero')\ngui('ListBox_SetItemModelAction', list, 3, 0, 'hero', 3)\n"
+        "gui('ListBox_AddItemModelEffect', list, 3, 0, 'hero', 'glow')\n"
+        "gui('ListBox_RemoveItemModelEffect', list, 3, 0, 'hero', 'glow')\n"
+        "gui('ListBox_RemoveItemModelAllEffect', list, 3, 0, 'hero')\n"
+        "gui('ListBox_ChangeItemModelPartColor', list, 3, 0, 'hero', 1, 300, 2, 3)\n"
+        "gui('ListBox_ChangItemModelPartRes', list, 3, 0, 'hero', 2, 'helmet')\n"
+        "gui('ListBox_SetItemModelPos', list, 3, 0, 'hero', 7, 8)\n");
+    EXPECT_EQ((std::vector<std::string>{"dir 4", "action 3 loop", "effect+ glow", "effect- glow", "effects-",
+                                        "colour 1", "module 2 helmet"}),
+              log);
+    ASSERT_EQ(1u, list->GetCell(3, 0)->models.size());
+    EXPECT_EQ(7, list->GetCell(3, 0)->models[0].pos.x);
+    Run("gui('ListBox_DeleteItemModel', list, 3, 0, 'hero')\n");
+    EXPECT_TRUE(list->GetCell(3, 0)->models.empty());
+
+    // Selection, drawing options and scrolling.
+    Run("gui('ListBox_SelectItem', list, 2, 1)\ngui('ListBox_DelAllItem', list)\n");
+    EXPECT_EQ(Eval("(gui('ListBox_GetSelectItemRow', list), gui('ListBox_GetSelectItemCol', list), "
+                   "gui('ListBox_GetItemRowCount', list))"),
+              "(2, 1, 0)")
+        << "emptying keeps the selection";
+    Run("gui('ListBox_SetRow', list, 0, 40)\ngui('ListBox_SetSelectMode', list, 2)\n"
+        "gui('ListBox_InsertItem', list, 0)\n");
+    EXPECT_EQ(40, list->GetLineHeight());
+    EXPECT_EQ(SIM_SWIPE, list->GetSelectMode());
+    EXPECT_EQ(Eval("gui('ListBox_GetItemRowCount', list)"), "0") << "no row 0 to insert before";
+    Run("gui('ListBox_SetRow', list, 30, 40)\ngui('ListBox_SetVScrollPos', list, 3)\n");
+    EXPECT_EQ(Eval("gui('ListBox_GetVScrollPos', list)"), std::to_string(list->GetVScroollPos()));
+    Run("gui('ListBox_StartEffect', list, 10, 20)\n");
+    EXPECT_FLOAT_EQ(0.3f, list->GetEffectContext().target);
+    EXPECT_FLOAT_EQ(0.05f, list->GetEffectContext().speed);
+    Run("gui('ListBox_StopEffect', list)\n");
+}
+
+// A tree built and pruned from Python through node handles; handles are checked against
+// the live nodes.
+TEST_F(GuiModuleTest, TreeBuiltAndPrunedFromAScript) {
+    NewKit();
+    XTree* tree = Ctl<XTree>("tree");
+    EXPECT_EQ(Eval("gui('TreeView_GetFirstChildNode', tree, -1)"), "-1");
+    ASSERT_TRUE(Run("a = gui('TreeView_InsertNodeEx', tree, -1, 'a', 0, 7)\n"
+                    "b = gui('TreeView_InsertNodeEx', tree, -1, 'b', 0, -2, False, -16776961)\n"
+                    "a1 = gui('TreeView_InsertNodeEx', tree, a, 'a1', 0, 8)\n"
+                    "a2 = gui('TreeView_InsertNodeEx', tree, a, 'a2', 0, 9, True, 255, 'Data/Pic/ball.png')\n"));
+    EXPECT_EQ(Eval("gui('TreeView_GetFirstChildNode', tree, -1) == a"), "True");
+    EXPECT_EQ(Eval("gui('TreeView_GetNextChildNode', tree, a) == b"), "True");
+    EXPECT_EQ(Eval("gui('TreeView_GetNextChildNode', tree, b)"), "-1");
+    EXPECT_EQ(Eval("gui('TreeView_GetNextChildNode', tree, -1)"), "-1");
+    EXPECT_EQ(Eval("(gui('TreeView_GetNodeData', tree, a), gui('TreeView_GetParam', tree, a), "
+                   "gui('TreeView_GetNodeData', tree, b))"),
+              "(7, 7, -2)");
+    EXPECT_EQ(Eval("(gui('TreeView_GetChildNodeCount', tree, -1), gui('TreeView_GetChildNodeCount', tree, a))"),
+              "(2, 2)");
+    EXPECT_EQ(Eval("gui('TreeView_GetNodeText', tree, a2)"), "'a2'");
+    TreeNodeItemData* a = tree->GetTreeNodeItemData((unsigned long)std::stoll(Eval("a")));
+    TreeNodeItemData* b = tree->GetTreeNodeItemData((unsigned long)std::stoll(Eval("b")));
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->expandable);
+    EXPECT_FALSE(b->expandable);
+    EXPECT_EQ(0x000000FFu, uint32_t(a->selColour)) << "the default colour word";
+    EXPECT_EQ(0xFF0000FFu, uint32_t(b->selColour));
+    EXPECT_EQ("Data/Pic/ball.png", a->children.back().icon.path);
+
+    Run("gui('TreeView_ExpandNode', tree, a, True)\n");
+    EXPECT_TRUE(a->expanded);
+    EXPECT_EQ(4, tree->GetVisibleItemCount());
+    Run("gui('TreeView_SetSelectNode', tree, a1, False)\n");
+    EXPECT_EQ(Eval("gui('TreeView_GetSelectNode', tree) == a1"), "True");
+    // Pruning the selected node's parent takes the selection and the handles with it.
+    Run("gui('TreeView_DeleteNode', tree, a)\n");
+    EXPECT_EQ(Eval("gui('TreeView_GetSelectNode', tree)"), "0");
+    EXPECT_EQ(Eval("gui('TreeView_GetChildNodeCount', tree, -1)"), "1");
+    EXPECT_EQ(Eval("(gui('TreeView_GetNodeText', tree, a1), gui('TreeView_GetNodeData', tree, a1), "
+                   "gui('TreeView_GetChildNodeCount', tree, a), gui('TreeView_InsertNodeEx', tree, a, 'x', 0, 1))"),
+              "('', 0, 0, -1)")
+        << "stale handles reach no node";
+    Run("gui('TreeView_SetSelectNode', tree, a1, True)\ngui('TreeView_SetSelectNode', tree, 12345, True)\n"
+        "gui('TreeView_DeleteNode', tree, -1)\n");
+    EXPECT_EQ(Eval("gui('TreeView_GetSelectNode', tree)"), "0");
+    EXPECT_EQ(Eval("gui('TreeView_GetChildNodeCount', tree, -1)"), "1") << "the root stays";
+    Run("gui('TreeView_DelAllItem', tree)\n");
+    EXPECT_EQ(Eval("gui('TreeView_GetFirstChildNode', tree, -1)"), "-1");
+}
+
+TEST_F(GuiModuleTest, ComboBoxAndBars) {
+    NewKit();
+    EXPECT_EQ(Eval("gui('ComboBox_GetSelectId', combo)"), "-1");
+    Run("for t in ('one', 'two', 'three'): gui('ComboBox_InsertNode', combo, t)\n"
+        "gui('ComboBox_SelectNode', combo, 1)\n");
+    XComboBox* combo = Ctl<XComboBox>("combo");
+    EXPECT_EQ(3, combo->GetCount());
+    EXPECT_EQ(Eval("(gui('ComboBox_GetSelectId', combo), gui('GetWndText', combo))"), "(1, 'two')");
+    Run("gui('ComboBox_DelAllItem', combo)\n");
+    EXPECT_EQ(0, combo->GetCount());
+    EXPECT_EQ(Eval("(gui('ComboBox_GetSelectId', combo), gui('GetWndText', combo))"), "(1, '')");
+
+    XProgressBar* bar = Ctl<XProgressBar>("bar");
+    Run("gui('Progress_SetRange', bar, 10, 20)\ngui('Progress_SetRange', bar, 30, 5)\ngui('Progress_SetPos', bar, 3)\n");
+    EXPECT_EQ(10, bar->GetMin());
+    EXPECT_EQ(20, bar->GetMax()) << "a maximum below the minimum is ignored";
+    EXPECT_EQ(Eval("gui('Progress_GetPos', bar)"), "10");
+    Run("gui('Progress_SetPos', bar, 15)\ngui('Progress_SetIsVertical', bar, True)\n"
+        "gui('Progress_SetBarImage', bar, 'Data/Pic/gradient.png')\n");
+    EXPECT_EQ(Eval("gui('Progress_GetPos', bar)"), "15");
+    EXPECT_TRUE(bar->IsVertical());
+    EXPECT_EQ("Data/Pic/gradient.png", bar->GetBarBitmap().path);
+    Run("gui('Progress_SetIsVertical', bar)\ngui('Progress_SetDigitalShow', bar, False)\n"
+        "gui('Progress_SetDigitalShow', bar)\n");
+    EXPECT_FALSE(bar->IsVertical());
+
+    Run("gui('SlideBar_SetPos', slide, 5)\n");
+    EXPECT_EQ(Eval("gui('SlideBar_GetPos', slide)"), std::to_string(Ctl<XSlideBar>("slide")->GetPos()));
+    const std::string before = Eval("gui('SlideBar_GetPos', slide)");
+    Run("gui('SlideBar_SetRange', slide, 0, 0)\ngui('SlideBar_SetPos', slide, 5)\n");
+    EXPECT_EQ(Eval("gui('SlideBar_GetPos', slide)"), before) << "an empty range moves nothing";
+    Run("gui('SlideBar_SetRange', slide, 0, 10)\ngui('SlideBar_SetPos', slide, 50)\n");
+    EXPECT_EQ(Eval("gui('SlideBar_GetPos', slide)"), "10");
+}
+
+// Two item slots set up from Python; dragging one onto the other raises "OnDrag" on the
+// form's script object with both slots' descriptions.
+TEST_F(GuiModuleTest, ItemSlotDragSetUpFromAScript) {
+    SteppedTimeAxis axis;
+    NewKit();
+    ASSERT_TRUE(Run("gui('InitPyBtnDrag', slot, True, True, 2, 1, 7, False)\n"
+                    "gui('InitPyBtnDrag', slot2, False, False, 4, 3, 8, True)\ngui('SetPyBtnDrag', slot2, False, True)\n"
+                    "gui('SetPyBtnDrawText', slot, 3, -256, '12', 'system')\n"
+                    "t = W.new_tagIPYDrawTextInfo()\nW.tagIPYDrawTextInfo_sText_set(t, 'Lv3')\n"
+                    "W.tagIPYDrawTextInfo_posX_set(t, 4)\nW.tagIPYDrawTextInfo_posY_set(t, 24)\n"
+                    "gui('PyBtnAddMultiLineText', slot, t)\ngui('SetPyBtnImageEx', slot, 'Data/Pic/ball.png')\n"));
+    EXPECT_EQ(Eval("(gui('GetPyBtnPlaceType', slot), gui('GetPyBtnObjType', slot), gui('GetWndData', slot))"),
+              "(2, 1, 7)");
+    XItemViewBox* slot = Ctl<XItemViewBox>("slot");
+    XItemViewBox* slot2 = Ctl<XItemViewBox>("slot2");
+    EXPECT_TRUE(slot->IsAllowDrag() && !slot2->IsAllowDrag() && slot2->IsAllowDockDef());
+    EXPECT_EQ("12", slot->GetDrawText(BPT_RIGHT_BOTTOM).text);
+    EXPECT_EQ(0xFFFFFF00u, uint32_t(slot->GetDrawText(BPT_RIGHT_BOTTOM).colour));
+    host.ClearCalls();
+    Down(desktop, 20, 250);
+    ASSERT_TRUE(axis.Fire(slot, XButtonCore::TIMER_DRAG_CLICK));
+    Move(desktop, 70, 250);
+    Up(desktop, 70, 250);
+    std::vector<std::string> drags;
+    for (const std::string& c : host.Calls())
+        if (c.compare(0, 10, "('OnDrag',") == 0) drags.push_back(c);
+    EXPECT_EQ((std::vector<std::string>{"('OnDrag', " + Eval("slot") + ", 1, 2, 7, " + Eval("slot2") +
+                                        ", 3, 4, 8, 0, 0)"}),
+              drags);
+    Run("gui('PyBtnClearMultiLineText', slot)\ngui('PyBtnCloseAllEffect', slot)\n"
+        "gui('PyBtn_RemoveEffect', slot, 'none')\n");
+    Paint();
+}
+
+// What a player puts in the chat line is read back as the line's own mark-up, carried as
+// a packet's bytes, and shown in a chat window: a link text that holds mark-up stays one
+// link there and starts no tag.
+TEST_F(GuiModuleTest, ChatLineContentsTravelIntoAChatWindow) {
+    NewKit();
+    boost::shared_ptr<ITTFont> font = TestFont();
+    XTagParser::SetFontLookup([font](const std::string&) { return font; });
+    XTagHandlerMgr::GetInstance()->Create();
+    XLineEdit* line = Ctl<XLineEdit>("line");
+    line->SetFont(font);
+    XHtmlControl* shown = Ctl<XChat>("chat")->GetHtmlControl();
+    ASSERT_TRUE(shown);
+    shown->SetFont(font);
+    const std::string shownMark = std::to_string(MakeMark(shown));
+    ASSERT_TRUE(Run("gui('ChatEdit_SetInputLimitMax', line, 100)\ngui('ChatEdit_SetItemLimitMax', line, 4)\n"
+                    "gui('ChatEdit_InsertCustomInfo', line, 'Sword#(color,9,9,9)', -16711936, 'item:7')\n"
+                    "gui('ChatEdit_InsertFace', line, '/smile', 'Data/Pic/ball.png', 2)\n"));
+    const std::string content = Eval("gui('ChatEdit_GetChatInfo', line)");
+    EXPECT_NE(content.find("#(link,"), std::string::npos) << content;
+    EXPECT_NE(content.find("color=^^0,255,0^^,underline=1,userdata=^^item:7^^"), std::string::npos) << content;
+    EXPECT_NE(content.find("/smile"), std::string::npos) << content;
+    // The packet: a length word and the bytes, read back on the other side.
+    ASSERT_TRUE(Run("import struct\ninfo = gui('ChatEdit_GetChatInfo', line).encode('utf-8', 'surrogateescape')\n"
+                    "packet = struct.pack('<H', len(info)) + info\n"
+                    "n, = struct.unpack_from('<H', packet)\nreceived = packet[2:2 + n]\n"
+                    "gui('ChatEdit_Clear', line)\n"
+                    "gui('AddRichEditText', " + shownMark + ", received)\n"));
+    EXPECT_EQ(Eval("gui('ChatEdit_GetChatInfo', line)"), "''");
+    std::vector<std::string> items;
+    for (int l = 0; l < shown->GetLineCount(); ++l)
+        for (int i = 0; i < shown->GetLine(l)->GetItemCount(); ++i)
+            items.push_back(shown->GetLine(l)->GetItem(i)->GetCopyContent());
+    // The face goes before the caret, the link after the content.
+    EXPECT_EQ((std::vector<std::string>{"/smile", "Sword#(color,9,9,9)"}), items) << content;
+    XTagParser::SetFontLookup(nullptr);
+}
+
+// A cell window of another form that is deleted later is dropped from the list box, not
+// painted or moved after its end.
+TEST_F(GuiModuleTest, ListBoxCellWindowOfADeletedForm) {
+    NewKit();
+    NewBag();
+    XListBox* list = Ctl<XListBox>("list");
+    ASSERT_TRUE(Run("gui('ListBox_SetCol', list, 2, 80)\ngui('ListBox_SetRow', list, 2, 40)\n"
+                    "gui('ListBox_AddItemWnd', list, 1, 1, icon, 3, 4)\ngui('DeleteGameForm', bag)\n"));
+    Paint();
+    Run("gui('ListBox_SetItemWndPos', list, 1, 1, 'Icon', 5, 6)\ngui('ListBox_DeleteItemWnd', list, 1, 1, 'Icon')\n");
+    EXPECT_TRUE(host.trace.Has(TL_ERROR, "can't find")) << "the ended window is not found by its name";
+    EXPECT_EQ(1u, list->GetCell(1, 1)->wnds.size());
+    Paint();
 }

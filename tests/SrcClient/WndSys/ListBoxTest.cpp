@@ -244,6 +244,24 @@ TEST_F(ListBoxTest, RemoveAllDetachesChildWindowsAndKeepsTheBars) {
     EXPECT_EQ(0, list->GetRowCount());
 }
 
+// A cell window owned elsewhere that ends first is neither moved nor painted afterwards,
+// and is no longer found by its name (empty here).
+TEST_F(ListBoxTest, CellWindowThatEndsFirstIsLeftAlone) {
+    XListBox* list = MakeList(0, 0, 100, 60);
+    Fill(list, 2, 1, 20, 50);
+    boost::shared_ptr<XWindow> other(new XWindow());
+    tagDrawWndInfo info;
+    info.wnd = other.get();
+    ASSERT_TRUE(list->AddItemWnd(1, 0, info));
+    EXPECT_TRUE(list->SetItemWndPos(1, 0, "", 2, 3));
+    other.reset();
+    ListCanvas canvas;
+    XRect clip(0, 0, 100, 60);
+    list->OnPaint(&canvas, &clip);
+    EXPECT_FALSE(list->SetItemWndPos(1, 0, "", 2, 3));
+    EXPECT_FALSE(list->DeleteItemWnd(1, 0, ""));
+}
+
 TEST_F(ListBoxTest, CellContentsAndTheirMissesAreTraced) {
     XListBox* list = MakeList(0, 0, 100, 60);
     Fill(list, 2, 1, 20, 50);
