@@ -366,7 +366,7 @@ bool UpdateUtility::TransferDataDirectory(bool skipCopy, bool copyUpdateDir) {
 
 std::string UpdateUtility::GetAppFilesDir() const {
     const std::string name = gp ? gp->GetAppPackageName() : std::string();
-    return GetUpdateSettings().deviceRoot + "/" + name + "/files";
+    return GetDeviceDataRoot() + "/" + name + "/files";
 }
 
 void UpdateUtility::CheckAndroidPythonEnvironment() {
@@ -382,10 +382,10 @@ void UpdateUtility::CheckAndroidPythonEnvironment() {
         fs::remove_all(stage, ec);
         const std::vector<std::string> folders = {"assets/Python"};
         bool ok = !package.empty() &&
-                  XZip::Unzip(package.c_str(), &folders, false, stage.string().c_str(), nullptr, nullptr);
+                  XZip::Unzip(package.c_str(), &folders, true, stage.string().c_str(), nullptr, nullptr);
         if (g_pTrace) g_pTrace->TraceLn("not exist python environment, copy to target dir, begin unzip the library");
         const fs::path zip = stage / "Python" / "Python.zip";
-        ok = ok && XZip::Unzip(zip.string().c_str(), nullptr, false, stage.string().c_str(), nullptr, nullptr);
+        ok = ok && XZip::Unzip(zip.string().c_str(), nullptr, true, stage.string().c_str(), nullptr, nullptr);
         if (g_pTrace) g_pTrace->TraceLn("unzip the library ok, delete the zip file");
         fs::remove(zip, ec);
         if (g_pTrace) g_pTrace->TraceLn("delete the zip file done");
@@ -404,6 +404,7 @@ void UpdateUtility::CheckAndroidPythonEnvironment() {
             }
         }
         if (ok) {
+            fs::create_directories(files, ec);
             fs::rename(stage / "Python", home, ec);
             ok = !ec;
         }
@@ -417,7 +418,7 @@ void UpdateUtility::CheckAndroidPythonEnvironment() {
         fs::create_directories(files + "/Data", ec);
         const std::vector<std::string> folders = {"assets/Data/Script"};
         if (package.empty() ||
-            !XZip::Unzip(package.c_str(), &folders, false, (files + "/Data").c_str(), nullptr, nullptr)) {
+            !XZip::Unzip(package.c_str(), &folders, true, (files + "/Data").c_str(), nullptr, nullptr)) {
             if (g_pTrace) g_pTrace->TraceErrorLn("can not unpack the scripts into [%s]", files + "/Data");
         } else if (g_pTrace) {
             g_pTrace->TraceLn("unzip data/script OK");

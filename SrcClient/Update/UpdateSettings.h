@@ -1,6 +1,7 @@
 #pragma once
 // Settings of the updater. The certificate authorities of https downloads are a network
-// setting (NetProtocolConfig::caFile).
+// setting (NetProtocolConfig::caFile), the device's root of app folders a file-system one
+// (SetDeviceDataRoot).
 #include <string>
 
 struct UpdateSettings {
@@ -9,8 +10,6 @@ struct UpdateSettings {
     // Port of the update files on the host the speed test chose (its own port serves only
     // the echo); the scheme's default port adds nothing to the URL.
     int filesPort = 80;
-    // Where the app's private folders are: <deviceRoot>/<package>/files.
-    std::string deviceRoot = "/data/data";
     // How often the patch download asks for the network kind while there is none.
     long netPollMs = 500;
 };
