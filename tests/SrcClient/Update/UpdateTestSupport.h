@@ -201,6 +201,12 @@ protected:
                                                        "\n LocalResLastCopyTheAppVersion = " + lastCopy + "\n}\n");
     }
 
+    bool TraceHas(const std::string& part) {
+        for (auto& l : trace.Lines())
+            if (l.second.find(part) != std::string::npos) return true;
+        return false;
+    }
+
     std::string RecordValue(const std::string& key) {
         const std::string text = ReadFile(writable + "Update/Version.scp");
         const size_t at = text.find(key + " = ");

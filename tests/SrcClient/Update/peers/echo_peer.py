@@ -1,7 +1,8 @@
 """An echo host of the speed test: answers POST /test_echo after a delay.
 
 Arguments: time limit in seconds, delay in ms, then "fail" (every request answers 500)
-or "stall=<s>" (the first request is held that long, then the connection is dropped).
+"failfirst" (only the first request answers 500), or "stall=<s>" (the first request is
+held that long, then the connection is dropped).
 """
 import http.server
 import os
@@ -13,6 +14,7 @@ import http_peer  # noqa: E402
 
 delay = float(sys.argv[2]) / 1000.0 if len(sys.argv) > 2 else 0.0
 mode = sys.argv[3] if len(sys.argv) > 3 else ""
+seen = [0]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -30,7 +32,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             return
         time.sleep(delay)
-        code = 500 if mode == "fail" else 200
+        seen[0] += 1
+        code = 500 if mode == "fail" or (mode == "failfirst" and seen[0] == 1) else 200
         body = b"echo"
         self.send_response(code)
         self.send_header("Content-Length", str(len(body)))
