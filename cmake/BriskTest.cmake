@@ -4,7 +4,8 @@ include(GoogleTest)
 
 # The test executables of threaded code: the loader thread, the trace writer, the timer
 # axis and threads, TSwitchList, the network and logic threads, the HTTP request thread
-# and the downloaders. A BRISK_TSAN build makes only these.
+# and the downloaders, the updater's status block, speed test and flow. A BRISK_TSAN
+# build makes only these.
 set(BRISK_THREADED_TESTS
   test_bcl_core
   test_bcl_runtime
@@ -12,6 +13,8 @@ set(BRISK_THREADED_TESTS
   test_bcl_network
   test_render_resource
   test_game_download
+  test_update_basics
+  test_update_flow
 )
 
 function(brisk_add_test name)

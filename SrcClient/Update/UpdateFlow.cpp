@@ -384,7 +384,7 @@ void UpdateUtility::NotifyHttpStatus(HttpDownloader*, HttpDownCxt* cxt) {
     if (cxt->status == 0) {
         text = GetLanguage("BeginDownload", "") + cxt->fileName;
     } else if (cxt->status == 1) {
-        const std::string& format = GetLanguage("Downing", "");
+        const std::string format = GetLanguage("Downing", "");
         if (!format.empty()) {
             text = StringUtil::FormatString(format.c_str(), FormatSize64(total),
                                             FormatSpeed64(cxt->speed > 0 ? static_cast<uint64_t>(cxt->speed) : 0));

@@ -4,12 +4,15 @@
 // runner that drives the flow on its own thread while answering its questions.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -31,7 +34,26 @@ class FakeShell : public BasicClientGlobal {
 public:
     std::atomic<int> netKind{0};
     std::string packageFile, packageName = "com.example.game", appVersion = "1.0.0.0";
-    int GetNetStatus() override { return netKind.load(); }
+    int GetNetStatus() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!script.empty()) {
+            const int kind = script.front();
+            script.erase(script.begin());
+            scriptTimes.push_back(std::chrono::steady_clock::now());
+            return kind;
+        }
+        return netKind.load();
+    }
+    // The next reads answer these kinds, one each, then netKind again.
+    void Script(const std::vector<int>& kinds) {
+        std::lock_guard<std::mutex> lock(mutex);
+        script = kinds;
+        scriptTimes.clear();
+    }
+    std::vector<std::chrono::steady_clock::time_point> ScriptTimes() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return scriptTimes;
+    }
     std::string GetAppVersion() override { return appVersion; }
     std::string GetAppPackageFile() override { return packageFile; }
     std::string GetAppPackageName() override { return packageName; }
@@ -47,6 +69,8 @@ public:
 private:
     std::mutex mutex;
     std::vector<std::string> installed;
+    std::vector<int> script;
+    std::vector<std::chrono::steady_clock::time_point> scriptTimes;
 };
 
 inline std::string SourceDir() {
@@ -113,6 +137,12 @@ public:
         conf.close();
         m_pid = fork();
         if (m_pid == 0) {
+            // Dies with the test and keeps none of its output streams.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
             const std::string c = dir + "/nginx.conf", e = dir + "/error.log";
             execl("/usr/sbin/nginx", "nginx", "-p", dir.c_str(), "-c", c.c_str(), "-e", e.c_str(),
                   static_cast<char*>(nullptr));

@@ -1,11 +1,12 @@
 """Writes zip files with Python's zipfile from a JSON list on stdin.
 
-Each item: {"path": file, "entries": [[name, text], ...], "count": n (adds n small
-entries "bulk/<i>.txt")}. Prints "<path> <MD5 upper-case hex>" per file.
+Each item: {"path": file, "entries": [[name, text or {"size": n}], ...], "count": n
+(adds n small entries "bulk/<i>.txt")}; {"size": n} is n bytes that do not compress. Prints "<path> <MD5 upper-case hex>" per file.
 """
 import hashlib
 import json
 import os
+import random
 import sys
 import zipfile
 
@@ -15,7 +16,7 @@ for item in json.load(sys.stdin):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for name, text in item.get("entries", []):
             if isinstance(text, dict):
-                data = bytes((i * 7 + 3) % 256 for i in range(text["size"]))
+                data = random.Random(text["size"]).randbytes(text["size"])  # does not compress
             else:
                 data = text.encode("utf-8")
             z.writestr(name, data)
