@@ -22,6 +22,7 @@
 #include "IRenderSystem.h"
 #include "ITTFont.h"
 #include "SampleData.h"
+#include "ShellFrames.h"
 #include "network/NetProtocolConfig.h"
 
 namespace {
@@ -58,8 +59,12 @@ public:
         }
     }
     void EndProcess(int status, const std::string& reason) override {
-        if (status == 0) std::printf("brisk_host: the client ended cleanly; trace in %sLog/trace.log\n", writable.c_str());
-        IClientSystems::EndProcess(status, reason);
+        if (status == 0)
+            std::printf("brisk_host: the client ended cleanly; trace in %sLog/trace.log\n", writable.c_str());
+        else
+            std::fprintf(stderr, "brisk_host: %s\n", reason.empty() ? "the client failed" : reason.c_str());
+        std::fflush(nullptr);
+        std::exit(status);
     }
 
     std::string writable;
@@ -115,6 +120,11 @@ int RunSampleClient(const std::string& samples, const std::string& writable, int
     }
     // The start-up screen and the updater come later: stage 2 runs here.
     client->RunStage2();
+    // A sample script that cannot even be imported ends the run at once, not after every frame.
+    IScript* script = client->GetScript();
+    if (!script || !script->RunString("import ClientSample"))
+        client->ExitWith(1, "the sample script " + root + "Data/Script/ClientSample.py could not be imported (its error is in " +
+                                root + "Log/trace.log)");
     // The scripts' own handler registration comes with the process module; until then the
     // host registers the sample's handler of head 0x0A01.
     client->RegisterPythonNetEvent(0x0A01, const_cast<char*>("ClientSample"), const_cast<char*>("OnPacket"), false);
@@ -147,6 +157,8 @@ int RunSampleClient(const std::string& samples, const std::string& writable, int
                                                " frames (see " + root + "Log/trace.log)");
     std::ifstream mark(doneMark);
     std::printf("brisk_host: sample script done: %s\n", std::string((std::istreambuf_iterator<char>(mark)), {}).c_str());
+    std::string shellWhy;
+    if (!RunShellFrames(client, root, &shellWhy)) client->ExitWith(1, shellWhy);
     client->Exit();
     return 0;
 }

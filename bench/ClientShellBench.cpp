@@ -25,10 +25,10 @@ class QuietSystems : public TestSystems {
 public:
     void CheckDelete() override {}
     std::string TakeHttpResponse() override { return std::string(); }
-    void UpdateCamera() override {}
+    void UpdateCamera(CameraControl&) override {}
     void RenderUI(ICanvas*) override {}
     void DrawFullScreen(IDisplayMgr*, ICanvas*) override {}
-    void DrawTrails() override {}
+    void DrawTrails(BladeList&, float) override {}
     void CheckCreate() override {}
 };
 

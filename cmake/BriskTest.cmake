@@ -4,8 +4,8 @@ include(GoogleTest)
 
 # The test executables of threaded code: the loader thread, the trace writer, the timer
 # axis and threads, TSwitchList, the network and logic threads, the HTTP request thread
-# and the downloaders, the updater's status block, speed test and flow. A BRISK_TSAN
-# build makes only these.
+# and the downloaders, the script host (its lock and its thread hand-over), the updater's
+# status block, speed test and flow. A BRISK_TSAN build makes only these.
 set(BRISK_THREADED_TESTS
   test_bcl_core
   test_bcl_runtime
@@ -13,12 +13,18 @@ set(BRISK_THREADED_TESTS
   test_bcl_network
   test_render_resource
   test_game_download
+  test_script_host
   test_update_basics
   test_update_flow
 )
 
+# brisk_add_test(<name> [CHECK_SCRIPT_LEAKS] SOURCES ... LIBS ...)
+# CHECK_SCRIPT_LEAKS: leaks of what the executable's scripts make are reported too. The
+# interpreter is never finalized, so tests/lsan.supp drops every leak whose stack passes
+# through it (its frames stop the fast unwinder); these tests unwind fully (slower) and
+# drop only what the interpreter allocates while it starts and imports (lsan-script.supp).
 function(brisk_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "CHECK_SCRIPT_LEAKS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -27,11 +33,16 @@ function(brisk_add_test name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
   endif()
+  set(_env_mod "BRISK_TEST_TMP=set:${CMAKE_CURRENT_BINARY_DIR}/tmp")
+  if(ARG_CHECK_SCRIPT_LEAKS)
+    list(APPEND _env_mod "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0:malloc_context_size=64"
+                         "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-script.supp")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "BRISK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-               ENVIRONMENT_MODIFICATION "BRISK_TEST_TMP=set:${CMAKE_CURRENT_BINARY_DIR}/tmp")
+               ENVIRONMENT_MODIFICATION "${_env_mod}")
 endfunction()
 
 # Adds every child folder of the current test folder that has a CMakeLists.txt.

@@ -97,11 +97,13 @@ std::vector<uint8_t> GLView::readFramePixels() {
 }
 
 bool GLView::saveFrameToPng(const std::string& path) {
-    const std::vector<uint8_t> pixels = readFramePixels();
+    std::vector<uint8_t> pixels = readFramePixels();
     if (pixels.empty()) {
         LogError("no frame to save to %s", path.c_str());
         return false;
     }
+    // The screen shows no alpha: the file holds the frame as it is seen.
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
     return SavePngRGBA(path, int(m_frameSize.width), int(m_frameSize.height), pixels.data());
 }
 
@@ -138,6 +140,10 @@ Size Director::getVisibleSize() const { return m_view ? m_view->getVisibleSize()
 Vec2 Director::getVisibleOrigin() const { return m_view ? m_view->getVisibleOrigin() : Vec2(); }
 
 void Director::mainLoop() {
+    if (!m_animating) {
+        AutoreleaseScope::DrainDefault();
+        return;
+    }
     if (m_hook) m_hook();
     AutoreleaseScope::DrainDefault();
     ++m_frames;
@@ -219,6 +225,7 @@ void Director::purge() {
     m_interval = 1.0 / 60;
     m_displayStats = false;
     m_frames = 0;
+    m_animating = true;
     ReleaseQuadRenderer();
     ShaderCache::getInstance()->purge();
 }

@@ -86,8 +86,13 @@ public:
 
     // The function the director runs once per frame (the game's main loop).
     void setMainLoopHook(std::function<void()> hook) { m_hook = std::move(hook); }
-    // One frame: runs the hook, then drains the main thread's autorelease pool.
+    // One frame: runs the hook, then drains the main thread's autorelease pool. While
+    // the animation is stopped a frame only drains the pool.
     void mainLoop();
+    // The frame animation (running at start); the app's background hook stops it.
+    void stopAnimation() { m_animating = false; }
+    void startAnimation() { m_animating = true; }
+    bool isAnimating() const { return m_animating; }
     unsigned getTotalFrames() const { return m_frames; }
 
     // The drawing bracket of a frame: the frame becomes the target and is cleared
@@ -113,6 +118,7 @@ private:
     double m_interval = 1.0 / 60;
     bool m_displayStats = false;
     std::function<void()> m_hook;
+    bool m_animating = true;
     unsigned m_frames = 0;
     std::vector<RenderTarget> m_targets;
     RenderTarget m_current;

@@ -199,7 +199,7 @@ bool Client::CreateStage2() {
     }
     if (g_pTrace) g_pTrace->TraceLn("start  basicsys ok. %d ms", watch.GetMilliseconds());
     watch.Reset();
-    m_systems->CreateController();
+    m_controller = m_systems->CreateController();
     Trace("controller init ok.");
     ScriptCallbacks::GPLogInActivate();
     return true;
@@ -235,8 +235,14 @@ void Client::OnSizeChange(int width, int height) {
     if (g_pTrace) g_pTrace->TraceLn("on size change width: %d, height: %d", design.width, design.height);
 }
 
-void Client::OnEnterBackground() { SetActive(false); }
-void Client::OnEnterForeground() { SetActive(true); }
+void Client::OnEnterBackground() {
+    m_systems->SetAnimating(false);
+    SetActive(false);
+}
+void Client::OnEnterForeground() {
+    m_systems->SetAnimating(true);
+    SetActive(true);
+}
 
 void Client::SetActive(bool active) {
     m_active = active;
@@ -258,9 +264,9 @@ void Client::resume() {
 
 void Client::ChangeScene(const std::string& mapFile, const XPoint& tile, const std::string& enviId, long value,
                          bool flag) {
-    m_systems->UnloadMap();
-    m_systems->SetEnviID(enviId);
-    if (m_systems->LoadMap(mapFile, tile, enviId, value, flag)) return;
+    m_systems->UnloadMap(m_world);
+    m_systems->SetEnviID(m_world, enviId);
+    if (m_systems->LoadMap(m_world, mapFile, tile, enviId, value, flag)) return;
     // "Map" and the original (mis-decoded) words, then the map; cut to the line buffer.
     char line[100];
     std::snprintf(line, sizeof(line),
@@ -305,7 +311,7 @@ void Client::MainLoop() {
             }
             {
                 ScopeProfile p("camera", 0);
-                m_systems->UpdateCamera();
+                m_systems->UpdateCamera(m_camera);
             }
             {
                 ScopeProfile p("sound", 0);
@@ -323,7 +329,7 @@ void Client::MainLoop() {
                 ScopeProfile p("full_screen", 0);
                 m_systems->DrawFullScreen(m_displayMgr.Get(), m_canvas);
             }
-            m_systems->DrawTrails();
+            DrawBlades();
         } else {
             m_systems->UpdateStartup();
         }
@@ -363,7 +369,11 @@ void Client::Release() {
     if (m_stage < 2)
         m_systems->LeaveStartup();
     else
-        m_systems->ReleaseWorld();
+        m_systems->ReleaseWorld(m_world);
+    // Item views and trails go while the services they were made from still stand.
+    for (auto& table : m_items) table.clear();
+    m_hero.reset();
+    m_blades.clear();
     m_displayMgr.Close();
     // Timer records hold script objects: they go before the script host.
     m_timersById.clear();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -14,11 +15,16 @@
 
 #include "ClientNetLink.h"
 #include "ClientSystems.h"
+#include "ClientWorld.h"
+#include "ControllerMode3.h"
+#include "Engine/BladeTrail.h"
+#include "EngineObjectPtr.h"
 #include "IClientGlobal.h"
 #include "IScript.h"
 #include "ISystemEventeHandler.h"
 #include "ITimeAxis.h"
 #include "IWndSystemServiceProvider.h"
+#include "MapItem/MapItemTypes.h"
 #include "XNetBuffer.h"
 
 class IRenderSystem;
@@ -169,7 +175,6 @@ public:
     void ShowIOSGameCenterLeaderBoard(const char*) override {}
     void iosAppBuyProduct(const char*) override {}
     void IAPSetIsNeedServerCheck(bool on) override { m_serverCheck = on; }
-    void setMuchTouchOpen(bool on) override { m_multiTouch = on; }
     bool IsMultiTouchOpen() const { return m_multiTouch; }
     bool IAPGetIsNeedServerCheck() const { return m_serverCheck; }
 
@@ -180,11 +185,6 @@ public:
     IKeywordFilter* GetKeywordFilter() override { return nullptr; }
     const char* GetGameVer() override { return m_gameVersion.c_str(); }
     bool IsConnected() override { return m_curLink != &m_emptyLink; }
-    boost::shared_ptr<IMapItemView> Find(long, enThing_Class) override { return {}; }
-    boost::shared_ptr<ICreatureView> GetCreatureView(long, enThing_Class) override { return {}; }
-    boost::shared_ptr<ICreatureView> GetActor(long) override { return {}; }
-    boost::shared_ptr<ICreatureView> GetMonster(long) override { return {}; }
-    boost::shared_ptr<IArticleView> GetStaticModel(long) override { return {}; }
     enGameInitState GetCurStage() override { return m_stage; }
     void SetCurStage(enGameInitState stage) { m_stage = stage; }
 
@@ -204,6 +204,49 @@ public:
 
     // --- ITimerSink
     void OnTimer(unsigned long id) override;
+
+    // --- map items (ClientItems.cpp)
+    void Add(boost::shared_ptr<IMapItemView> item);
+    boost::shared_ptr<IMapItemView> Find(long id, enThing_Class thingClass) override;
+    boost::shared_ptr<ICreatureView> GetCreatureView(long id, enThing_Class thingClass) override;
+    boost::shared_ptr<ICreatureView> GetActor(long id) override;
+    boost::shared_ptr<ICreatureView> GetMonster(long id) override;
+    boost::shared_ptr<IArticleView> GetStaticModel(long id) override;
+    void DestroyThing(long id, enThing_Class thingClass) override;
+    void SetThingTop(long id, enThing_Class thingClass) override;
+    void RemoveThingTop(long id, enThing_Class thingClass) override;
+    boost::shared_ptr<ICreatureView> BuildHeroModel(int id, const std::string& resId, const XPoint& tile,
+                                                    const std::string& headForm) override;
+    boost::shared_ptr<IMapItemView> CreateObjModel(enThing_Class thingClass, int id, const std::string& resId,
+                                                   const XPoint& tile, const std::string& headForm) override;
+    size_t GetItemCount(enThing_Class thingClass) const;
+
+    // --- world and camera (ClientWorld.cpp holds the two)
+    IClientWorld* GetClientWorld() override { return &m_world; }
+    ClientWorld& GetWorld() { return m_world; }
+    CameraControl& GetCamera() { return m_camera; }
+    bool SetCameraFollowCreature(long id, long speed) override { return m_camera.SetCameraFollowCreature(id, speed); }
+    bool SetCameraMoveToPos(const XPoint& tile, long speed) override {
+        return m_camera.SetCameraMoveToPos(tile, speed);
+    }
+
+    // --- input (ClientInput.cpp)
+    void OnSystemEvent(seSystemEvent* event) override;
+    void OnSystemEvent(seSystemEvent* event, int a, int b) override;
+    const char* getContentText() override;
+    virtual bool CheckCanTriggerMouseClick(seSystemEvent* event);
+    bool GetCursorPointTile(XPoint& tile);
+    void setMuchTouchOpen(bool on) override { m_multiTouch = on; }
+    ControllerMode3* GetController() { return m_controller.get(); }
+
+    // --- swipe trails (ClientInput.cpp)
+    bool CreateBlade(const std::string& texture, long stroke, long opacity, long red, long green,
+                     long blue) override;
+    EngineObjectPtr<engine::BladeTrail> GetCurrentBlade();
+    void SwitchBlade(bool on) override;
+    void SetBladeInfo(int red, int green, int blue, int alpha, int stroke) override;
+    void SwitchAutoCallPyMouseMsg(bool on) override;
+    const std::vector<EngineObjectPtr<engine::BladeTrail>>& GetBlades() const { return m_blades; }
 
 protected:
     Client();
@@ -249,6 +292,21 @@ private:
     bool m_perFrameCall = false;
     bool m_serverCheck = true;
     long long m_lastProfilerLog = -1;
+
+    // Map items, world, camera, controller and swipe trails.
+    void DrawBlades();
+    boost::shared_ptr<IMapItemView> __CreateCreatureMode(enThing_Class thingClass, int id, const std::string& resId,
+                                                         const XPoint& tile, const std::string& headForm);
+    boost::shared_ptr<IMapItemView> __CreateStaticMode(enThing_Class thingClass, int id, const std::string& resId,
+                                                       const XPoint& tile, const std::string& headForm);
+    boost::shared_ptr<IMapItemView> __CreateTransport(enThing_Class thingClass, int id, const std::string& resId,
+                                                      const XPoint& tile, const std::string& headForm);
+    ClientWorld m_world;
+    CameraControl m_camera;
+    std::unique_ptr<ControllerMode3> m_controller;
+    std::vector<EngineObjectPtr<engine::BladeTrail>> m_blades;
+    long long m_lastBladeTick = -1;
+    std::unordered_map<long, boost::shared_ptr<IMapItemView>> m_items[gotMax];
 };
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop

@@ -4,6 +4,10 @@
 #include <cstdlib>
 
 #include "BasicService.h"
+#include "ClientWorld.h"
+#include "ControllerMode3.h"
+#include "Creature/ICreatureView.h"
+#include "Engine/BladeTrail.h"
 #include "IDisplayMgr.h"
 #include "IMapView.h"
 #include "ScreenEffect/ScreenEffect.h"
@@ -62,10 +66,46 @@ void IClientSystems::OnDisplaySizeChanged(IDisplayMgr* mgr, long width, long hei
 }
 IMapView* IClientSystems::GetMapView(IDisplayMgr* mgr) { return mgr->GetMapView(); }
 ISoundEngine* IClientSystems::GetSoundEngine(IDisplayMgr* mgr) { return mgr->GetSoundEngine(); }
-// The hero's view type is not part of the build yet: the listener stays at the origin.
-void IClientSystems::UpdateSound(ISoundEngine* sound, const boost::shared_ptr<ICreatureView>&) {
-    sound->Update(XPoint(0, 0), 0);
+void IClientSystems::UpdateSound(ISoundEngine* sound, const boost::shared_ptr<ICreatureView>& hero) {
+    if (hero)
+        sound->Update(hero->GetTile(), hero->GetDirection());
+    else
+        sound->Update(XPoint(0, 0), 0);
 }
+
+void IClientSystems::SetAnimating(bool on) {
+    if (on)
+        engine::Director::getInstance()->startAnimation();
+    else
+        engine::Director::getInstance()->stopAnimation();
+}
+
+std::unique_ptr<ControllerMode3> IClientSystems::CreateController() {
+    return std::unique_ptr<ControllerMode3>(new ControllerMode3());
+}
+void IClientSystems::UpdateCamera(CameraControl& camera) { camera.UpdateCamera(); }
+void IClientSystems::DrawTrails(BladeList& trails, float dt) {
+    for (EngineObjectPtr<engine::BladeTrail>& t : trails) {
+        t->update(dt);
+        t->visit();
+    }
+}
+void IClientSystems::PruneTrails(BladeList& trails) {
+    BladeList kept;
+    for (EngineObjectPtr<engine::BladeTrail>& t : trails)
+        if (!t->isEmpty()) kept.push_back(t);
+    trails.swap(kept);
+}
+EngineObjectPtr<engine::Texture> IClientSystems::GetTexture(const std::string& path) {
+    return ResourceMgr::GetInstance()->GetTexture(path);
+}
+void IClientSystems::UnloadMap(ClientWorld& world) { world.UnloadMap(); }
+void IClientSystems::SetEnviID(ClientWorld& world, const std::string& id) { world.SetEnviID(id); }
+bool IClientSystems::LoadMap(ClientWorld& world, const std::string& mapFile, const XPoint& position,
+                             const std::string& enviId, long value, bool flag) {
+    return world.LoadMap(mapFile, position, enviId, value, flag);
+}
+void IClientSystems::ReleaseWorld(ClientWorld& world) { world.Release(); }
 void IClientSystems::DrawMapView(IMapView* view, ICanvas* canvas, ITTFont* font) { view->OnDraw(canvas, font); }
 void IClientSystems::DrawFullScreen(IDisplayMgr* mgr, ICanvas* canvas) {
     if (IScreenEffectMgr* effects = mgr ? mgr->GetScreenEffectMgr() : nullptr) effects->OnDraw(canvas, true);

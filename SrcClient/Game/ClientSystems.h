@@ -2,13 +2,16 @@
 // What the client object starts and drives, behind one seam: the base services it
 // creates in its stages, and the subsystems its main loop steps call (window system,
 // display manager and map view, start-up screen, world, camera, swipe trails). The
-// defaults call the real services; a subsystem that is not part of the build yet (the
-// start-up screen, world, camera, controller, trails) answers as
-// "present and idle". Tests derive from it to record the calls or fail one service.
+// defaults call the real services; the start-up screen, not part of the build yet,
+// answers as "present and idle". Tests derive from it to record the calls or fail one
+// service.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
+#include "EngineObjectPtr.h"
 #include "XGeometry.h"
 
 class IBasicService;
@@ -22,6 +25,14 @@ class ICanvas;
 class ICreatureView;
 class IWndSystemServiceProvider;
 struct RSCreateContext;
+class ClientWorld;
+class CameraControl;
+class ControllerMode3;
+namespace engine {
+class BladeTrail;
+class Texture;
+}
+typedef std::vector<EngineObjectPtr<engine::BladeTrail>> BladeList;
 
 class IClientSystems {
 public:
@@ -38,6 +49,8 @@ public:
     // Installs the per-frame hook on the engine's director.
     virtual void InstallMainLoopHook(void (*hook)());
     virtual void EnterStartup() {}
+    // Stops or starts the director's frame animation.
+    virtual void SetAnimating(bool on);
 
     // --- stage 2
     virtual boost::shared_ptr<ITTFont> GetFont(const char* name);
@@ -45,7 +58,7 @@ public:
     // True when the display manager stands; `out` may stay null while none is built in.
     virtual bool CreateDisplayMgr(IDisplayMgr** out);
     virtual void ReleaseDisplayMgr(IDisplayMgr* mgr);
-    virtual void CreateController() {}
+    virtual std::unique_ptr<ControllerMode3> CreateController();
 
     // --- start-up end, size change
     virtual void ClearFontTextureCache();
@@ -57,7 +70,7 @@ public:
     // --- main loop steps
     virtual void CheckDelete();
     virtual std::string TakeHttpResponse();
-    virtual void UpdateCamera() {}
+    virtual void UpdateCamera(CameraControl& camera);
     virtual IMapView* GetMapView(IDisplayMgr* mgr);
     virtual ISoundEngine* GetSoundEngine(IDisplayMgr* mgr);
     // The listener follows the hero's tile and direction, the origin without a hero.
@@ -66,23 +79,29 @@ public:
     virtual void RenderUI(ICanvas* canvas);
     // The screen effects of the pass true, over the interface.
     virtual void DrawFullScreen(IDisplayMgr* mgr, ICanvas* canvas);
-    virtual void DrawTrails() {}
-    virtual void PruneTrails() {}
+    // Ages every trail by dt seconds, then draws them in list order.
+    virtual void DrawTrails(BladeList& trails, float dt);
+    // Drops the trails whose points are all gone.
+    virtual void PruneTrails(BladeList& trails);
     virtual void CheckCreate();
     virtual void UpdateStartup() {}
     virtual void LogProfiler();
 
+    // A texture of the resource manager; empty when it cannot be had.
+    virtual EngineObjectPtr<engine::Texture> GetTexture(const std::string& path);
+
     // --- world
-    virtual void UnloadMap() {}
-    virtual void SetEnviID(const std::string&) {}
-    // True when the map loaded; with no world built in, nothing can load.
-    virtual bool LoadMap(const std::string&, const XPoint&, const std::string&, long, bool) { return false; }
+    virtual void UnloadMap(ClientWorld& world);
+    virtual void SetEnviID(ClientWorld& world, const std::string& id);
+    // True when the map loaded.
+    virtual bool LoadMap(ClientWorld& world, const std::string& mapFile, const XPoint& position,
+                         const std::string& enviId, long value, bool flag);
 
     // --- release
     virtual void ReleaseHeap();
     virtual void ReleaseResourceMgr();
     virtual void LeaveStartup() {}
-    virtual void ReleaseWorld() {}
+    virtual void ReleaseWorld(ClientWorld& world);
     virtual void CloseWndSys();
     // Ends the process; a non-zero status writes the reason on stderr first.
     virtual void EndProcess(int status, const std::string& reason);

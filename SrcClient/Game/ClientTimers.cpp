@@ -73,7 +73,7 @@ bool Client::DeleteTimer(const char* name) {
 
 void Client::OnTimer(unsigned long id) {
     if (id == 99) {
-        m_systems->PruneTrails();
+        m_systems->PruneTrails(m_blades);
         return;
     }
     auto it = m_timersById.find(static_cast<long>(id));

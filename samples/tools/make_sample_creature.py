@@ -55,6 +55,12 @@ def guard(direction, frame, x, y):
     return (0, 0, 0, 0)
 
 
+def shadow(x, y):
+    dx, dy = (x - 23.5) / 24.0, (y - 11.5) / 12.0
+    d = dx * dx + dy * dy
+    return (0, 0, 0, int(110 * (1 - d))) if d < 1 else (0, 0, 0, 0)
+
+
 def write_sheet(ani, name, rows, draw):
     def pixel(x, y):
         row = rows[y // H]
@@ -89,6 +95,10 @@ def main(root):
     os.makedirs(ani, exist_ok=True)
     write_sheet(ani, "walker", ROWS, figure)
     write_sheet(ani, "guard", GUARD_ROWS, guard)
+    # The shadow drawn under every creature: a soft dark ellipse.
+    icons = os.path.join(root, "Data", "Interfaces", "Icon")
+    os.makedirs(icons, exist_ok=True)
+    write_png(os.path.join(icons, "tou_ying_n.png"), 48, 24, shadow)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 """Writes the sample map's terrain and object pictures under samples/Data.
 
 The terrain is a 1024 x 512 picture cut into eight 256 x 256 pieces (Data/Terrain/sample/
-0001.png .. 0008.png, row by row) with its description metainfo.mai. Each piece is a
+0001.png .. 0008.png, row by row) with its description metainfo.mai and a clear mask
+(mask/sample.png). Each piece is a
 checker of 32-pixel squares in its own colour and a darker shade of it. Two object
 pictures go to Data/Pic: map_tower.png and map_rock.png. The tests check pixels with
 the same formulas, so keep them in step with tests/SrcClient/BasicSys/MapView.
@@ -82,6 +83,9 @@ def main(root):
     for n in range(1, ACROSS * DOWN + 1):
         base = BASES[n - 1]
         write_png(os.path.join(terrain, "%04d.png" % n), PIECE, PIECE, lambda x, y: shade(base, x, y))
+    # The mask laid over the whole viewport: the sample map has none to show, so it is clear.
+    os.makedirs(os.path.join(terrain, "mask"), exist_ok=True)
+    write_png(os.path.join(terrain, "mask", "sample.png"), 64, 32, lambda x, y: (0, 0, 0, 0))
     pics = os.path.join(root, "Data", "Pic")
     os.makedirs(pics, exist_ok=True)
     write_png(os.path.join(pics, "map_tower.png"), 24, 48, tower)

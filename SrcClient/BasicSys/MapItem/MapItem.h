@@ -1,8 +1,10 @@
 #pragma once
 // The base of everything that stands on the map: the per-tile item record (MapItem) and
-// the view interface the map view draws and hit-tests (IMapItemView).
+// the view interface the map view draws and hit-tests (IMapItemView). Header-only, so the
+// window system can hold map item views without linking the map side.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -11,6 +13,7 @@
 #include "IResource.h"
 #include "Map/OccupantTileDiamond.h"
 #include "MapItem/MapItemTypes.h"
+#include "ScriptMark.h"
 #include "XGeometry.h"
 #include "memory/PoolObject.h"
 #include "memory/XHeapObject.h"
@@ -22,8 +25,8 @@ class IArticleView;
 
 class MapItem : public XHeapObject, public PoolObject<5> {
 public:
-    MapItem();
-    ~MapItem() override;
+    MapItem() : m_itemData(nullptr), m_classId(MIC_NONE), m_miniPic(MINI_PIC_DEFAULT), m_visibleOnMinimap(true) {}
+    ~MapItem() override {}
     MapItem(const MapItem&) = delete;
     MapItem& operator=(const MapItem&) = delete;
 
@@ -36,7 +39,18 @@ public:
     virtual unsigned long GetOccupantValue() { return 0x2000; }
     virtual const OccupantTileDiamond* GetOccupantInfo() const { return m_occupant.get(); }
     // Drops the current copy; given a shape, keeps a copy of it.
-    virtual bool SetOccupantInfo(const OccupantTileDiamond* shape);
+    virtual bool SetOccupantInfo(const OccupantTileDiamond* shape) {
+        m_occupant.reset();
+        if (!shape) return true;
+        OccupantTileDiamond* copy = nullptr;
+        try {
+            copy = new OccupantTileDiamond(*shape);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        m_occupant.reset(copy);
+        return true;
+    }
     virtual XPoint GetTile() { return m_tile; }
     virtual void SetFlagColorOnMinmap(unsigned long) {}
     virtual unsigned long GetFlagColorOnMinmap() { return 0; }
@@ -68,8 +82,11 @@ enum enMapItemFlag : uint32_t {
 
 class IMapItemView : public MapItem {
 public:
-    IMapItemView();
-    ~IMapItemView() override;
+    // Scripts get the IMapItemView address as the item's mark.
+    IMapItemView() : m_flag(MIF_VISIBLE), m_objectFlag(0), m_scriptObjId(0), m_thingClass(gotNone) {
+        RegisterMark(static_cast<IMapItemView*>(this), "IMapItemView");
+    }
+    ~IMapItemView() override { UnregisterMark(static_cast<IMapItemView*>(this)); }
 
     virtual bool Create(SMapItemViewCreateContext* context) = 0;
     virtual void OnDraw(ICanvas* canvas, const XPoint& screen, unsigned long flags) = 0;
@@ -88,8 +105,8 @@ public:
     virtual std::string GetResID() { return std::string(); }
     virtual long GetPyObjID() { return m_scriptObjId; }
     virtual enThing_Class GetThingClass() { return m_thingClass; }
-    virtual boost::shared_ptr<ICreatureView> LockCreatureView();
-    virtual boost::shared_ptr<IArticleView> LockArticleView();
+    virtual boost::shared_ptr<ICreatureView> LockCreatureView() { return boost::shared_ptr<ICreatureView>(); }
+    virtual boost::shared_ptr<IArticleView> LockArticleView() { return boost::shared_ptr<IArticleView>(); }
     virtual bool OnEnterViewport(bool enter) = 0;
     virtual XRect GetWorldBoundingBox() const = 0;
     virtual bool RefreshConfig() { return true; }
@@ -107,7 +124,9 @@ public:
     XPoint GetSortPoint1() const { return m_sortPoint1; }
     XPoint GetSortPoint2() const { return m_sortPoint2; }
     // Views live under shared pointers made by the factory.
-    boost::shared_ptr<IMapItemView> GetSharedPtr();
+    boost::shared_ptr<IMapItemView> GetSharedPtr() {
+        return boost::static_pointer_cast<IMapItemView>(shared_from_this());
+    }
 
 protected:
     XPoint m_sortPoint1;

@@ -34,6 +34,21 @@ TEST_F(DirectorTest, MainLoopRunsTheHookThenDrainsTheAutoreleasePool) {
     kept->release();
 }
 
+TEST_F(DirectorTest, StoppedAnimationRunsNoFrame) {
+    Director* d = Director::getInstance();
+    int calls = 0;
+    d->setMainLoopHook([&] { ++calls; });
+    const unsigned frames = d->getTotalFrames();
+    d->stopAnimation();
+    EXPECT_FALSE(d->isAnimating());
+    d->mainLoop();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(d->getTotalFrames(), frames);
+    d->startAnimation();
+    d->mainLoop();
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(DirectorTest, SettingsAndViewAreKept) {
     Director* d = Director::getInstance();
     EXPECT_DOUBLE_EQ(d->getAnimationInterval(), 1.0 / 60);

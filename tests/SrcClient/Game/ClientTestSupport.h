@@ -1,6 +1,7 @@
 #pragma once
 // A client built over recording stand-ins: a hub whose services can fail one at a time,
 // a render system without GL, and a systems seam that logs every call in order.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,7 +154,10 @@ public:
         return Step("render", Fail::Render) ? &render : nullptr;
     }
     bool CreateEffectCanvasMgr() override { return Step("effect canvas", Fail::EffectCanvas); }
-    bool CreateWndSys(IWndSystemServiceProvider*) override { return Step("wnd sys", Fail::WndSys); }
+    bool CreateWndSys(IWndSystemServiceProvider* provider) override {
+        if (!Step("wnd sys", Fail::WndSys)) return false;
+        return !realWndSys || IClientSystems::CreateWndSys(provider);
+    }
     void InstallMainLoopHook(void (*h)()) override {
         hook = h;
         log.push_back("hook");
@@ -168,10 +172,15 @@ public:
         return script ? script : &nullScript;
     }
     bool CreateDisplayMgr(IDisplayMgr** out) override {
-        *out = nullptr;
+        *out = displayMgr;
         return Step("display mgr", Fail::DisplayMgr);
     }
-    void CreateController() override { log.push_back("controller"); }
+    // The test owns the display manager it gives.
+    void ReleaseDisplayMgr(IDisplayMgr*) override {}
+    std::unique_ptr<ControllerMode3> CreateController() override {
+        log.push_back("controller");
+        return IClientSystems::CreateController();
+    }
     void CheckDelete() override { log.push_back("check_delete"); }
     std::string TakeHttpResponse() override {
         log.push_back("http");
@@ -180,11 +189,25 @@ public:
         responses.erase(responses.begin());
         return r;
     }
-    void UpdateCamera() override { log.push_back("camera"); }
+    void UpdateCamera(CameraControl& camera) override {
+        log.push_back("camera");
+        IClientSystems::UpdateCamera(camera);
+    }
     void RenderUI(ICanvas*) override { log.push_back("ui_draw"); }
     void DrawFullScreen(IDisplayMgr*, ICanvas*) override { log.push_back("full_screen"); }
-    void DrawTrails() override { log.push_back("trails"); }
-    void PruneTrails() override { log.push_back("prune trails"); }
+    void DrawTrails(BladeList& trails, float dt) override {
+        log.push_back("trails");
+        if (drawTrails) IClientSystems::DrawTrails(trails, dt);
+    }
+    void PruneTrails(BladeList& trails) override {
+        log.push_back("prune trails");
+        IClientSystems::PruneTrails(trails);
+    }
+    EngineObjectPtr<engine::Texture> GetTexture(const std::string& path) override {
+        auto it = textures.find(path);
+        return it == textures.end() ? EngineObjectPtr<engine::Texture>() : it->second;
+    }
+    void SetAnimating(bool on) override { log.push_back(on ? "start animation" : "stop animation"); }
     void CheckCreate() override { log.push_back("check_create"); }
     void ClearMouseMoveWndMap() override {}
     void ClearCaptureWindow() override {}
@@ -193,15 +216,22 @@ public:
     void UpdateStartup() override { log.push_back("startup update"); }
     void LogProfiler() override {}
     void ClearFontTextureCache() override {}
-    bool LoadMap(const std::string& file, const XPoint&, const std::string&, long, bool) override {
+    bool LoadMap(ClientWorld& world, const std::string& file, const XPoint& pos, const std::string& env, long value,
+                 bool flag) override {
         log.push_back("load map " + file);
-        return mapLoads;
+        return mapLoads && IClientSystems::LoadMap(world, file, pos, env, value, flag);
     }
     void ReleaseHeap() override { log.push_back("release heap"); }
     void ReleaseResourceMgr() override { log.push_back("release resource mgr"); }
     void LeaveStartup() override { log.push_back("leave startup"); }
-    void ReleaseWorld() override { log.push_back("release world"); }
-    void CloseWndSys() override { log.push_back("close wnd sys"); }
+    void ReleaseWorld(ClientWorld& world) override {
+        log.push_back("release world");
+        IClientSystems::ReleaseWorld(world);
+    }
+    void CloseWndSys() override {
+        log.push_back("close wnd sys");
+        if (realWndSys) IClientSystems::CloseWndSys();
+    }
     void EndProcess(int status, const std::string& why) override {
         exitStatus = status;
         exitReason = why;
@@ -223,6 +253,10 @@ public:
     void (*hook)() = nullptr;
     std::vector<std::string> responses;
     bool mapLoads = true;
+    bool drawTrails = false;
+    bool realWndSys = false;  // the window system itself, with its desktop  // trails draw only where a GL context stands
+    IDisplayMgr* displayMgr = nullptr;
+    std::map<std::string, EngineObjectPtr<engine::Texture>> textures;
     int exitStatus = -1;
     std::string exitReason;
 };

@@ -1,0 +1,11 @@
+#pragma once
+// The shell's own services in the running client, each saved as a frame: the sample map
+// loaded through the world with the hero on it, a tap through the engine's touch
+// dispatcher that the sample script answers with the tile the hero then walks to, text
+// typed through the input method into a focused edit, and a swipe trail.
+#include <string>
+
+class Client;
+
+// Frames go to <root>frames/shell_*.png. False with the reason in `why`.
+bool RunShellFrames(Client* client, const std::string& root, std::string* why);

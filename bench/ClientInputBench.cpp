@@ -1,0 +1,104 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "BenchPair.h"
+#include "Engine/InputMethodDispatcher.h"
+#include "Engine/KeypadDispatcher.h"
+#include "Engine/TouchDispatcher.h"
+#include "InputEventReceiver.h"
+#include "SrcClient/Game/ClientTestSupport.h"
+#include "SrcClient/Game/ShellTestSupport.h"
+#include "XDesktop.h"
+#include "support/ScriptTestHost.h"
+
+// The client's frame on a map of 200 creatures with the camera following the hero and a
+// press, a move and a release routed through the engine's touch dispatcher, the desktop
+// and the touch controller to the scripts; next to the bare main-loop frame (no input,
+// no camera) in the same run.
+namespace {
+
+constexpr int kCreatures = 200;
+
+// Draws nothing, so the frame shows the routing and the camera.
+class InputSystems : public TestSystems {
+public:
+    void CheckDelete() override {}
+    std::string TakeHttpResponse() override { return std::string(); }
+    void UpdateCamera(CameraControl& camera) override {
+        if (camera_on) camera.UpdateCamera();
+    }
+    void DrawMapView(IMapView*, ICanvas*, ITTFont*) override {}
+    void RenderUI(ICanvas*) override {}
+    void DrawFullScreen(IDisplayMgr*, ICanvas*) override {}
+    void DrawTrails(BladeList&, float) override {}
+    void CheckCreate() override {}
+    bool camera_on = false;
+};
+
+struct InputRig {
+    ScriptTestHost host;
+    ShellDisplay display;
+    InputSystems systems;
+    Client* client = nullptr;
+    InputEventReceiver* receiver = nullptr;
+
+    InputRig() {
+        host.AddScript("Taps.py", "n = [0]\ndef on(*args):\n    n[0] += 1\n");
+        for (const char* key : {"OnMouseDownObject", "OnClickObject", "OnMouseMoveObject"})
+            host.AddFunction(key, "Taps.py", "on");
+        if (!host.Start()) std::abort();
+        systems.script = &host.Host();
+        systems.displayMgr = &display;
+        systems.realWndSys = true;
+        Client::SetSystems(&systems);
+        client = Client::GetInstance();
+        if (!client->CreateStage1("1.0.0.0") || !client->CreateStage2()) std::abort();
+        client->UpdateAndInitFinish();
+        XDesktop::PeekInstance()->OnClientRectChanged(XRect(0, 0, 960, 640));
+        client->ChangeScene("bench.map", XPoint(1000, 500), "", 0, false);
+        IMapView* view = client->GetMapView();
+        XPoint centre;
+        view->WorldToTile(XPoint(1000, 500), centre);
+        if (!client->BuildHeroModel(1, "hero", centre, "")) std::abort();
+        for (int k = 0; k < kCreatures; ++k)
+            if (!client->CreateObjModel(gotNPC, 100 + k, "wolf", XPoint(4 + k % 24, 4 + k / 24 * 3), "")) std::abort();
+        receiver = new InputEventReceiver();
+        receiver->SetSystemEventHandler(client);
+        engine::TouchDispatcher::getInstance()->addStandardDelegate(receiver, 0);
+        client->SwitchAutoCallPyMouseMsg(false);  // every move reaches the scripts
+    }
+};
+
+InputRig& Rig() {
+    static InputRig* rig = new InputRig();  // lives to the end of the process
+    return *rig;
+}
+
+void Touch(void (engine::TouchDispatcher::*fn)(const engine::TouchList&), float x, float y) {
+    (engine::TouchDispatcher::getInstance()->*fn)(engine::TouchList{engine::Touch{0, x, y}});
+}
+
+void BM_InputAndCameraFrameVersusBareFrame(benchmark::State& state) {
+    InputRig& rig = Rig();
+    int frame = 0;
+    RunPair(
+        state,
+        [&] {
+            rig.systems.camera_on = false;
+            rig.client->MainLoop();
+        },
+        [&] {
+            rig.systems.camera_on = true;
+            const float x = 200.0f + float(frame % 400), y = 300.0f;
+            ++frame;
+            Touch(&engine::TouchDispatcher::touchesBegan, x, y);
+            Touch(&engine::TouchDispatcher::touchesMoved, x + 5, y + 3);
+            Touch(&engine::TouchDispatcher::touchesEnded, x + 6, y + 4);
+            rig.client->MainLoop();
+        });
+}
+BENCHMARK(BM_InputAndCameraFrameVersusBareFrame)->Apply(PairSetup);
+
+}  // namespace
