@@ -84,21 +84,13 @@ bool UpdateUtility::LoadLocalInfo() {
 bool UpdateUtility::LoadGameCfg() {
     SetCurStatusAndMsg(UpdateStatus_Working, 0, GetLanguage("LoadGameCfg", ""));
     IResScriptPtr script = Load("StartupRes/Config.scp", false, false, true);
-    const char* trace = nullptr;
-    const char* key = nullptr;
-    IResObject* cfg = nullptr;
-    if (!script) {
-        trace = "Can not load game config file.", key = "LoadGameCfgFail";
-    } else if (!script->GetResObjectRoot()) {
-        trace = "Error when read game config file 1.", key = "ReadGameCfgFail1";
-    } else if (!(cfg = script->GetResObjectRoot()->GetSubObjectByName("GameConfig", false))) {
-        trace = "Error when read game config file 2.", key = "ReadGameCfgFail2";
-    }
-    if (trace) {
-        if (g_pTrace) g_pTrace->TraceErrorLn("%s", trace);
-        SetCurStatusAndMsg(UpdateStatus_Error, 0, GetLanguage(key, ""));
-        return false;
-    }
+    IResObject* root = script ? script->GetResObjectRoot() : nullptr;
+    IResObject* cfg = root ? root->GetSubObjectByName("GameConfig", false) : nullptr;
+    static const char* const kFails[3][2] = {{"Can not load game config file.", "LoadGameCfgFail"},
+                                             {"Error when read game config file 1.", "ReadGameCfgFail1"},
+                                             {"Error when read game config file 2.", "ReadGameCfgFail2"}};
+    const int failed = FirstFailed(script.get(), root, cfg);
+    if (failed >= 0) return FailRead(kFails[failed][0], kFails[failed][1]);
     const std::string appVersion = gp ? gp->GetAppVersion() : std::string();
     if (g_pTrace) g_pTrace->TraceLn("%s", appVersion);
     auto i = [&](const char* k, const char* d) { return StringUtil::ToInt(Prop(cfg, k, d)); };
@@ -178,20 +170,11 @@ bool UpdateUtility::LoadUpdateCfg(bool local) {
     IResScriptPtr script = Load("Update/Update.scp", false, true, false);
     IResObject* root = script ? script->GetResObjectRoot() : nullptr;
     IResObject* cfg = root ? root->GetSubObjectByName("UpdateConfig", false) : nullptr;
-    const char* trace = nullptr;
-    const char* key = nullptr;
-    if (!script)
-        trace = "Can not load update config file.", key = "LoadUpdateCfgFail";
-    else if (!root)
-        trace = "Error when read update config file 1.", key = "ReadUpdateCfgFail1";
-    else if (!cfg)
-        trace = "Error when read update config file 2.", key = "ReadUpdateCfgFail2";
-    if (trace) {
-        if (local) return true;
-        if (g_pTrace) g_pTrace->TraceErrorLn("%s", trace);
-        SetCurStatusAndMsg(UpdateStatus_Error, 0, GetLanguage(key, ""));
-        return false;
-    }
+    static const char* const kFails[3][2] = {{"Can not load update config file.", "LoadUpdateCfgFail"},
+                                             {"Error when read update config file 1.", "ReadUpdateCfgFail1"},
+                                             {"Error when read update config file 2.", "ReadUpdateCfgFail2"}};
+    const int failed = FirstFailed(script.get(), root, cfg);
+    if (failed >= 0) return local ? true : FailRead(kFails[failed][0], kFails[failed][1]);
     m_updateConfig.NewestAppVer = Prop(cfg, "NewestAppVer", "");
     m_updateConfig.NewestResVer = Prop(cfg, "NewestResVer", "");
     m_updateConfig.NewestAppURL = Prop(cfg, "NewestAppURL", "");
@@ -208,28 +191,18 @@ bool UpdateUtility::SaveResVersion() {
     IResScriptPtr script = Load(kVersionFile, true, false, false);
     IResObject* root = script ? script->GetResObjectRoot() : nullptr;
     IResObject* rec = root ? root->GetSubObjectByIndex(0, true) : nullptr;
-    const char* trace = nullptr;
-    const char* key = nullptr;
-    if (!script)
-        trace = "Create local res version cfg obj fail!", key = "CreateVerCfgFail1";
-    else if (!root)
-        trace = "Error when create local res version cfg 1.", key = "CreateVerCfgFail2";
-    else if (!rec)
-        trace = "Error when create local res version cfg 2.", key = "CreateVerCfgFail3";
-    if (!trace) {
-        rec->SetObjectInfo("LocalVersion", rec->GetTypeName());
-        const tagUpdateStatus s = GetUpdateStatusContext();
-        rec->SetPropertyString("LocalResVersion", s.localResVersion.c_str());
-        rec->SetPropertyString("LocalResTCType", m_tcName.c_str());
-        rec->SetPropertyString("LocalResLastCopyTheAppVersion", s.lastCopyAppVersion.c_str());
-        if (g_pTrace) g_pTrace->TraceLn("Save version file %s", XFS::ToInternalPath(kVersionFile));
-        if (!script->SaveScript(kVersionFile)) trace = "Save local res version cfg file fail!", key = "SaveResCfgFail";
-    }
-    if (trace) {
-        if (g_pTrace) g_pTrace->TraceErrorLn("%s", trace);
-        SetCurStatusAndMsg(UpdateStatus_Error, 0, GetLanguage(key, ""));
-        return false;
-    }
+    static const char* const kFails[3][2] = {{"Create local res version cfg obj fail!", "CreateVerCfgFail1"},
+                                             {"Error when create local res version cfg 1.", "CreateVerCfgFail2"},
+                                             {"Error when create local res version cfg 2.", "CreateVerCfgFail3"}};
+    const int failed = FirstFailed(script.get(), root, rec);
+    if (failed >= 0) return FailRead(kFails[failed][0], kFails[failed][1]);
+    rec->SetObjectInfo("LocalVersion", rec->GetTypeName());
+    const tagUpdateStatus s = GetUpdateStatusContext();
+    rec->SetPropertyString("LocalResVersion", s.localResVersion.c_str());
+    rec->SetPropertyString("LocalResTCType", m_tcName.c_str());
+    rec->SetPropertyString("LocalResLastCopyTheAppVersion", s.lastCopyAppVersion.c_str());
+    if (g_pTrace) g_pTrace->TraceLn("Save version file %s", XFS::ToInternalPath(kVersionFile));
+    if (!script->SaveScript(kVersionFile)) return FailRead("Save local res version cfg file fail!", "SaveResCfgFail");
     return true;
 }
 

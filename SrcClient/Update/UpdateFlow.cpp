@@ -150,7 +150,7 @@ bool UpdateUtility::DownloadAndUpdateApp() {
     const std::string& url = m_updateConfig.NewestAppURL;
     m_appLength = GetDownFileLen(url);
     const std::string text = StringUtil::FormatString(
-        "发现新版本(安装包大小:%s),是否立即更新?(建议在wifi环境下进行更新)", FormatSize64(m_appLength));
+        "发现新版本(安装包大小:%s),是否立即更新?(建议在wifi环境下进行更新)", Format_Size(m_appLength));
     ResetMsgBoxInfo();
     SetShowMsgBox(true, text, true);
     if (WaitMsgBoxResult() == MsgBoxResult_No) return false;
@@ -207,19 +207,11 @@ bool UpdateUtility::BuildPatchChain(std::vector<SPatchInfo>& chain) {
     IResScriptPtr script = mgr ? mgr->LoadResScript(listPath.c_str(), false, false, true, false) : IResScriptPtr();
     IResObject* root = script ? script->GetResObjectRoot() : nullptr;
     IResObject* cfg = root ? root->GetSubObjectByName("PatchConfig", false) : nullptr;
-    const char* trace = nullptr;
-    const char* key = nullptr;
-    if (!script)
-        trace = "Can not load patch config file.", key = "LoadPatchCfgFail";
-    else if (!root)
-        trace = "Error when read patch config file 1.", key = "ReadPatchCfgFail1";
-    else if (!cfg)
-        trace = "Error when read patch config file 2.", key = "ReadPatchCfgFail2";
-    if (trace) {
-        if (g_pTrace) g_pTrace->TraceErrorLn("%s", trace);
-        SetCurStatusAndMsg(UpdateStatus_Error, 0, GetLanguage(key, ""));
-        return false;
-    }
+    static const char* const kFails[3][2] = {{"Can not load patch config file.", "LoadPatchCfgFail"},
+                                             {"Error when read patch config file 1.", "ReadPatchCfgFail1"},
+                                             {"Error when read patch config file 2.", "ReadPatchCfgFail2"}};
+    const int failed = FirstFailed(script.get(), root, cfg);
+    if (failed >= 0) return FailRead(kFails[failed][0], kFails[failed][1]);
     if (g_pTrace) g_pTrace->TraceLn("parse patch cfg.");
     CVersion current(GetUpdateStatusContext().localResVersion);
     std::set<uint64_t> visited{current.GetValue()};
@@ -289,7 +281,7 @@ bool UpdateUtility::DownloadAndApplyPatch() {
         const char* format = kind == 2 ? "您当前使用的不是WIFI网络，更新包为%s,您确定要现在更新吗?"
                                        : "更新包为%s,您确定要现在更新吗?";
         ResetMsgBoxInfo();
-        SetShowMsgBox(true, StringUtil::FormatString(format, FormatSize64(total)), true);
+        SetShowMsgBox(true, StringUtil::FormatString(format, Format_Size(total)), true);
         if (WaitMsgBoxResult() == MsgBoxResult_No) return false;
     }
     if (g_pTrace) g_pTrace->TraceLn("Download and extract patches.");
@@ -386,8 +378,8 @@ void UpdateUtility::NotifyHttpStatus(HttpDownloader*, HttpDownCxt* cxt) {
     } else if (cxt->status == 1) {
         const std::string format = GetLanguage("Downing", "");
         if (!format.empty()) {
-            text = StringUtil::FormatString(format.c_str(), FormatSize64(total),
-                                            FormatSpeed64(cxt->speed > 0 ? static_cast<uint64_t>(cxt->speed) : 0));
+            text = StringUtil::FormatString(format.c_str(), Format_Size(total),
+                                            Format_Speed(cxt->speed > 0 ? static_cast<uint64_t>(cxt->speed) : 0));
             if (text.empty()) text = format;
         }
     } else {

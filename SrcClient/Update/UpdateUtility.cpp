@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "IRenderSystem.h"
+#include "ITrace.h"
 #include "StringUtil.h"
 #include "Xutil.h"
 
@@ -122,23 +123,8 @@ std::string UpdateUtility::GetStartupImgPath(char index) {
     return kPaths[static_cast<size_t>(index)];
 }
 
-namespace {
-
-std::string FormatAmount64(uint64_t n, const char* unitSuffix) {
-    const uint64_t kGiB = 1073741824ull, kMiB = 1048576ull, kKiB = 1024ull;
-    char buf[64];
-    if (n >= kGiB)
-        std::snprintf(buf, sizeof(buf), "%.2lfGB%s", static_cast<double>(n) / kGiB, unitSuffix);
-    else if (n >= kMiB)
-        std::snprintf(buf, sizeof(buf), "%.2lfMB%s", static_cast<double>(n) / kMiB, unitSuffix);
-    else if (n < kKiB)
-        std::snprintf(buf, sizeof(buf), "%lluB%s", static_cast<unsigned long long>(n), unitSuffix);
-    else
-        std::snprintf(buf, sizeof(buf), "%.2lfKB%s", static_cast<double>(n) / kKiB, unitSuffix);
-    return buf;
+bool UpdateUtility::FailRead(const char* trace, const char* key) {
+    if (g_pTrace) g_pTrace->TraceErrorLn("%s", trace);
+    SetCurStatusAndMsg(UpdateStatus_Error, 0, GetLanguage(key, ""));
+    return false;
 }
-
-}  // namespace
-
-std::string FormatSize64(uint64_t bytes) { return FormatAmount64(bytes, ""); }
-std::string FormatSpeed64(uint64_t bytesPerSecond) { return FormatAmount64(bytesPerSecond, "/s"); }

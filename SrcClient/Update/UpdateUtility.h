@@ -91,6 +91,13 @@ private:
     void SetServer(const std::string& host);
     bool DigestListed(const SPatchInfo& patch);
     bool FailFlow(const std::string& text);
+    // An error line and the error status with the language text of key, progress 0; false.
+    bool FailRead(const char* trace, const char* key);
+    // Of a read's three steps (the script, its root, the object), the first that failed,
+    // or -1.
+    static int FirstFailed(const void* script, const void* root, const void* object) {
+        return !script ? 0 : !root ? 1 : !object ? 2 : -1;
+    }
 
     std::map<std::string, std::string> m_tcNameMap;
     std::string m_tcName;
@@ -111,6 +118,3 @@ private:
 uint32_t ExtractFileCallBack(void* updater, int entryCount, int writtenCount, const char* name);
 // The URL with "_" + postfix put before the extension of its last path component.
 std::string AddPostFixToURLFileName(const std::string& url, const std::string& postfix);
-// "1023B", "1.50KB", "1.00MB", "2.00GB" of a 64-bit count; the speed form ends in "/s".
-std::string FormatSize64(uint64_t bytes);
-std::string FormatSpeed64(uint64_t bytesPerSecond);

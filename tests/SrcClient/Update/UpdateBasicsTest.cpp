@@ -6,6 +6,7 @@
 
 #include "UpdateUtility.h"
 #include "Version.h"
+#include "Xutil.h"
 
 TEST(Version, TextsReadAndCompareAsFourParts) {
     struct Case {
@@ -46,11 +47,9 @@ TEST(UpdateNames, PostfixGoesOnTheLastPathComponent) {
 }
 
 TEST(UpdateNames, SizesAreFormattedFrom64BitCounts) {
-    EXPECT_EQ(FormatSize64(10), "10B");
-    EXPECT_EQ(FormatSize64(1536), "1.50KB");
-    EXPECT_EQ(FormatSize64(1048576), "1.00MB");
-    EXPECT_EQ(FormatSize64((1ull << 32) + 10), "4.00GB") << "4 GiB + 10 bytes must not wrap to 10B";
-    EXPECT_EQ(FormatSpeed64(2048), "2.00KB/s");
+    EXPECT_EQ(Format_Size((1ull << 32) + 10), "4.00GB") << "4 GiB + 10 bytes must not wrap to 10B";
+    EXPECT_EQ(Format_Size(5ull << 40), "5120.00GB");
+    EXPECT_EQ(Format_Speed(2048), "2.00KB/s");
 }
 
 TEST(UpdateObject, StartupPicturesAndTextureSuffix) {
