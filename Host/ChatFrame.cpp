@@ -1,4 +1,5 @@
 #include "ChatFrame.h"
+#include "ScriptFrame.h"
 
 #include <chrono>
 #include <thread>
@@ -33,8 +34,7 @@ bool DrawChatFrame(IBasicService* hub, IRenderSystem* rs, const std::string& png
     HostWndProvider provider(hub, canvas.get());
     WndSystem::CreateWndSys(&provider);
     bool saved = false;
-    XWindowPtr form = WndSystem::GetInstance()->CreateXWindow(WndSystem::GetInstance()->GetGameDesktop(),
-                                                              "Data\\Forms\\HostChat.scp", nullptr, true);
+    XWindowPtr form = BuildScriptForm("HostChat");
     XChat* chat = form ? dynamic_cast<XChat*>(form->FindWindowByName("Chat")) : nullptr;
     if (chat && chat->GetHtmlControl()) {
         form->LoadAllImage();

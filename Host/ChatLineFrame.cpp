@@ -1,4 +1,5 @@
 #include "ChatLineFrame.h"
+#include "ScriptFrame.h"
 
 #include <chrono>
 #include <thread>
@@ -56,7 +57,7 @@ bool DrawChatLineFrame(IBasicService* hub, IRenderSystem* rs, const std::string&
     DesktopInput input(desktop);
     rs->SetSystemEventHandler(&input);
     bool saved = false;
-    XWindowPtr form = WndSystem::GetInstance()->CreateXWindow(desktop, "Data\\Forms\\HostChatLine.scp", nullptr, true);
+    XWindowPtr form = BuildScriptForm("HostChatLine");
     XChat* chat = form ? dynamic_cast<XChat*>(form->FindWindowByName("Log")) : nullptr;
     XLineEdit* line = form ? dynamic_cast<XLineEdit*>(form->FindWindowByName("Line")) : nullptr;
     engine::InputMethodDispatcher* ime = engine::InputMethodDispatcher::getInstance();

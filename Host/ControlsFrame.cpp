@@ -1,4 +1,5 @@
 #include "ControlsFrame.h"
+#include "ScriptFrame.h"
 
 #include <chrono>
 #include <cstdio>
@@ -57,8 +58,7 @@ bool DrawControlsFrames(IBasicService* hub, IRenderSystem* rs, const std::string
     gp = &global;
     WndSystem::CreateWndSys(&provider);
     bool saved = false;
-    XWindowPtr form = WndSystem::GetInstance()->CreateXWindow(WndSystem::GetInstance()->GetGameDesktop(),
-                                                              "Data\\Forms\\HostButtons.scp", nullptr, true);
+    XWindowPtr form = BuildScriptForm("HostButtons");
     if (form) {
         form->LoadAllImage();
         for (int frame = 0; frame < 200 && !PicturesReady(form.get()); ++frame) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "BasicClientGlobal.h"
 #include "Creature/CreatureView.h"
@@ -20,8 +21,18 @@
 
 namespace {
 
-const int kFrames = 12;
+const int kFrames = kCreatureFrames;
 const int kFrameMs = 100;
+// The walker's body covers far more; fewer means it was not drawn.
+const size_t kMinCreaturePixels = 40;
+
+size_t CountChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return 0;
+    size_t changed = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4)
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++changed;
+    return changed;
+}
 
 }  // namespace
 
@@ -57,6 +68,16 @@ int DrawCreatureFrames(IRenderSystem* rs, const std::string& folder) {
             walker->Move(&path, CD_DOWN, 0);
             engine::GLView* gl = engine::Director::getInstance()->getOpenGLView();
             WCanvas screen;
+            // The map alone, to tell a drawn creature from an empty frame.
+            std::vector<uint8_t> background;
+            if (gl) {
+                walker->SetVisible(false);
+                engine::Director::getInstance()->beginFrame();
+                view->OnDraw(&screen, nullptr);
+                background = gl->readFramePixels();
+                walker->SetVisible(true);
+            }
+            int empty = 0;
             for (int frame = 0; frame < kFrames && gl; ++frame) {
                 const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrameMs);
                 while (std::chrono::steady_clock::now() < due) {
@@ -69,6 +90,13 @@ int DrawCreatureFrames(IRenderSystem* rs, const std::string& folder) {
                 view->OnDraw(&screen, nullptr);
                 char name[32];
                 std::snprintf(name, sizeof name, "creature_%02d.png", frame);
+                const std::vector<uint8_t> pixels = gl->readFramePixels();
+                if (CountChangedPixels(background, pixels) < kMinCreaturePixels) {
+                    if (empty++ == 0)
+                        std::fprintf(stderr, "brisk_host: %s%s shows no creature: walker01 was not drawn\n",
+                                     folder.c_str(), name);
+                    continue;
+                }
                 if (gl->saveFrameToPng(folder + name)) ++written;
             }
             if (g_pTrace)

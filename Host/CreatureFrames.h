@@ -22,5 +22,8 @@ public:
     IMapView* view = nullptr;
 };
 
-// The number of frames saved; 0 when the map or the creature could not be made.
+constexpr int kCreatureFrames = 12;
+
+// The number of frames saved, each showing the creature; 0 when the map or the creature
+// could not be made.
 int DrawCreatureFrames(IRenderSystem* rs, const std::string& folder);

@@ -1,4 +1,5 @@
 #include "FormFrame.h"
+#include "ScriptFrame.h"
 
 #include <chrono>
 #include <cstdio>
@@ -28,9 +29,7 @@ bool DrawFormFrame(IBasicService* hub, IRenderSystem* rs, const std::string& png
     HostWndProvider provider(hub, canvas.get());
     WndSystem::CreateWndSys(&provider);
     bool saved = false;
-    XWindowPtr form =
-        WndSystem::GetInstance()->CreateXWindow(WndSystem::GetInstance()->GetGameDesktop(), "Data\\Forms\\HostForm.scp",
-                                                nullptr, true);
+    XWindowPtr form = BuildScriptForm("HostForm");
     if (form) {
         form->LoadAllImage();
         if (XWindow* scaled = form->FindWindowByName("Scaled")) scaled->SetBkImgAutoScal(true);

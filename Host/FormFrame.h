@@ -4,6 +4,7 @@
 
 #include "IClientGlobal.h"
 #include "IWndSystemServiceProvider.h"
+#include "ScriptFrame.h"
 #include "ITrace.h"
 #include "script/IScriptUpdateManager.h"
 
@@ -37,7 +38,7 @@ public:
     ICanvas* GetCanvas() override { return m_canvas; }
     IDisplayMgr* GetDisplayMgr() override { return nullptr; }
     bool IsEditorMode() override { return false; }
-    IScript* GetScript() override { return nullptr; }
+    IScript* GetScript() override { return HostScript(); }
 
 private:
     IBasicService* m_hub;

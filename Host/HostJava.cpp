@@ -4,22 +4,34 @@
 
 #include <cstdint>
 
-#include "Java/JavaStatic.h"
+#include "AudioBridge.h"
+#include "Client.h"
+#include "Java/JavaVm.h"
+#include "JavaEntries.h"
 
-namespace {
-const char kHelperClass[] = "com/tessel/lib/Helper";
+bool StartHostJava(std::string* why) {
+    JavaVM* vm = java::CreateJavaVM(java::StandInClassPath(true), {"-Xrs"}, why);
+    if (!vm) return false;
+    JNI_OnLoad(vm, nullptr);
+    const bool bound = RegisterJavaEntries(java::JniHelper::getEnv());
+    if (!bound) {
+        *why = "the native methods of the Java stand-in classes could not be bound";
+        return false;
+    }
+    if (!initAudioBridgeJNI()) {
+        *why = "the audio bridge found no Java environment";
+        return false;
+    }
+    return true;
 }
 
 void AnswerStorageQueries(const std::string& storageDir) {
-    java::RegisterStaticMethod(kHelperClass, "GetExtStorageDir", "()Ljava/lang/String;",
-                               [storageDir](const java::JavaArgs&) { return java::JavaValue(storageDir); });
-    auto bytes = [storageDir](bool freeOnly) {
-        struct statvfs st;
-        if (statvfs(storageDir.c_str(), &st) != 0) return int64_t(0);
-        return static_cast<int64_t>(freeOnly ? st.f_bavail : st.f_blocks) * static_cast<int64_t>(st.f_frsize);
-    };
-    java::RegisterStaticMethod(kHelperClass, "GetExtStorageTotalSize", "()J",
-                               [bytes](const java::JavaArgs&) { return java::JavaValue(bytes(false)); });
-    java::RegisterStaticMethod(kHelperClass, "GetExtStorageAvailSize", "()J",
-                               [bytes](const java::JavaArgs&) { return java::JavaValue(bytes(true)); });
+    java::SetStandInAnswer("Helper.GetExtStorageDir", storageDir);
+    struct statvfs st;
+    if (statvfs(storageDir.c_str(), &st) == 0) {
+        const int64_t unit = static_cast<int64_t>(st.f_frsize);
+        java::SetStandInAnswer("Helper.GetExtStorageTotalSize", std::to_string(static_cast<int64_t>(st.f_blocks) * unit));
+        java::SetStandInAnswer("Helper.GetExtStorageAvailSize", std::to_string(static_cast<int64_t>(st.f_bavail) * unit));
+    }
+    InstallDeviceStorage();
 }

@@ -1,6 +1,12 @@
 #pragma once
-// The host's answers to the Java side's static methods.
+// The host's Java side: a real JVM over the stand-in classes (com/tessel/lib and the SDK
+// classes, the engine's Java helper and renderer), loaded as the app's Java side loads
+// the library.
 #include <string>
 
-// GetExtStorageDir/TotalSize/AvailSize, answered for the file system of storageDir.
+// Starts the JVM, calls JNI_OnLoad, binds the native methods and makes the audio
+// bridge's helper instance. False with the reason.
+bool StartHostJava(std::string* why);
+// The stand-in's storage answers for the file system of storageDir, installed for the IO
+// server.
 void AnswerStorageQueries(const std::string& storageDir);

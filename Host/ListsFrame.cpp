@@ -1,4 +1,5 @@
 #include "ListsFrame.h"
+#include "ScriptFrame.h"
 
 #include <chrono>
 #include <thread>
@@ -65,8 +66,7 @@ bool DrawListsFrame(IBasicService* hub, IRenderSystem* rs, const std::string& pn
     HostWndProvider provider(hub, canvas.get());
     WndSystem::CreateWndSys(&provider);
     bool saved = false;
-    XWindowPtr form = WndSystem::GetInstance()->CreateXWindow(WndSystem::GetInstance()->GetGameDesktop(),
-                                                              "Data\\Forms\\HostLists.scp", nullptr, true);
+    XWindowPtr form = BuildScriptForm("HostLists");
     if (form) {
         form->LoadAllImage();
         XListBox* list = dynamic_cast<XListBox*>(form->FindWindowByName("List"));

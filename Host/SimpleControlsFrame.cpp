@@ -1,4 +1,5 @@
 #include "SimpleControlsFrame.h"
+#include "ScriptFrame.h"
 
 #include <chrono>
 #include <thread>
@@ -22,8 +23,7 @@ bool DrawSimpleControlsFrame(IBasicService* hub, IRenderSystem* rs, const std::s
     HostWndProvider provider(hub, canvas.get());
     WndSystem::CreateWndSys(&provider);
     bool saved = false;
-    XWindowPtr form = WndSystem::GetInstance()->CreateXWindow(WndSystem::GetInstance()->GetGameDesktop(),
-                                                              "Data\\Forms\\HostControls.scp", nullptr, true);
+    XWindowPtr form = BuildScriptForm("HostControls");
     if (form) {
         form->LoadAllImage();
         if (auto* check = dynamic_cast<XCheckBox*>(form->FindWindowByName("Check"))) check->SetState(1);

@@ -1,11 +1,14 @@
 // Host program: stands in for the app that loads libBrisk.so and drives it.
 // Exits 0 and prints "done" only when every service started and every frame was saved;
 // otherwise it says on stderr which path, service or frame failed and exits 1.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <mutex>
 #include <thread>
 
 #include "AnimationFrame.h"
@@ -39,6 +42,31 @@
 #include "resource/ResourceMgr.h"
 
 namespace {
+
+// Keeps the error lines of the trace: a clean run has none, so any of them fails the run
+// and the first names what broke (a file that would not open or decode, a bad table row).
+class ErrorLineWatch : public ITraceSink {
+public:
+    void OnTraceLine(const STraceInfo& info) override {
+        if (info.text.find("<error>") == std::string::npos) return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_count++ == 0) m_first = info.text;
+    }
+    // After the trace has been released (it writes everything still queued).
+    int Count() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_count;
+    }
+    std::string First() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_first;
+    }
+
+private:
+    std::mutex m_mutex;
+    int m_count = 0;
+    std::string m_first;
+};
 
 class FrameCounter : public ITimerSink {
 public:
@@ -86,6 +114,17 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
         Fail("the frames folder '" + folder + "' could not be made: " + ec.message());
         return false;
     }
+    {
+        // One clear reason when no frame can be written, not a "not drawn" line per frame.
+        const std::string probe = folder + ".write_probe";
+        std::FILE* f = std::fopen(probe.c_str(), "wb");
+        if (!f) {
+            Fail("the frames folder '" + folder + "' is not writable: " + std::strerror(errno));
+            return false;
+        }
+        std::fclose(f);
+        std::remove(probe.c_str());
+    }
     bool ok = true;
     auto report = [&ok](bool saved, const std::string& png, const char* what) {
         if (saved) {
@@ -123,7 +162,7 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
     report(DrawControlsFrames(hub, rs, folder), folder + "controls.png", "sample buttons and their opening effect");
     const std::string simple = folder + "simple_controls.png";
     report(DrawSimpleControlsFrame(hub, rs, simple), simple, "sample simple controls");
-    report(DrawCreatureFrames(rs, folder) > 0, folder + "creature_NN.png", "walking creature frames");
+    report(DrawCreatureFrames(rs, folder) == kCreatureFrames, folder + "creature_NN.png", "walking creature frames");
     const std::string chat = folder + "chat.png";
     report(DrawChatFrame(hub, rs, chat), chat, "sample chat");
     report(DrawChatLineFrame(hub, rs, folder + "chat_line.png"), folder + "chat_line.png", "typed chat line");
@@ -141,11 +180,12 @@ bool DrawFrames(IBasicService* hub, const std::string& samples, const std::strin
 
 // Everything after the service hub: the trace, the timer axis, the resource manager, the
 // sample data and the frames. Nonzero after a message on stderr when a part failed.
-int RunOnHub(IBasicService* hub, const std::string& samples, const std::string& writable) {
+int RunOnHub(IBasicService* hub, const std::string& samples, const std::string& writable, ErrorLineWatch* watch) {
     IIoServer* io = hub->CreateIOServer();
     if (!io) return Fail("the IO server could not be started");
     if (!hub->CreateTrace("Log\\trace.log"))
         return Fail("the trace log could not be started: " + writable + "Log/trace.log");
+    if (g_pTrace) g_pTrace->SetTraceSink(watch);
     ITimeAxis* axis = hub->CreateTimeAxis(7500, 10, true);
     if (!axis) return Fail("the timer axis could not be started");
     if (g_pTrace) g_pTrace->TraceLn("brisk_host: storage root %s", io->GetResStorageFullPath());
@@ -189,6 +229,8 @@ int RunOnHub(IBasicService* hub, const std::string& samples, const std::string& 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // keeps its lines in order with stderr's in one log
     if (argc > 1 && std::string(argv[1]) == "--protocol") return argc > 2 && WriteProtocolJson(argv[2]) ? 0 : 1;
+    std::string why;
+    if (!StartHostJava(&why)) return Fail("the Java side could not be started: " + why);
     if (argc > 1 && std::string(argv[1]) == "--client")
         return RunSampleClient(argc > 2 ? argv[2] : "samples", argc > 3 ? argv[3] : "", argc > 4 ? std::atoi(argv[4]) : 0);
     const std::string samples = argc > 1 ? argv[1] : "samples";
@@ -206,10 +248,13 @@ int main(int argc, char** argv) {
 
     IBasicService* hub = CreateBasicService(10, false, false);
     if (!hub) return Fail("the service hub could not be started");
-    const int status = RunOnHub(hub, samples, writable);
+    static ErrorLineWatch watch;  // outlives the trace, which writes its last lines on release
+    const int status = RunOnHub(hub, samples, writable, &watch);
     const bool traced = g_pTrace != nullptr;
     hub->Release();
     if (traced) std::printf("brisk_host: trace written to %sLog/trace.log\n", writable.c_str());
+    if (watch.Count() > 0)
+        return Fail("the run traced " + std::to_string(watch.Count()) + " error line(s); the first: " + watch.First());
     if (status != 0) return status;
     std::printf("brisk_host: done\n");
     return 0;

@@ -26,3 +26,11 @@ set(Python3_ROOT_DIR /usr)
 set(Python3_FIND_STRATEGY LOCATION)
 set(Python3_FIND_VIRTUALENV STANDARD)
 find_package(Python3 3.11 EXACT REQUIRED COMPONENTS Development.Embed)
+
+# The Java side: Debian's OpenJDK 17 (jni.h, libjvm for the processes that start a JVM,
+# javac for the stand-in classes).
+set(JAVA_HOME /usr/lib/jvm/java-17-openjdk-amd64 CACHE PATH "The JDK of the Java side")
+set(ENV{JAVA_HOME} ${JAVA_HOME})
+find_package(Java 17 REQUIRED COMPONENTS Development)
+find_package(JNI 17 REQUIRED COMPONENTS JVM)
+

@@ -18,13 +18,15 @@ set(BRISK_THREADED_TESTS
   test_update_flow
 )
 
-# brisk_add_test(<name> [CHECK_SCRIPT_LEAKS] SOURCES ... LIBS ...)
+# brisk_add_test(<name> [CHECK_SCRIPT_LEAKS] [JVM] SOURCES ... LIBS ...)
 # CHECK_SCRIPT_LEAKS: leaks of what the executable's scripts make are reported too. The
 # interpreter is never finalized, so tests/lsan.supp drops every leak whose stack passes
 # through it (its frames stop the fast unwinder); these tests unwind fully (slower) and
 # drop only what the interpreter allocates while it starts and imports (lsan-script.supp).
+# JVM: the executable starts a Java VM (tests/support/JavaTestVm.h); HotSpot handles
+# SIGSEGV itself, so AddressSanitizer leaves that signal to it.
 function(brisk_add_test name)
-  cmake_parse_arguments(ARG "CHECK_SCRIPT_LEAKS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "JVM;CHECK_SCRIPT_LEAKS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -37,6 +39,10 @@ function(brisk_add_test name)
   if(ARG_CHECK_SCRIPT_LEAKS)
     list(APPEND _env_mod "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0:malloc_context_size=64"
                          "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-script.supp")
+  endif()
+  if(ARG_JVM)
+    target_link_libraries(${name} PRIVATE brisk_platform_jvm)
+    list(APPEND _env_mod "ASAN_OPTIONS=string_append::handle_segv=0:allow_user_segv_handler=1")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

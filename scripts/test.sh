@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test under ASan and UBSan and runs them, then
 # the tests of threaded code under ThreadSanitizer, then the fuzz targets for a while.
+# The test builds make every folder target a shared library, so each test executable
+# holds only its own code.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 ROOT=$(pwd)
@@ -11,7 +13,7 @@ bash scripts/setup-deps.sh
 BUILD=${BRISK_TEST_BUILD:-build-test}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-  -DBRISK_SANITIZE=ON -DBRISK_TESTS=ON
+  -DBRISK_SANITIZE=ON -DBRISK_TESTS=ON -DBRISK_SHARED_FOLDERS=ON
 cmake --build "$BUILD" --parallel "$JOBS"
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0"
@@ -23,7 +25,7 @@ ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS" --timeout 300
 TSAN_BUILD=${BRISK_TSAN_BUILD:-build-tsan}
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-  -DBRISK_TSAN=ON -DBRISK_TESTS=ON
+  -DBRISK_TSAN=ON -DBRISK_TESTS=ON -DBRISK_SHARED_FOLDERS=ON
 cmake --build "$TSAN_BUILD" --parallel "$JOBS" --target brisk_threaded_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
   ctest --test-dir "$TSAN_BUILD" --output-on-failure --parallel "$JOBS" --timeout 300

@@ -8,6 +8,7 @@
 #include "Android/AndroidLog.h"
 #include "ClientNetHost.h"
 #include "IBasicService.h"
+#include "MainLoopQueue.h"
 #include "IRenderSystem.h"
 #include "ITrace.h"
 #include "PerfTimer.h"
@@ -119,6 +120,7 @@ bool Client::CreateStage1(const char* version) {
     PerfTimer watch;
     m_stage = eGameInit_Starting;
     m_mainThread = std::this_thread::get_id();
+    InstallDeviceStorage();
     m_ioServer = m_hub ? m_hub->CreateIOServer() : nullptr;
     if (!m_ioServer) {
         TraceError("InitIoServer Failed!");
@@ -296,6 +298,7 @@ void Client::MainLoop() {
             }
             // Script calls raised on other threads since the last frame.
             ScriptCallbacks::RunQueued();
+            RunMainLoopQueue();
             {
                 ScopeProfile p("timeaxis", 0);
                 OnCheck();
@@ -378,6 +381,7 @@ void Client::Release() {
     // Timer records hold script objects: they go before the script host.
     m_timersById.clear();
     m_timersByName.clear();
+    ClearMainLoopQueue();
     m_script.Close();
     Trace("close bcs ok");
     IClientSystems* systems = m_systems;

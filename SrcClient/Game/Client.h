@@ -178,6 +178,120 @@ public:
     bool IsMultiTouchOpen() const { return m_multiTouch; }
     bool IAPGetIsNeedServerCheck() const { return m_serverCheck; }
 
+    // --- device and SDK services (ClientServices.cpp)
+    void HttpDownloaderInit(int maxTasks, int checkIntervalMs) override;
+    void SentHttpDownloadFileRequest(const char* id, const char* url, const char* savePath, int timeout) override;
+    void CancelDownloadFile(const char* id) override;
+    void SetSocialShareContext(const char* text, const char* image, const char* wxUrl, int wxShareType,
+                               const char* shareToSnsNames, const char* title) override;
+    void SentHttpRequest(const std::string& url, const std::string& fields, long timeoutSeconds) override;
+    std::string GetPasteboardContext() override;
+    void SetPasteboardContext(const char* text) override;
+    std::string GetAppVersion() override;
+    std::string GetDeviceID() override;
+    void phoneShake() override;
+    void ScreenShot(const std::string& file, int window) override;
+    void PreloadBackgroundMusic(const std::string& file) override;
+    void PreloadSound(const std::string& file) override;
+    void UnloadSound(const std::string& file) override;
+    void SetShowFontStroke(bool on) override;
+    int GetNetStatus() override;
+    const char* GetPhoneModel() override;
+    int GetKeyboardHeight() override { return 0; }
+    void UmengGameAnalytics_SetUserLevel(const char* level) override;
+    void UmengGameAnalytics_SetUserProperty(const char* p1, int p2, int p3, const char* p4) override;
+    void UmengGameAnalytics_PayCoin(float cash, int source, float coin) override;
+    void UmengGameAnalytics_PayItem(float cash, int source, const char* item, int number, float price) override;
+    void UmengGameAnalytics_BuyItem(const char* item, int number, float price) override;
+    void UmengGameAnalytics_Use(const char* item, int number, float price) override;
+    void UmengGameAnalytics_BonusCoin(float coin, int source) override;
+    void UmengGameAnalytics_BonusItem(const char* item, int number, float price, int source) override;
+    void UmengGameAnalytics_StartLevel(const char* level) override;
+    void UmengGameAnalytics_FinishLevel(const char* level) override;
+    void UmengGameAnalytics_FailLevel(const char* level) override;
+    void UmengEvent(const char* event) override;
+    void UmengEvent(const char* event, const char* label) override;
+    const char* GetOpenUDID() override;
+    void OpenUrlMyWebView1(const char* url, bool flag, int x, int y, int w, int h) override;
+    void OpenUrlMyWebView2(const char* url, bool flag, int x, int y, int w, int h) override;
+    void OnClickBack() override;
+    void OnClickClose() override;
+    void FacebookRequestLoginIn() override;
+    void FacebookRequestLoginOut() override;
+    void FacebookRequestUserInfo() override;
+    void FacebookRequestFriendList() override;
+    void ChartBoostExitAPP() override;
+    void InAppBillinglaunchPurchaseFlow(const char* a, int n, const char* b) override;
+    void MyCardMakeTransaction(const char* a, const char* b, const char* c) override;
+    void MyCardChangeRealm(const char* a, const char* b) override;
+    void MyCardChangeCharacter(const char* a, const char* b) override;
+    void QQDoLogin() override;
+    void QQLoginOut() override;
+    void QQGetUseOtherInfo() override;
+    void OpenTencentAppBar() override;
+    void QQBuyCoinsWithNum(const char*, const char*, const char*, const char*, const char*, const char*,
+                           const char*) override;
+    void QQRequestUserMoney(const char*, const char*, const char*, const char*, const char*, const char*, const char*,
+                            const char*) override;
+    void QQUserCostMoney(const char*, const char*, const char*, const char*, const char*, const char*, const char*,
+                         const char*, const char*) override;
+    void QQUserCancelPay(const char*, const char*, const char*, const char*, const char*, const char*, const char*,
+                         const char*, const char*, const char*) override;
+    void QQBuyItem(const char*, const char*, const char*, const char*, const char*, const char*, const char*,
+                   const char*, const char*, const char*) override;
+    void TrackCustomKVEvent(const char* a, const char* b, const char* c) override;
+    void TrackCustomEvent(const char* a, const char* b) override;
+    void TrackCustomBeginEvent(const char* a, const char* b) override;
+    void TrackCustomEndEvent(const char* a, const char* b) override;
+    void TrackUserLogin(const char* a, const char* b, const char* c) override;
+    void NDLogin() override;
+    void NDRecharge(const char* a, const char* b, const char* c, int n, const char* d, const char* e, int m,
+                    const char* f) override;
+    void MobileMMPay(const char* a, int n, const char* b) override;
+    void BaiDuLogin() override;
+    void BaiRecharge(int n, int m, const char* a, const char* b) override;
+    void OrboLogin() override;
+    void OrboSdkExit() override;
+    void OrboRecharge(int n, const char* a, const char* b, const char* c, const char* d, const char* e) override;
+    void OrboLoginGameRole(const char* a, const char* b, const char* c, int n, const char* d) override;
+    void QiHooLogin() override;
+    void QiHooRecharge(const char*, const char*, const char*, const char*, const char*, const char*, const char*,
+                       const char*, const char*, const char*) override;
+    void SetQiHooLoginBackPic(const char* picture) override;
+    void QiHooDoSdkQuit() override;
+    void QiHooSwitchAccount() override;
+    void QiHooGetRankFriend(const char* a, const char* b, const char* c, const char* d) override;
+    void QiHooGetGlobalRankList(const char* a, const char* b) override;
+    void QiHooInviteFriendBySdk(const char* a) override;
+    void QiHooDisplayGameFriendRank() override;
+    void QiHooBBS() override;
+    void QiHooGetContactContent(const char* a, const char* b) override;
+    void QiHooUploadScore(const char* a, const char* b) override;
+    void WanDouLogin() override;
+    void WandouLoginOut() override;
+    void WandouPay(const char* a, int n, const char* b) override;
+    void WandouCheckIsLogin() override;
+    void GetWanDouCurrentPlayerInfo() override;
+    void MILogin() override;
+    void MIPay(int n, const char* a, const char* b, const char* c, const char* d, const char* e) override;
+    void addSkipBackupAttribute() {}
+
+    // SDK results, handed to the scripts by key. Called on another thread than the
+    // script thread they are queued to the main loop; the two with an answer then wait
+    // for it (at most kSdkAnswerWaitMs, else they answer 0 or false).
+    void IAPTransactionState(const char* a, int state, const char* b, const char* c);
+    void SocialShareSucess(const char* text);
+    void FaceBook_LoginResult(bool ok, const char* text);
+    void FaceBook_FriendList(const char* text);
+    void FaceBook_UserInfo(const char* text);
+    void FaceBook_CancelLoginIn();
+    void FaceBook_LoginOut();
+    virtual void InAppBillingFailure();
+    virtual int InAppBillingPayload(const char* a, const char* b, const char* c);
+    virtual bool InAppBillingConsumeFinished(const char* a, const char* b, const char* c);
+    virtual void NotifySDKMessage(const char* a, const char* b, const char* c);
+    static constexpr int kSdkAnswerWaitMs = 5000;
+
     // --- IClientGlobal
     void SetHero(boost::shared_ptr<ICreatureView> hero) override { m_hero = hero; }
     ICanvas* GetCanvas() override { return m_canvas; }
@@ -291,6 +405,8 @@ private:
     long m_animationInterval = 60;
     bool m_perFrameCall = false;
     bool m_serverCheck = true;
+    std::string m_openUDID;
+    std::string m_phoneModel;
     long long m_lastProfilerLog = -1;
 
     // Map items, world, camera, controller and swipe trails.
@@ -314,4 +430,8 @@ private:
 
 // The director's per-frame hook.
 void __mainloop();
+// Gives the IO server the device's storage answers from the Java side (stage 1).
+void InstallDeviceStorage();
+// Text rendered into textures gets a stroke while set (SetShowFontStroke).
+extern bool g_showFontStoke;
 Client* InstanceClient();

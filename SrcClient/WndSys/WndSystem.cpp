@@ -194,7 +194,8 @@ bool WndSystem::ShowWnd(long id, int show) {
             w->MoveWindow(0, -r.top);
         XWindowPtr keep = w->GetSharedPtr();
         w->SetVisible(true);
-        if (w->IsMainWindow()) static_cast<XMainWnd*>(w)->BringToTopLevel();
+        // A form that a script deleted from its "OnShow" stays deleted.
+        if (w->IsMainWindow() && w->GetParent() == desktop) static_cast<XMainWnd*>(w)->BringToTopLevel();
         return true;
     }
     if (show == 0 && w->IsVisible()) w->SetVisible(false);

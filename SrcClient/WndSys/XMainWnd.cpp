@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ITrace.h"
+#include "IDisplayMgr.h"
 #include "IWndSystemServiceProvider.h"
 #include "ScriptCallbacks.h"
 #include "StringUtil.h"
@@ -114,5 +115,74 @@ void XMainWnd::OnPythonEvent(const std::string& name, PyObjectPtr args) {
 long XMainWnd::OnPaint(ICanvas* canvas, XRect* clip) {
     if (int drawn = m_effect.OnEffect(canvas)) return drawn;
     if (!IsVisible()) return 0;
-    return XWindow::OnPaint(canvas, clip);
+    const long painted = XWindow::OnPaint(canvas, clip);
+    // A model's drawing may end its action and reach the scripts, which may delete it.
+    std::vector<boost::shared_ptr<ICreaturePreview>> models;
+    models.reserve(m_formModels.size());
+    for (const auto& m : m_formModels) models.push_back(m.second);
+    for (const auto& model : models) model->OnDraw(canvas, model->GetRenderPos(), 4);
+    return painted;
+}
+
+ICreaturePreview* XMainWnd::FindFormModel(const std::string& name, const char* op) const {
+    auto it = m_formModels.find(name);
+    if (it != m_formModels.end() && it->second) return it->second.get();
+    if (g_pTrace) g_pTrace->TraceErrorLn("can't find model object! %s invalid! function: %s", name, op);
+    return nullptr;
+}
+
+boost::shared_ptr<ICreaturePreview> XMainWnd::GetFormModel(const std::string& name) const {
+    auto it = m_formModels.find(name);
+    return it == m_formModels.end() ? boost::shared_ptr<ICreaturePreview>() : it->second;
+}
+
+bool XMainWnd::AddFormMode(const std::string& name, const std::string& resource, const XPoint& pos, float scale) {
+    IDisplayMgr* display = g_pwsProvider ? g_pwsProvider->GetDisplayMgr() : nullptr;
+    boost::shared_ptr<ICreaturePreview> model = display ? display->CreateCreaturePreview(resource) : nullptr;
+    if (!model) return false;
+    model->SetNameMark(name);
+    model->SetWndMgr(this);
+    model->SetRenderPos(pos);
+    model->SetModelScal(scale);
+    m_formModels[name] = model;
+    return true;
+}
+
+bool XMainWnd::DeleteFormMode(const std::string& name) {
+    if (!FindFormModel(name, "DeleteFormMode")) return false;
+    m_formModels.erase(name);
+    return true;
+}
+
+void XMainWnd::SetFormModelAction(const std::string& name, enCreatureAction action, bool loop) {
+    if (ICreaturePreview* m = FindFormModel(name, "SetFormModelAction")) m->SetCurrentAction(action, loop);
+}
+
+void XMainWnd::SetFormModelDir(const std::string& name, enCreatureDir dir) {
+    if (ICreaturePreview* m = FindFormModel(name, "SetFormModelDir")) m->SetDirection(dir);
+}
+
+void XMainWnd::SetFormModelPos(const std::string& name, const XPoint& pos) {
+    if (ICreaturePreview* m = FindFormModel(name, "SetFormModelPos")) m->SetRenderPos(pos);
+}
+
+void XMainWnd::AddFormModelEffect(const std::string& name, const std::string& effect, long playCount, float scale,
+                                  int direction) {
+    if (ICreaturePreview* m = FindFormModel(name, "AddFormModelEffect")) m->AddEffect(effect, playCount, scale, direction);
+}
+
+void XMainWnd::RemoveFormModelEffect(const std::string& name, const std::string& effect) {
+    if (ICreaturePreview* m = FindFormModel(name, "RemoveFormModelEffect")) m->RemoveEffect(effect);
+}
+
+void XMainWnd::RemoveFormModelAllEffect(const std::string& name) {
+    if (ICreaturePreview* m = FindFormModel(name, "RemoveFormModelAllEffect")) m->RemoveAllEffect();
+}
+
+void XMainWnd::ChangeFormModelPartColor(const std::string& name, enCreaturePart part, WPixel& colour) {
+    if (ICreaturePreview* m = FindFormModel(name, "ChangeFormModelPartColor")) m->ChangePartColor(part, colour);
+}
+
+void XMainWnd::ChangeFormModelPartRes(const std::string& name, enCreaturePart part, const std::string& resource) {
+    if (ICreaturePreview* m = FindFormModel(name, "ChangeFormModelPartRes")) m->ChangeModule(part, resource);
 }

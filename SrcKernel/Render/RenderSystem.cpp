@@ -12,7 +12,7 @@
 #include "Gl/GlHeaders.h"
 #include "ITrace.h"
 #include "InputEventReceiver.h"
-#include "Java/JavaStatic.h"
+#include "Java/JniCall.h"
 #include "resource/ResourceMgr.h"
 
 IBasicService* __g_pRenderBasicService = nullptr;
@@ -176,11 +176,12 @@ bool RenderSystem::ChangeDisplaySize(const XSize& size, bool makeTerrainCanvas) 
 
 void RenderSystem::SetAnimationInterval(double seconds) {
     engine::Director::getInstance()->setAnimationInterval(seconds);
-    if (!java::FindStaticMethod(kEngineRendererClass, "setAnimationInterval", "(D)V")) {
+    java::StaticCall call(kEngineRendererClass, "setAnimationInterval", "(D)V");
+    if (!call.found()) {
         if (g_pTrace) g_pTrace->TraceErrorLn("%s %d:error to get methodInfo", kSourceFile, __LINE__);
         return;
     }
-    java::CallStaticMethod(kEngineRendererClass, "setAnimationInterval", "(D)V", java::JavaArgs{seconds});
+    call.callVoid({java::Double(seconds)});
 }
 
 void RenderSystem::SetShowFps(bool) {

@@ -1,13 +1,14 @@
 #include "FileSystem/IoServer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 #include "Engine/FileUtils.h"
+#include "FileSystem/IDeviceStorage.h"
 #include "FileSystem/XFS.h"
 #include "FileSystem/XMemFile.h"
-#include "Helper.h"
 #include "ITrace.h"
 #include "RelativePath.h"
 #include "StringUtil.h"
@@ -15,6 +16,9 @@
 bool g_useSimulateDirectory = true;
 
 namespace {
+
+IDeviceStorage g_noDeviceStorage;
+std::atomic<IDeviceStorage*> g_deviceStorage{&g_noDeviceStorage};
 
 const char kAssets[] = "assets/";
 
@@ -77,6 +81,14 @@ std::string XFullPathFromRelativeFile(const std::string& name, const std::string
     return dir + "/" + name;
 }
 
+std::string IDeviceStorage::GetExtStorageDir() { return std::string(); }
+long long IDeviceStorage::GetExtStorageTotalSize() { return 0; }
+long long IDeviceStorage::GetExtStorageAvailSize() { return 0; }
+std::string IDeviceStorage::GetPackageName() { return engine::FileUtils::getInstance()->getPackageName(); }
+
+IDeviceStorage* GetDeviceStorage() { return g_deviceStorage; }
+void SetDeviceStorage(IDeviceStorage* storage) { g_deviceStorage = storage ? storage : &g_noDeviceStorage; }
+
 IoServer* IoServer::GetInstance() {
     static IoServer instance;
     return &instance;
@@ -85,9 +97,9 @@ IoServer* IoServer::GetInstance() {
 IIoServer* GetIOServer() { return IoServer::GetInstance(); }
 
 bool IoServer::Create() {
-    std::string dir = Helper::GetExtStorageDir();
+    std::string dir = GetDeviceStorage()->GetExtStorageDir();
     if (dir.empty() || dir.back() != '/') dir += '/';
-    m_appName = Helper::GetPackageName();
+    m_appName = GetDeviceStorage()->GetPackageName();
     m_resStorageFullPath = dir + m_appName + "/";
     if (g_pTrace) g_pTrace->TraceLn("init io server");
     return true;
@@ -120,8 +132,8 @@ bool IoServer::ExistFileX(const std::string& path, bool packaged) {
 
 bool IoServer::ExistDirectory(const std::string& path, bool packaged) { return XFS::ExistDirectory(path, packaged); }
 
-std::string IoServer::GetResStorageDir() { return Helper::GetExtStorageDir(); }
+std::string IoServer::GetResStorageDir() { return GetDeviceStorage()->GetExtStorageDir(); }
 
-int64_t IoServer::GetResStorageTotalSize() { return Helper::GetExtStorageTotalSize(); }
+int64_t IoServer::GetResStorageTotalSize() { return GetDeviceStorage()->GetExtStorageTotalSize(); }
 
-int64_t IoServer::GetResStorageAvailSize() { return Helper::GetExtStorageAvailSize(); }
+int64_t IoServer::GetResStorageAvailSize() { return GetDeviceStorage()->GetExtStorageAvailSize(); }

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh writable directory and assets folder per test, a recording trace, and a
-// Java side that answers the storage queries.
+// A fresh writable directory and assets folder per test, a recording trace, and the
+// device storage answers of a device without them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +13,7 @@
 #include "Engine/FileUtils.h"
 #include "FileSystem/IoServer.h"
 #include "ITrace.h"
-#include "Java/JavaStatic.h"
+#include "FileSystem/IDeviceStorage.h"
 #include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
 
 class FileTest : public ::testing::Test {
@@ -35,8 +35,7 @@ protected:
 
     void TearDown() override {
         g_useSimulateDirectory = true;
-        java::ClearStaticMethods();
-        java::ClearCallRecord();
+        SetDeviceStorage(nullptr);
         boost::system::error_code ec;
         boost::filesystem::remove_all(m_root, ec);
     }

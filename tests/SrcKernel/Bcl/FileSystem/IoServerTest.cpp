@@ -2,20 +2,22 @@
 
 namespace {
 
-const char kHelper[] = "com/tessel/lib/Helper";
-
-void AnswerStorageDir(const std::string& dir) {
-    java::RegisterStaticMethod(kHelper, "GetExtStorageDir", "()Ljava/lang/String;",
-                               [dir](const java::JavaArgs&) { return java::JavaValue(dir); });
-}
+// A device that answers the storage queries.
+struct FakeStorage : IDeviceStorage {
+    std::string dir;
+    long long total = 0, avail = 0;
+    std::string GetExtStorageDir() override { return dir; }
+    long long GetExtStorageTotalSize() override { return total; }
+    long long GetExtStorageAvailSize() override { return avail; }
+};
 
 }  // namespace
 
 class IoServerTest : public FileTest {};
 
-TEST_F(IoServerTest, StorageRootFromTheJavaSide) {
+TEST_F(IoServerTest, StorageRootFromTheDevice) {
     struct Case {
-        const char* dir;  // null: the Java method is missing
+        const char* dir;  // null: no device storage installed
         const char* root;
     } cases[] = {
         {"/mnt/sdcard", "/mnt/sdcard/com.example.game/"},
@@ -25,8 +27,9 @@ TEST_F(IoServerTest, StorageRootFromTheJavaSide) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir ? c.dir : "(missing)");
-        java::ClearStaticMethods();
-        if (c.dir) AnswerStorageDir(c.dir);
+        FakeStorage storage;
+        if (c.dir) storage.dir = c.dir;
+        SetDeviceStorage(c.dir ? &storage : nullptr);
         ASSERT_TRUE(IoServer::GetInstance()->Create());
         EXPECT_EQ(c.root, GetIOServer()->GetResStorageFullPath());
         EXPECT_EQ("com.example.game", GetIOServer()->GetAppName());
@@ -35,14 +38,14 @@ TEST_F(IoServerTest, StorageRootFromTheJavaSide) {
     EXPECT_TRUE(Traced(TL_NORMAL, "init io server"));
 }
 
-TEST_F(IoServerTest, StorageSizesFromTheJavaSide) {
+TEST_F(IoServerTest, StorageSizesFromTheDevice) {
     EXPECT_EQ(0, GetIOServer()->GetResStorageTotalSize());
     EXPECT_EQ(0, GetIOServer()->GetResStorageAvailSize());
     const int64_t total = int64_t(64) << 30;
-    java::RegisterStaticMethod(kHelper, "GetExtStorageTotalSize", "()J",
-                               [total](const java::JavaArgs&) { return java::JavaValue(total); });
-    java::RegisterStaticMethod(kHelper, "GetExtStorageAvailSize", "()J",
-                               [](const java::JavaArgs&) { return java::JavaValue(int64_t(12345)); });
+    FakeStorage storage;
+    storage.total = total;
+    storage.avail = 12345;
+    SetDeviceStorage(&storage);
     EXPECT_EQ(total, GetIOServer()->GetResStorageTotalSize());
     EXPECT_EQ(12345, GetIOServer()->GetResStorageAvailSize());
 }

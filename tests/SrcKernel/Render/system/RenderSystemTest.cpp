@@ -11,7 +11,6 @@
 #include "Engine/DeviceOrientation.h"
 #include "Engine/Director.h"
 #include "InputEventReceiver.h"
-#include "Java/JavaStatic.h"
 #include "Platform/GlTestSupport.h"
 #include "RenderSystem.h"
 #include "support/RecordingTrace.h"
@@ -222,25 +221,13 @@ TEST_F(RenderSystemTest, InputReachesTheHandlerThroughTheEngineDispatchers) {
     EXPECT_EQ(nullptr, engine::InputMethodDispatcher::getInstance()->attachedDelegate());
 }
 
-TEST_F(RenderSystemTest, AnimationIntervalGoesToTheDirectorAndTheJavaRenderer) {
-    java::ClearStaticMethods();
-    java::ClearCallRecord();
+// With a Java VM the value reaches the Java renderer too (the shell's JVM tests).
+TEST_F(RenderSystemTest, AnimationIntervalGoesToTheDirectorWithoutAJavaRenderer) {
     rs.SetAnimationInterval(0.025);
     EXPECT_DOUBLE_EQ(0.025, engine::Director::getInstance()->getAnimationInterval());
     ASSERT_FALSE(trace.Lines().empty());
     EXPECT_EQ(TL_ERROR, trace.Lines().back().first);
     EXPECT_NE(std::string::npos, trace.Texts().back().find(":error to get methodInfo"));
-
-    double passed = 0;
-    java::RegisterStaticMethod("engine/lib/EngineRenderer", "setAnimationInterval", "(D)V",
-                               [&](const java::JavaArgs& args) {
-                                   passed = std::get<double>(args.at(0));
-                                   return java::JavaValue();
-                               });
-    rs.SetAnimationInterval(1.0 / 30);
-    EXPECT_DOUBLE_EQ(1.0 / 30, passed);
-    EXPECT_DOUBLE_EQ(1.0 / 30, engine::Director::getInstance()->getAnimationInterval());
-    java::ClearStaticMethods();
     engine::Director::getInstance()->setAnimationInterval(1.0 / 60);
 }
 

@@ -1,0 +1,18 @@
+package engine.lib;
+
+import com.tessel.lib.Recorder;
+
+// The engine's Java helper with the two queries the app added.
+public final class EngineHelper {
+    public EngineHelper() { Recorder.call("EngineHelper.<init>"); }
+
+    public static int checkNetWorkState() {
+        Recorder.call("EngineHelper.checkNetWorkState");
+        return Integer.parseInt(Recorder.answerOf("EngineHelper.checkNetWorkState", "1"));
+    }
+
+    public static boolean getAssetsFileData(String path, int buffer) {
+        Recorder.call("EngineHelper.getAssetsFileData", path, buffer);
+        return Boolean.parseBoolean(Recorder.answerOf("EngineHelper.getAssetsFileData", "false"));
+    }
+}

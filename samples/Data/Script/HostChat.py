@@ -1,0 +1,6 @@
+# The script class of the host's sample form "HostChat".
+import HostForms
+
+
+class HostChat(HostForms.HostFormScript):
+    pass

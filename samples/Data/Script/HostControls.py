@@ -1,0 +1,6 @@
+# The script class of the host's sample form "HostControls".
+import HostForms
+
+
+class HostControls(HostForms.HostFormScript):
+    pass

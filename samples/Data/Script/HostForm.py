@@ -1,0 +1,6 @@
+# The script class of the host's sample form "HostForm".
+import HostForms
+
+
+class HostForm(HostForms.HostFormScript):
+    pass
