@@ -1,11 +1,15 @@
 #pragma once
-// A benchmark pair in one run: each iteration times the baseline and the subject in
-// turn, so both see the same machine state. Counters: "ratio" = baseline time over
-// subject time (1 is the floor, higher is faster), and the two times per iteration.
-// Run with --benchmark_repetitions=N for the median and spread of the ratio.
+// A benchmark pair in one run, under one convention for every pair: each iteration times
+// the baseline and the subject in turn, alternating which goes first, so both see the same
+// machine state. Counters: "ratio" = baseline time over subject time (higher is faster;
+// 1 means the subject costs what the baseline does), and the two times per iteration.
+// PairSetup runs 9 repetitions and prints the minimum, median and maximum of the
+// per-repetition values (ratio_min, ratio_median, ratio_max).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 template <class Baseline, class Subject>
 void RunPair(benchmark::State& state, Baseline&& baseline, Subject&& subject) {
@@ -13,7 +17,6 @@ void RunPair(benchmark::State& state, Baseline&& baseline, Subject&& subject) {
     double base = 0, subj = 0;
     bool first = true;
     for (auto _ : state) {
-        // Alternate the order so neither side always runs on a warm cache.
         const auto t0 = Clock::now();
         if (first) baseline(); else subject();
         const auto t1 = Clock::now();
@@ -32,8 +35,12 @@ void RunPair(benchmark::State& state, Baseline&& baseline, Subject&& subject) {
     state.counters["subject_us"] = subj / n * 1e6;
 }
 
-// Setup of a pair: manual time (the subject's) and repetitions for the median and spread.
-// Use as BENCHMARK(f)->Apply(PairSetup).
+// Setup of a pair: manual time (the subject's), 9 repetitions, and the minimum, median and
+// maximum of every counter over them. Use as BENCHMARK(f)->Apply(PairSetup).
 inline void PairSetup(benchmark::internal::Benchmark* b) {
-    b->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    b->UseManualTime()
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }

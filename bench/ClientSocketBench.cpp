@@ -1,6 +1,7 @@
 // Packets through the client socket (frame, scramble, unscramble) against a buffered
 // echo peer, paired with a plain loopback socket sending the same bytes to the same
-// kind of peer.
+// kind of peer. Both sides hand the 64 packets over in one write: the client queues
+// them and its poll flushes them together.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -79,7 +80,7 @@ void BM_PacketsVsPlainLoopback(benchmark::State& state) {
     RunPair(
         state,
         [&] {
-            for (int i = 0; i < kBatch; ++i) boost::asio::write(plain, boost::asio::buffer(&out[size_t(i) * frame], frame));
+            boost::asio::write(plain, boost::asio::buffer(out));
             boost::asio::read(plain, boost::asio::buffer(in));
         },
         [&] {

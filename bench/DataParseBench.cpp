@@ -1,13 +1,16 @@
-// Loads of 5 MB tables and object scripts read from memory, each paired with a plain line
-// split of the same bytes; and the peak memory of loading 50 MB files.
+// Loads of 5 MB tables and object scripts read from memory, each paired with a plain split
+// of the same bytes into lines and fields; and the peak memory of loading 50 MB files.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "BenchPair.h"
 #include "FileSystem/XMemFile.h"
@@ -45,34 +48,47 @@ IFileStreamPtr Stream(const std::string& bytes) {
     return IFileStreamPtr(new XMemFile(data, static_cast<uint32_t>(bytes.size()), "bench", FILE_FLAG_READ));
 }
 
-// The floor: every line cut out of the bytes once, as one pass over a stream.
-void PlainLineSplit(const std::string& bytes) {
+// The floor: the bytes read from the stream once, every line cut out of them and cut
+// again into its fields at sep (the separator of a table, '=' of an object script).
+void PlainSplit(const std::string& bytes, char sep) {
     IFileStreamPtr in = Stream(bytes);
     std::string all(bytes.size(), '\0');
     in->Read(&all[0], static_cast<unsigned long>(all.size()));
-    size_t lines = 0, start = 0;
+    size_t lines = 0, fields = 0, start = 0;
     std::string line;
+    std::vector<size_t> starts;
     while (start < all.size()) {
         size_t end = all.find('\n', start);
         if (end == std::string::npos) end = all.size();
         line.assign(all, start, end - start);
+        starts.clear();
+        starts.push_back(0);
+        for (size_t f = line.find(sep); f != std::string::npos; f = line.find(sep, f + 1)) starts.push_back(f + 1);
         benchmark::DoNotOptimize(line.data());
+        benchmark::DoNotOptimize(starts.data());
+        fields += starts.size();
         ++lines;
         start = end + 1;
     }
     benchmark::DoNotOptimize(lines);
+    benchmark::DoNotOptimize(fields);
 }
 
 template <class Table>
-void TableLoad(const std::string& bytes) {
+void TableLoad(IFileStreamPtr in) {
     Table table("bench");
-    benchmark::DoNotOptimize(table.LoadScript(Stream(bytes)));
+    benchmark::DoNotOptimize(table.LoadScript(in));
+}
+template <class Table>
+void TableLoad(const std::string& bytes) {
+    TableLoad<Table>(Stream(bytes));
 }
 
-void ScriptLoad(const std::string& bytes) {
+void ScriptLoad(IFileStreamPtr in) {
     ResScript script;
-    benchmark::DoNotOptimize(script.LoadScript(Stream(bytes), false));
+    benchmark::DoNotOptimize(script.LoadScript(in, false));
 }
+void ScriptLoad(const std::string& bytes) { ScriptLoad(Stream(bytes)); }
 
 const std::string& CsvBytes() {
     static const std::string s = MakeTable(',', kTarget);
@@ -87,18 +103,33 @@ const std::string& ScriptBytes() {
     return s;
 }
 
-void BM_CsvVsLineSplit(benchmark::State& state) {
-    RunPair(state, [] { PlainLineSplit(CsvBytes()); }, [] { TableLoad<Csv>(CsvBytes()); });
+void BM_CsvVsSplit(benchmark::State& state) {
+    RunPair(state, [] { PlainSplit(CsvBytes(), ','); }, [] { TableLoad<Csv>(CsvBytes()); });
 }
-void BM_TxtVsLineSplit(benchmark::State& state) {
-    RunPair(state, [] { PlainLineSplit(TxtBytes()); }, [] { TableLoad<Txt>(TxtBytes()); });
+void BM_TxtVsSplit(benchmark::State& state) {
+    RunPair(state, [] { PlainSplit(TxtBytes(), '\t'); }, [] { TableLoad<Txt>(TxtBytes()); });
 }
-void BM_ScriptVsLineSplit(benchmark::State& state) {
-    RunPair(state, [] { PlainLineSplit(ScriptBytes()); }, [] { ScriptLoad(ScriptBytes()); });
+void BM_ScriptVsSplit(benchmark::State& state) {
+    RunPair(state, [] { PlainSplit(ScriptBytes(), '='); }, [] { ScriptLoad(ScriptBytes()); });
+}
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when absent.
+long StatusKb(const char* field) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') kb = std::atol(line + n + 1);
+    std::fclose(f);
+    return kb;
 }
 
 // Peak memory of one load of a 50 MB file as a multiple of its size, measured in a child
-// process (the rise of its peak resident size over the load).
+// process: the rise of its peak resident size over the load. The file's bytes are in memory
+// before it starts, as a stream read from memory; the free heap the child inherits is given
+// back first and the peak is reset, so earlier benchmarks do not hide part of the load.
 template <class Load>
 double PeakMultiple(const std::string& bytes, Load load) {
     int fd[2];
@@ -106,12 +137,15 @@ double PeakMultiple(const std::string& bytes, Load load) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(fd[0]);
-        IFileStreamPtr warm = Stream(bytes);  // the stream copy is not the load's
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        load(bytes);
-        getrusage(RUSAGE_SELF, &after);
-        const double rise = double(after.ru_maxrss - before.ru_maxrss) * 1024.0;
+        IFileStreamPtr in = Stream(bytes);  // the stream copy is not the load's
+        malloc_trim(0);
+        FILE* reset = std::fopen("/proc/self/clear_refs", "w");
+        if (!reset || std::fputs("5", reset) < 0 || std::fclose(reset) != 0) _exit(1);
+        const long before = StatusKb("VmRSS");
+        load(in);
+        const long peak = StatusKb("VmHWM");
+        if (before < 0 || peak < 0) _exit(1);
+        const double rise = double(peak - before) * 1024.0;
         const double multiple = rise / double(bytes.size());
         if (write(fd[1], &multiple, sizeof multiple) != sizeof multiple) _exit(1);
         _exit(0);
@@ -130,8 +164,8 @@ void BM_PeakMemory50MB(benchmark::State& state) {
     const std::string script = MakeScript(kBig);
     double t = 0, s = 0;
     for (auto _ : state) {
-        t = PeakMultiple(table, [](const std::string& b) { TableLoad<Csv>(b); });
-        s = PeakMultiple(script, [](const std::string& b) { ScriptLoad(b); });
+        t = PeakMultiple(table, [](IFileStreamPtr in) { TableLoad<Csv>(in); });
+        s = PeakMultiple(script, [](IFileStreamPtr in) { ScriptLoad(in); });
     }
     state.counters["table_x_file"] = t;
     state.counters["script_x_file"] = s;
@@ -139,7 +173,7 @@ void BM_PeakMemory50MB(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CsvVsLineSplit)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
-BENCHMARK(BM_TxtVsLineSplit)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
-BENCHMARK(BM_ScriptVsLineSplit)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
+BENCHMARK(BM_CsvVsSplit)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
+BENCHMARK(BM_TxtVsSplit)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
+BENCHMARK(BM_ScriptVsSplit)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
 BENCHMARK(BM_PeakMemory50MB)->Unit(benchmark::kMillisecond)->Iterations(1);

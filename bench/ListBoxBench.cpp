@@ -38,6 +38,7 @@ struct ScrolledList {
         const int pages = int(list->GetRowCount()) * 20 / 300;
         page = pages > 0 ? (page + 1) % pages : 0;
         list->GetVScrollBar()->SetScrollPos(-page * 300, false);
+        canvas.draws.clear();  // each frame records afresh
         list->OnPaint(&canvas, nullptr);
     }
 };

@@ -1,17 +1,17 @@
-// The map view with 500 static pictures in view. Each benchmark times its own baseline
-// in the same iterations and reports the ratio as a counter:
+// The map view with 500 static pictures in view. Each pair times its baseline and the map
+// view in alternating order in one run (BenchPair.h: ratio = baseline / map view):
 // - the draw-order pass (filtering and the stable sort per layer) against std::sort of
 //   the same 500 items by the same comparison (their sort segments never cross here);
 // - the whole map view frame against drawing 500 engine sprites of the same texture.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 
+#include "BenchPair.h"
 #include "Engine/Director.h"
 #include "Engine/Sprite.h"
 #include "Engine/Texture.h"
@@ -25,9 +25,6 @@
 namespace {
 
 constexpr int kItems = 500;
-typedef std::chrono::steady_clock Clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 class PictureItem : public AnchorRenderEntity<IMapItemView> {
 public:
@@ -98,24 +95,17 @@ void BM_DrawOrderPassVsStdSort(benchmark::State& state) {
     Scene& scene = GetScene();
     std::vector<IMapItemView*> same;
     for (auto& i : scene.items) same.push_back(i.get());
-    double pass = 0, sort = 0;
-    for (auto _ : state) {
-        const Clock::time_point a = Clock::now();
-        scene.view->UpdateRenderObjectList();
-        const Clock::time_point b = Clock::now();
-        std::vector<IMapItemView*> copy = same;
-        std::sort(copy.begin(), copy.end(), RenderObjectComparator());
-        const Clock::time_point c = Clock::now();
-        benchmark::DoNotOptimize(copy.data());
-        pass += Seconds(a, b);
-        sort += Seconds(b, c);
-    }
+    RunPair(
+        state,
+        [&] {
+            std::vector<IMapItemView*> copy = same;
+            std::sort(copy.begin(), copy.end(), RenderObjectComparator());
+            benchmark::DoNotOptimize(copy.data());
+        },
+        [&] { scene.view->UpdateRenderObjectList(); });
     size_t drawn = 0;
     for (const auto& layer : scene.view->GetBodyLayers()) drawn += layer.second.size();
     state.counters["items_drawn"] = double(drawn);
-    state.counters["pass_us"] = pass / double(state.iterations()) * 1e6;
-    state.counters["std_sort_us"] = sort / double(state.iterations()) * 1e6;
-    state.counters["ratio_to_std_sort"] = sort > 0 ? pass / sort : 0;
 }
 
 void BM_MapViewFrameVsRawSprites(benchmark::State& state) {
@@ -134,29 +124,24 @@ void BM_MapViewFrameVsRawSprites(benchmark::State& state) {
     }
     engine::AutoreleaseScope::DrainDefault();
     WCanvas screen;
-    double frame = 0, raw = 0;
-    for (auto _ : state) {
-        const Clock::time_point a = Clock::now();
-        engine::Director::getInstance()->beginFrame();
-        scene.view->OnDraw(&screen, nullptr);
-        engine::Director::getInstance()->endFrame();
-        glFinish();
-        const Clock::time_point b = Clock::now();
-        engine::Director::getInstance()->beginFrame();
-        for (engine::Sprite* s : sprites) s->visit();
-        engine::Director::getInstance()->endFrame();
-        glFinish();
-        const Clock::time_point c = Clock::now();
-        frame += Seconds(a, b);
-        raw += Seconds(b, c);
-    }
+    RunPair(
+        state,
+        [&] {
+            engine::Director::getInstance()->beginFrame();
+            for (engine::Sprite* s : sprites) s->visit();
+            engine::Director::getInstance()->endFrame();
+            glFinish();
+        },
+        [&] {
+            engine::Director::getInstance()->beginFrame();
+            scene.view->OnDraw(&screen, nullptr);
+            engine::Director::getInstance()->endFrame();
+            glFinish();
+        });
     for (engine::Sprite* s : sprites) s->release();
-    state.counters["map_frame_ms"] = frame / double(state.iterations()) * 1e3;
-    state.counters["raw_sprites_ms"] = raw / double(state.iterations()) * 1e3;
-    state.counters["ratio_to_raw_sprites"] = raw > 0 ? frame / raw : 0;
 }
 
-BENCHMARK(BM_DrawOrderPassVsStdSort)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MapViewFrameVsRawSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawOrderPassVsStdSort)->Unit(benchmark::kMicrosecond)->Apply(PairSetup);
+BENCHMARK(BM_MapViewFrameVsRawSprites)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
 
 }  // namespace

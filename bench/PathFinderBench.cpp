@@ -1,7 +1,7 @@
 // A* on a 1024 x 1024-tile map with 30 % blocked tiles: our path finder next to
 // boost::astar_search over an implicit 8-neighbour grid graph, on the same 1,000 pairs.
 // Both use unit steps and the Manhattan estimate; counters give the summed path lengths
-// (and the shortest possible sum, from a Chebyshev estimate) and the time ratio.
+// (and the shortest possible sum, from a Chebyshev estimate); ratio = boost / ours.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <boost/iterator/iterator_facade.hpp>
 #include <boost/property_map/property_map.hpp>
 
+#include "BenchPair.h"
 #include "Crypt/Random.h"
 #include "Map/MapContainer.h"
 #include "Map/PathFinder.h"
@@ -216,41 +217,19 @@ long RunBrisk(Fixture& f, PathFinder<MapContainer>& finder) {
     return total;
 }
 
-double g_briskSeconds = 0;
-
-void BM_BriskAStar(benchmark::State& state) {
+// One pair: boost first or the finder first, alternating (BenchPair.h), same pairs.
+void BM_AStarVsBoost(benchmark::State& state) {
     Fixture& f = Fixture::Get();
     PathFinder<MapContainer> finder;
     finder.Create(&f.map);
-    long total = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        total = RunBrisk(f, finder);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    g_briskSeconds = seconds / double(state.iterations());
+    long brisk = 0, boost = 0;
+    RunPair(state, [&] { boost = RunBoost(f, false); }, [&] { brisk = RunBrisk(f, finder); });
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(f.pairs.size()));
-    state.counters["path_steps"] = double(total);
-}
-
-void BM_BoostAStar(benchmark::State& state) {
-    Fixture& f = Fixture::Get();
-    long total = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        total = RunBoost(f, false);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    const double boostSeconds = seconds / double(state.iterations());
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(f.pairs.size()));
-    state.counters["path_steps"] = double(total);
+    state.counters["path_steps"] = double(brisk);
+    state.counters["boost_path_steps"] = double(boost);
     state.counters["shortest_steps"] = double(RunBoost(f, true));
-    if (g_briskSeconds > 0) state.counters["brisk_speed_ratio"] = boostSeconds / g_briskSeconds;
 }
 
 }  // namespace
 
-BENCHMARK(BM_BriskAStar)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BoostAStar)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AStarVsBoost)->Unit(benchmark::kMillisecond)->Iterations(2)->Apply(PairSetup);

@@ -2,14 +2,14 @@
 
 #include <Python.h>
 
-#include <chrono>
+#include "BenchPair.h"
 
 #include "IpyStructs.h"
 #include "ScriptModuleList.h"
 #include "support/ScriptTestHost.h"
 
-// Each benchmark times the script host's path and the same call made directly through
-// the C API in alternating batches of one run, and reports both and their ratio.
+// Each pair times the same calls made directly through the C API (the baseline) and
+// through the script host, in alternating batches of one run (BenchPair.h).
 namespace {
 
 constexpr int kBatch = 2000;
@@ -26,21 +26,6 @@ ScriptTestHost& Host() {
     return *host;
 }
 
-template <class F>
-double NsPerCall(F call) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kBatch; ++i) call(i);
-    const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>(t1 - t0).count() / kBatch;
-}
-
-void Report(benchmark::State& state, double hostNs, double directNs) {
-    const double n = static_cast<double>(state.iterations());
-    state.counters["host_calls_per_s"] = 1e9 / (hostNs / n);
-    state.counters["direct_calls_per_s"] = 1e9 / (directNs / n);
-    state.counters["ratio_host_to_direct"] = hostNs / directNs;
-}
-
 // A call by key with an "(ii)" tuple, next to building the tuple and calling the function.
 void BM_CallByKey_ii(benchmark::State& state) {
     ScriptTestHost& host = Host();
@@ -52,32 +37,46 @@ void BM_CallByKey_ii(benchmark::State& state) {
         func = PyObject_GetAttrString(module, "add");
         Py_DECREF(module);
     }
-    double hostNs = 0, directNs = 0;
-    for (auto _ : state) {
-        hostNs += NsPerCall([&](int i) {
-            PyObjectPtr args;
-            {
+    // Both sides enter from native code without the interpreter lock, as the client does:
+    // each call takes it once.
+    RunPair(
+        state,
+        [&] {
+            for (int i = 0; i < kBatch; ++i) {
                 ScriptGil gil;
-                args = script.GetPythonObjectPtr(Py_BuildValue("(ii)", i, 1), true);
+                PyObject* args = Py_BuildValue("(ii)", i, 1);
+                PyObject* r = PyObject_CallObject(func, args);
+                benchmark::DoNotOptimize(r);
+                Py_XDECREF(r);
+                Py_DECREF(args);
             }
-            PyObjectPtr r = script.RunFuncByName("Add", args);
-            benchmark::DoNotOptimize(r);
+        },
+        [&] {
+            for (int i = 0; i < kBatch; ++i) {
+                PyObjectPtr args;
+                {
+                    ScriptGil gil;
+                    args = script.GetPythonObjectPtr(Py_BuildValue("(ii)", i, 1), true);
+                }
+                PyObjectPtr r = script.RunFuncByName("Add", args);
+                benchmark::DoNotOptimize(r);
+            }
         });
-        ScriptGil gil;
-        directNs += NsPerCall([&](int i) {
-            PyObject* args = Py_BuildValue("(ii)", i, 1);
-            PyObject* r = PyObject_CallObject(func, args);
-            benchmark::DoNotOptimize(r);
-            Py_XDECREF(r);
-            Py_DECREF(args);
-        });
-    }
-    Report(state, hostNs, directNs);
 }
-BENCHMARK(BM_CallByKey_ii);
+BENCHMARK(BM_CallByKey_ii)->Apply(PairSetup);
 
-// One generated module function (a record field getter), next to reading the field
-// and making the int directly.
+// The baseline of the generated getter: the cheapest hand-written C function of the same
+// signature (METH_O: one record argument, an int back), called through the same C API call.
+IpyPos g_pos;
+PyObject* DirectPosX(PyObject*, PyObject* record) {
+    benchmark::DoNotOptimize(record);
+    IpyPos* p = &g_pos;
+    benchmark::DoNotOptimize(p);
+    return PyLong_FromLong(p->PosX);
+}
+PyMethodDef g_directDef = {"pos_x", DirectPosX, METH_O, nullptr};
+
+// One generated module function (a record field getter), next to the hand-written one.
 void BM_ModuleFunction(benchmark::State& state) {
     Host();
     ScriptGil gil;
@@ -86,24 +85,25 @@ void BM_ModuleFunction(benchmark::State& state) {
     PyObject* maker = PyObject_GetAttrString(world, "new_IpyPos");
     PyObject* record = PyObject_CallNoArgs(maker);
     PyObject* args = PyTuple_Pack(1, record);
-    IpyPos pos;
-    pos.PosX = 5;
-    double hostNs = 0, directNs = 0;
-    for (auto _ : state) {
-        hostNs += NsPerCall([&](int) {
-            PyObject* r = PyObject_Call(getter, args, nullptr);
-            benchmark::DoNotOptimize(r);
-            Py_XDECREF(r);
+    g_pos.PosX = 5;
+    PyObject* direct = PyCFunction_New(&g_directDef, nullptr);
+    RunPair(
+        state,
+        [&] {
+            for (int i = 0; i < kBatch; ++i) {
+                PyObject* r = PyObject_Call(direct, args, nullptr);
+                benchmark::DoNotOptimize(r);
+                Py_XDECREF(r);
+            }
+        },
+        [&] {
+            for (int i = 0; i < kBatch; ++i) {
+                PyObject* r = PyObject_Call(getter, args, nullptr);
+                benchmark::DoNotOptimize(r);
+                Py_XDECREF(r);
+            }
         });
-        directNs += NsPerCall([&](int) {
-            IpyPos* p = &pos;
-            benchmark::DoNotOptimize(p);
-            PyObject* r = PyLong_FromLong(p->PosX);
-            benchmark::DoNotOptimize(r);
-            Py_XDECREF(r);
-        });
-    }
-    Report(state, hostNs, directNs);
+    Py_DECREF(direct);
     Py_DECREF(args);
     PyObject* deleter = PyObject_GetAttrString(world, "delete_IpyPos");
     PyObject* done = PyObject_CallOneArg(deleter, record);
@@ -114,6 +114,6 @@ void BM_ModuleFunction(benchmark::State& state) {
     Py_DECREF(getter);
     Py_DECREF(world);
 }
-BENCHMARK(BM_ModuleFunction);
+BENCHMARK(BM_ModuleFunction)->Apply(PairSetup);
 
 }  // namespace

@@ -1,17 +1,20 @@
-// A form of 1,000 windows, each with a background picture: the time to load it from its
-// form file, and the desktop's paint pass per frame next to drawing the same 1,000
-// pictures directly through the same canvas in the same run (counter "ratio").
+// A form of 1,000 windows, each with a background picture: loading it from its form file
+// next to parsing the same file from memory, and the desktop's paint pass per frame next
+// to drawing the same 1,000 pictures directly through the same canvas. Both are pairs
+// (BenchPair.h: ratio = baseline / subject, alternating, spread printed).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <boost/filesystem.hpp>
 
 #include "BasicService.h"
+#include "BenchPair.h"
 #include "Engine/Director.h"
 #include "Engine/FileUtils.h"
 #include "FileSystem/IoServer.h"
@@ -30,6 +33,8 @@
 #include "resource/ResourceLoadThread.h"
 #include "resource/ResourceMgr.h"
 #include "script/IScriptUpdateManager.h"
+#include "script/ResScript.h"
+#include "FileSystem/XMemFile.h"
 #include "SrcClient/WndSys/WndTestSupport.h"
 
 namespace {
@@ -55,6 +60,7 @@ struct Setup {
     bool ok = false;
     std::string reason;
     std::string root;
+    std::string formText;
     BenchProvider provider;
     boost::shared_ptr<ICanvas> canvas;
     PicResourceEx pic{"pic/cell.png"};
@@ -76,7 +82,7 @@ struct Setup {
         hub->CreateIOServer();
         std::vector<uint8_t> px(24 * 24 * 4, 0xC0);
         engine::SavePngRGBA(root + "/write/pic/cell.png", 24, 24, px.data());
-        std::ofstream form(root + "/write/Data/Forms/Bench.scp");
+        std::ostringstream form;
         form << "Object Bench:window\n{\nrect = 0,0,1024,768\n";
         for (int i = 0; i < kWindows; ++i) {
             const XRect r = CellRect(i);
@@ -84,7 +90,8 @@ struct Setup {
                  << r.Height() << "\nsrc = pic/cell.png\n}\n";
         }
         form << "}\n";
-        form.close();
+        formText = form.str();
+        std::ofstream(root + "/write/Data/Forms/Bench.scp") << formText;
         Java_com_tessel_lib_Helper_nativeSetScreenParams(nullptr, nullptr, 1024, 768, 1.0f);
         RSCreateContext ctx;
         ctx.basicService = hub;
@@ -118,20 +125,31 @@ XWindowPtr LoadForm() {
     return WndSystem::GetInstance()->CreateXWindow(WndSystem::GetInstance()->GetGameDesktop(), kForm, nullptr, true);
 }
 
-void BM_LoadForm(benchmark::State& state) {
+// The floor of a form load: the form file parsed as an object script from memory.
+void ParseForm(const std::string& text) {
+    unsigned char* data = new unsigned char[text.size()];
+    std::memcpy(data, text.data(), text.size());
+    IFileStreamPtr in(new XMemFile(data, static_cast<uint32_t>(text.size()), "bench", FILE_FLAG_READ));
+    ResScript script;
+    benchmark::DoNotOptimize(script.LoadScript(in, false));
+}
+
+void BM_LoadFormVsParse(benchmark::State& state) {
     Setup& s = TheSetup();
     if (!s.ok) return state.SkipWithError(s.reason.c_str());
-    for (auto _ : state) {
-        XWindowPtr form = LoadForm();
-        if (!form || form->GetChildWindowList().size() != size_t(kWindows)) return state.SkipWithError("form failed");
-        WndSystem::GetInstance()->GetGameDesktop()->DetachWindow(form.get());
-    }
-    state.SetItemsProcessed(state.iterations() * kWindows);
+    bool failed = false;
+    RunPair(
+        state, [&] { ParseForm(s.formText); },
+        [&] {
+            XWindowPtr form = LoadForm();
+            if (!form || form->GetChildWindowList().size() != size_t(kWindows)) failed = true;
+            if (form) WndSystem::GetInstance()->GetGameDesktop()->DetachWindow(form.get());
+        });
+    if (failed) state.SkipWithError("form failed");
 }
-BENCHMARK(BM_LoadForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFormVsParse)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
 
-// Each iteration draws one frame both ways; the counters give milliseconds per frame
-// and the paint pass's ratio to the direct draws.
+// Each iteration draws one frame both ways.
 void BM_PaintPassVsDirect(benchmark::State& state) {
     Setup& s = TheSetup();
     if (!s.ok) return state.SkipWithError(s.reason.c_str());
@@ -141,33 +159,26 @@ void BM_PaintPassVsDirect(benchmark::State& state) {
     ICanvas* canvas = s.canvas.get();
     PicResource* pic = s.pic.pic.get();
     XDrawCxt cxt;
-    double paintSeconds = 0, directSeconds = 0;
-    using Clock = std::chrono::steady_clock;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        canvas->BeginDraw(WPixel(0, 0, 0));
-        WndSystem::GetInstance()->RenderUI(canvas);
-        canvas->EndDraw();
-        glFinish();
-        auto t1 = Clock::now();
-        canvas->BeginDraw(WPixel(0, 0, 0));
-        for (int i = 0; i < kWindows; ++i) {
-            const XRect r = CellRect(i);
-            cxt.clip = r;
-            pic->Draw(canvas, r.left, r.top, pic->GetWidth(), pic->GetHeight(), 0, 0, &cxt);
-        }
-        canvas->EndDraw();
-        glFinish();
-        auto t2 = Clock::now();
-        paintSeconds += std::chrono::duration<double>(t1 - t0).count();
-        directSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double n = double(state.iterations());
-    state.counters["paint_ms"] = paintSeconds * 1000.0 / n;
-    state.counters["direct_ms"] = directSeconds * 1000.0 / n;
-    state.counters["ratio"] = directSeconds > 0 ? paintSeconds / directSeconds : 0;
+    RunPair(
+        state,
+        [&] {
+            canvas->BeginDraw(WPixel(0, 0, 0));
+            for (int i = 0; i < kWindows; ++i) {
+                const XRect r = CellRect(i);
+                cxt.clip = r;
+                pic->Draw(canvas, r.left, r.top, pic->GetWidth(), pic->GetHeight(), 0, 0, &cxt);
+            }
+            canvas->EndDraw();
+            glFinish();
+        },
+        [&] {
+            canvas->BeginDraw(WPixel(0, 0, 0));
+            WndSystem::GetInstance()->RenderUI(canvas);
+            canvas->EndDraw();
+            glFinish();
+        });
     WndSystem::GetInstance()->GetGameDesktop()->DetachWindow(form.get());
 }
-BENCHMARK(BM_PaintPassVsDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PaintPassVsDirect)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
 
 }  // namespace

@@ -53,7 +53,24 @@ for t in $targets; do
   mkdir -p "$corpus"
   seeds="tests/fuzz/seeds/$t"
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-  "$BUILD/tests/fuzz/$t" -max_total_time="$SECONDS_EACH" -seed="$SEED" -print_final_stats=0 \
+  # A target's own settings in tests/fuzz/options/<target>: lines of libFuzzer flags (a
+  # memory bound, a longer input) and NAME=value lines for its environment.
+  extra=()
+  envs=()
+  if [ -f "tests/fuzz/options/$t" ]; then
+    while read -r line; do
+      case "$line" in
+        '' | '#'*) ;;
+        -*) read -r -a flags <<<"$line"; extra+=("${flags[@]}") ;;
+        *=*)
+          # Added to a value the caller set (ASAN_OPTIONS and the like take a list).
+          name=${line%%=*}
+          if [ -n "${!name:-}" ]; then envs+=("$name=${!name}:${line#*=}"); else envs+=("$line"); fi
+          ;;
+      esac
+    done <"tests/fuzz/options/$t"
+  fi
+  env "${envs[@]}" "$BUILD/tests/fuzz/$t" "${extra[@]}" -max_total_time="$SECONDS_EACH" -seed="$SEED" -print_final_stats=0 \
     -artifact_prefix="$artifacts/$t-" "$corpus" \
     >"$logs/$t.log" 2>&1 &
   names[$!]=$t

@@ -124,14 +124,14 @@ XWindowPtr WndSysImpl::MakeWindow(XWindow* parent, IResObject* obj, const std::s
             if (!sub || !MakeWindow(window.get(), sub, std::string(), nullptr, false, file)) ok = false;
         }
     }
-    if (ok && !window->OnCreated()) {
+    if (!window->OnCreated()) {
         if (g_pTrace)
             g_pTrace->TraceErrorLn("form %s: object '%s' refused its creation", file, std::string(obj->GetObjectName()));
         ok = false;
     }
     if (!ok) {
-        // Nothing of a failed form stays in the tree.
-        if (XWindow* p = window->GetParent()) p->DetachWindow(window.get());
+        // The form and the children made before the failure stay attached to the parent;
+        // only the answer is empty.
         return XWindowPtr();
     }
     return window;

@@ -143,13 +143,15 @@ long XDesktop::DispatchSystemEvent(seSystemEvent* ev) {
         case SE_TOUCH_CANCEL:
             return DispatchMouseMessage(static_cast<seMouseEvent*>(ev));
         case SE_TEXT_INPUT: {
-            XWindowPtr focus = m_focus.lock();
-            if (!focus) return 0;
+            if (!m_focus.lock()) return 0;
             WString text;
             text.FromUtf8String(static_cast<seTextInputEvent*>(ev)->text);
+            // Each unit goes to the window that has the focus when it is fed, so a
+            // character that moves the focus sends the rest to the new focus.
             for (size_t i = 0; i < text.GetSize(); ++i) {
+                XWindowPtr focus = m_focus.lock();
+                if (!focus) break;
                 focus->OnChar(text.GetChar(i));
-                if (m_focus.lock() != focus) break;  // the focus moved away while typing
             }
             return 0;
         }

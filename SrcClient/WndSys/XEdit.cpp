@@ -102,8 +102,18 @@ void XEdit::SetWindowTextX(const std::string& text) { SetWindowTextX(text.c_str(
 
 void XEdit::SetWindowTextX(const char* text) {
     if (!text || m_maxLen < 1) return;
-    // Also ends the text at its first invalid sequence, so no broken character is kept.
-    std::string value = StringUtil::Utf8StringTrunc(text, size_t(m_maxLen));
+    std::string value(text);
+    if (value.size() > size_t(m_maxLen)) {
+        // Cut before the character that the maximum falls into; bytes that are not UTF-8
+        // count one each, so a text in another encoding is cut, not emptied.
+        const size_t max = size_t(m_maxLen);
+        auto trail = [&](size_t i) { return (uint8_t(value[i]) & 0xC0) == 0x80; };
+        size_t lead = max;
+        while (lead > 0 && max - lead < 3 && trail(lead)) --lead;
+        const uint8_t b = uint8_t(value[lead]);
+        const size_t bytes = b >= 0xF8 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        value.resize(!trail(lead) && lead + bytes > max ? lead : max);
+    }
     if (m_digitOnly && !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return;
     ClearSelection();

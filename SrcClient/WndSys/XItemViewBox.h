@@ -59,6 +59,12 @@ public:
     int OnMouseLongClick() override;
     int OnMouseDragClick() override;
 
+    // Hooks for subclasses; the slot itself does nothing in them.
+    virtual void UnsubscribeOBServer() {}
+    virtual void SubscribeOBServer() {}
+    virtual void SetMaskTime(unsigned long, unsigned long) {}
+    virtual void OnDrawTop(ICanvas*) {}
+
     void SetMouseListener(IViewBoxMouseListener* l) { m_listener = l; }
     IViewBoxMouseListener* GetMouseListener() const { return m_listener; }
     void SetSubID(int id) { m_subId = id; }

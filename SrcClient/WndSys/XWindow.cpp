@@ -145,8 +145,11 @@ void XWindow::AddWindow(XWindow* child, bool append) {
     if (child->m_parent && child->m_parent != this) child->m_parent->RemoveWindow(child);
     XWindowPtr holder = child->GetSharedPtr();
     if (!holder) return;  // only shared windows join a tree
-    auto it = std::find(m_children.begin(), m_children.end(), holder);
-    if (it != m_children.end()) m_children.erase(it);
+    if (child->m_everAdded || child->m_parent) {
+        auto it = std::find(m_children.begin(), m_children.end(), holder);
+        if (it != m_children.end()) m_children.erase(it);
+    }
+    child->m_everAdded = true;
     if (!append && child->IsPanel())
         m_children.push_front(holder);
     else

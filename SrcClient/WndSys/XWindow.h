@@ -275,6 +275,9 @@ protected:
 
     ChildList m_children;
     XWindow* m_parent;
+    // Set once AddWindow has put this window in a child list; a window without a parent that
+    // never was in one needs no search of the list it joins.
+    bool m_everAdded = false;
     std::string m_text;
     std::string m_name;
     boost::shared_ptr<PicResource> m_picture;

@@ -14,8 +14,6 @@ const std::string StringUtil::BLANK __attribute__((init_priority(101)));
 
 namespace {
 
-// The whitespace of trimming; form feed and vertical tab are not in it.
-const char kWhitespace[] = " \t\r \n";
 const char kSeparators[] = "/\\";
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
@@ -84,10 +82,18 @@ bool BreaksBoostFormat(const std::string& format) {
 }  // namespace
 
 void StringUtil::trim(std::string& str, bool left, bool right) {
-    if (right)
-        str.erase(str.find_last_not_of(kWhitespace) + 1);
-    if (left)
-        str.erase(0, str.find_first_not_of(kWhitespace));
+    // The whitespace of trimming; form feed and vertical tab are not in it.
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    if (right) {
+        size_t end = str.size();
+        while (end && blank(str[end - 1])) --end;
+        str.erase(end);
+    }
+    if (left) {
+        size_t begin = 0;
+        while (begin < str.size() && blank(str[begin])) ++begin;
+        str.erase(0, begin);
+    }
 }
 
 void StringUtil::toLowerCase(std::string& str) {

@@ -197,6 +197,9 @@ public:
 private:
     // Rows and steps of the grid's marking walk (cut at the map's edge).
     void GridWalkSize(int column, int row, int& rows, int& steps) const;
+    static void GridWalkSize(int width, int height, int column, int row, int& rows, int& steps);
+    // Tile records a map of this size holds: the in-map tiles of every grid's walk.
+    static uint64_t CountTileRecords(int width, int height);
     bool SaveObstacles(basic_buffer& buffer);
     // Calls visit(tile, cell) for each non-zero cell of the shape placed at `tile`.
     template <class F>

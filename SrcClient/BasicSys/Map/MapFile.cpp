@@ -102,6 +102,18 @@ bool MapContainer::Create(IMapView* view, basic_buffer& buffer, IMapContainerLis
                                    m_source, start + sizeof(header), tableBytes);
         return false;
     }
+    // Every tile record takes at least 3 bytes: a header whose tiles cannot fit in the
+    // body is refused before the tiles are allocated.
+    const uint64_t records = CountTileRecords(width, height);
+    const uint64_t recordBytes = header.totalSize - sizeof(header) - tableBytes;
+    if (records * 3 > recordBytes) {
+        if (g_pTrace)
+            g_pTrace->TraceErrorLn("Error : MapContainer::Create() %s : map size %d x %d needs %d tile records (at least "
+                                   "%d bytes), but the body after the grid table holds %d bytes",
+                                   m_source, width, height, int64_t(records), int64_t(records * 3),
+                                   int64_t(recordBytes));
+        return false;
+    }
     basic_buffer body(buffer.buffer() + start, header.totalSize);
     body.seekto(sizeof(header));
     if (!Create(view, width, height)) return false;
@@ -131,8 +143,31 @@ bool MapContainer::Create(IMapView* view, basic_buffer& buffer, IMapContainerLis
 }
 
 void MapContainer::GridWalkSize(int column, int row, int& rows, int& steps) const {
-    rows = std::min(16, (m_height - 512 * row + 31) / 32);
-    steps = std::min(32, (m_width - 1024 * column + 31) / 32);
+    GridWalkSize(m_width, m_height, column, row, rows, steps);
+}
+
+void MapContainer::GridWalkSize(int width, int height, int column, int row, int& rows, int& steps) {
+    rows = std::min(16, (height - 512 * row + 31) / 32);
+    steps = std::min(32, (width - 1024 * column + 31) / 32);
+}
+
+uint64_t MapContainer::CountTileRecords(int width, int height) {
+    MapCoordinate coord;
+    if (!coord.Create(width, height)) return 0;
+    const int matrixWidth = coord.GetMatrixWidth(), matrixHeight = coord.GetMatrixHeight();
+    uint64_t count = 0;
+    for (int row = 0; row < (height + 511) / 512; ++row) {
+        for (int column = 0; column < (width + 1023) / 1024; ++column) {
+            XPoint start;
+            coord.WorldToTile(XPoint(1024 * column, 512 * row), start);
+            int rows, steps;
+            GridWalkSize(width, height, column, row, rows, steps);
+            WalkZigZag(start, rows, steps, [&](const XPoint& t) {
+                if (t.x >= 0 && t.x < matrixWidth && t.y >= 0 && t.y < matrixHeight) ++count;
+            });
+        }
+    }
+    return count;
 }
 
 bool MapContainer::LoadGrid(basic_buffer& buffer, long column, long row, IDisplayMgr* factory, bool addFlags,

@@ -7,6 +7,7 @@
 // estimate overrates diagonal progress, so the tie order can change the length of the
 // answered path, not only its shape.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <queue>
 #include <vector>
@@ -43,25 +44,73 @@ struct PathFinderStat {
     }
 };
 
+// std::make_heap's arrangement (libstdc++: bottom-up, each value sifted to a leaf along
+// the larger children, the right one on a tie, then pushed back up), with the step left out
+// where it leaves everything in place: a value whose larger child is strictly smaller
+// returns to where it was, since the subtrees below are heaps by then.
+template <class T, class Less>
+void RebuildHeap(std::vector<T>& c, Less less) {
+    const std::ptrdiff_t len = static_cast<std::ptrdiff_t>(c.size());
+    if (len < 2) return;
+    for (std::ptrdiff_t i = (len - 2) / 2;; --i) {
+        const std::ptrdiff_t left = 2 * i + 1, right = left + 1;
+        const std::ptrdiff_t larger = right < len && !less(c[right], c[left]) ? right : left;
+        if (!less(c[larger], c[i])) {
+            T value = c[i];
+            std::ptrdiff_t hole = i, child = i;
+            while (child < (len - 1) / 2) {
+                child = 2 * (child + 1);
+                if (less(c[child], c[child - 1])) --child;
+                c[hole] = c[child];
+                hole = child;
+            }
+            if ((len & 1) == 0 && child == (len - 2) / 2) {
+                child = 2 * (child + 1);
+                c[hole] = c[child - 1];
+                hole = child - 1;
+            }
+            std::ptrdiff_t parent = (hole - 1) / 2;
+            while (hole > i && less(c[parent], value)) {
+                c[hole] = c[parent];
+                hole = parent;
+                parent = (hole - 1) / 2;
+            }
+            c[hole] = value;
+        }
+        if (i == 0) break;
+    }
+}
+
+// An open node with its tile's F (G + H) kept beside it, so the heap compares without
+// reaching into the tiles; the open set updates it when the tile's G changes.
 struct AStarNode {
     MapTile* tile;
+    long f;
 
     AStarNode(MapTile* t, const XPoint& position, AStarNode* parent, const XPoint& target, unsigned long searchId)
         : tile(t) {
         MapTile* previous = parent ? parent->tile : nullptr;
         tile->SetOpen(previous, previous ? previous->GetG() + 1 : 0, RectDistance(position, target), searchId);
         tile->SetTileCord(position);
+        f = tile->GetG() + tile->GetH();
     }
-    explicit AStarNode(MapTile* t) : tile(t) {}
+    explicit AStarNode(MapTile* t) : tile(t), f(t->GetG() + t->GetH()) {}
     // The larger F counts as the smaller node, so the queue's top has the smallest F.
-    bool operator<(const AStarNode& o) const {
-        return tile->GetG() + tile->GetH() > o.tile->GetG() + o.tile->GetH();
-    }
+    bool operator<(const AStarNode& o) const { return f > o.f; }
 };
 
 class OpenSet : public std::priority_queue<AStarNode, std::vector<AStarNode>, std::less<AStarNode>> {
 public:
-    void Adjust() { std::make_heap(c.begin(), c.end(), comp); }
+    // The tile's F changed: its entry takes the new F and the heap is rebuilt.
+    void Reprice(MapTile* tile) {
+        for (AStarNode& node : c)
+            if (node.tile == tile) {
+                node.f = tile->GetG() + tile->GetH();
+                break;
+            }
+        Adjust();
+    }
+    void Adjust() { RebuildHeap(c, comp); }
     void Clear() { c.clear(); }
 };
 
@@ -115,7 +164,7 @@ public:
                     if (++stat.newNodeCount > stat.maxNewNodes)
                         return stat.partialPath ? ConstructPath(bestTile) : nullptr;
                 } else if (t->UpdateNode(current.tile, target)) {
-                    m_open.Adjust();
+                    m_open.Reprice(t);
                     if (uint32_t(t->GetPrevNodeCount()) > stat.maxPathLength)
                         return stat.partialPath ? ConstructPath(bestTile) : nullptr;
                 }

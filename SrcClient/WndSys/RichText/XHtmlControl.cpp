@@ -141,7 +141,7 @@ bool XHtmlControl::AddItem(XItem* item, bool newLine, enHorzAlign, int lineSpace
             XItem* whole = item;
             XItem* current = item;
             int pieces = 0;
-            while (current->GetWidth() > left) {
+            while (current->IsWiderThan(left)) {
                 XItem* first = nullptr;
                 XItem* rest = nullptr;
                 current->SplitItem(left, first, rest);

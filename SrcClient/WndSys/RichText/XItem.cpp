@@ -112,12 +112,32 @@ void XItemText::SplitItem(int width, XItem*& first, XItem*& rest) {
         rest = this;
         return;
     }
+    // The copies are made without the text, so each piece holds only its own bytes.
+    std::string text;
+    text.swap(m_text);
     XItemText* a = Clone();
     XItemText* b = Clone();
+    m_text.swap(text);
     a->SetText(m_text.substr(0, size_t(p)).c_str());
-    b->SetText(m_text.substr(size_t(p)).c_str());
+    // The rest is measured when it is asked for: while it is split again line by line,
+    // only its first line's worth is measured (IsWiderThan).
+    b->m_text.assign(m_text, size_t(p), std::string::npos);
+    b->m_width = 0;
+    b->m_height = 0;
     first = a;
     rest = b;
+}
+
+bool XItemText::IsWiderThan(int width) {
+    if (m_width != 0 || !m_font) return GetWidth() > width;
+    // Prefixes of doubling length: a long text is known to be too wide after measuring a
+    // little more than `width` of it.
+    for (size_t n = 64; n < m_text.size(); n *= 2) {
+        size_t cut = n;  // not inside a character
+        while (cut > n - 3 && (uint8_t(m_text[cut]) & 0xC0) == 0x80) --cut;
+        if (m_font->GetTextWidth(m_text.c_str(), long(cut)) > width) return true;
+    }
+    return GetWidth() > width;
 }
 
 void XItemText::OnDraw(ICanvas* canvas, int x, int y, XRect& clip, int alpha) {
@@ -243,8 +263,13 @@ void XItemTimerText::SplitItem(int width, XItem*& first, XItem*& rest) {
         XItemText::SplitItem(width, first, rest);
         return;
     }
+    std::string text, base;
+    text.swap(m_text);
+    base.swap(m_base);
     XItemText* a = new XItemText(*this);
     XItemTimerText* b = new XItemTimerText(*this);
+    m_text.swap(text);
+    m_base.swap(base);
     std::string restBase;
     if (size_t(p) < m_base.size()) {
         a->SetText(m_text.substr(0, size_t(p)).c_str());

@@ -1,6 +1,7 @@
 #pragma once
 // The pieces of rich text: an item knows its size, draws itself at a place, may split
 // itself to wrap, and reacts to the pointer. Items are freed only through Release.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -18,8 +19,9 @@ class ICanvas;
 class IItemContainer;
 class XWindow;
 
-enum enHorzAlign { HA_LEFT = 0, HA_CENTER = 1, HA_RIGHT = 2 };
-enum enLinkUnderlineType { LUT_NONE = 0, LUT_ALWAYS = 1, LUT_HOVER = 2 };
+// 32 bits wide: any number a halign tag gives is kept (and places a line like 0).
+enum enHorzAlign : int32_t { HA_LEFT = 0, HA_CENTER = 1, HA_RIGHT = 2 };
+enum enLinkUnderlineType : int32_t { LUT_NONE = 0, LUT_ALWAYS = 1, LUT_HOVER = 2 };
 // The parser's text colour selector: the parser's current colour.
 enum enColorValue { CV_CURRENT = 23 };
 
@@ -60,6 +62,9 @@ public:
     virtual int GetType() { return TYPE_BASE; }
     virtual std::string GetCopyContent() { return std::string(); }
     virtual void SetLinkChoosen(int) {}
+    // Whether the item is wider than `width`; a text answers without measuring the
+    // part of it that lies past `width`.
+    virtual bool IsWiderThan(int width) { return GetWidth() > width; }
 
     // Takes bits out of the link style (the control, when lines before a piece go).
     void ClearLinkStyle(int bits) { m_linkStyle &= ~uint32_t(bits); }
@@ -107,6 +112,7 @@ public:
     int GetHeight() override;
     int CalcSplitPos(int width) override;
     void SplitItem(int width, XItem*& first, XItem*& rest) override;
+    bool IsWiderThan(int width) override;
     void OnDraw(ICanvas* canvas, int x, int y, XRect& clip, int alpha) override;
     int GetType() override { return TYPE_TEXT; }
     std::string GetCopyContent() override { return m_text; }

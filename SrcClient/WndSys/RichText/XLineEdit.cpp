@@ -65,10 +65,20 @@ size_t XLineEdit::RowIndexOf(int n) const {
 
 void XLineEdit::InsertBeforeCaret(XItem* item) {
     const int caret = CaretIndex();
+    // The caret is the row's only caret item, so every item before it counts.
+    const int at = caret < 0 ? int(m_items.size()) : caret;
     if (caret < 0)
         m_items.push_back(item);
     else
         m_items.insert(m_items.begin() + caret, item);
+    // A live selection keeps the items it covered: an item put in front of it moves it
+    // along, one put inside it widens it.
+    if (IsValidSelection()) {
+        if (at <= m_selection.first)
+            ++m_selection.first;
+        else if (at < m_selection.first + m_selection.count)
+            ++m_selection.count;
+    }
 }
 
 void XLineEdit::PutCaretAt(size_t index) {
@@ -244,7 +254,7 @@ int XLineEdit::OnChar(unsigned long code) {
     }
     if (code == 8) {
         m_joiner.Reset();
-        RemoveLastItem();
+        OnBackSpaceKeyDown();
         return 0;
     }
     if (code < 32) {
@@ -267,8 +277,10 @@ int XLineEdit::OnChar(unsigned long code) {
 std::string XLineEdit::QuoteTagValue(const std::string& value) {
     std::string out;
     out.reserve(value.size());
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '^' && i + 1 < value.size() && value[i + 1] == '^') {
+    // A NUL would end the whole text on the receiver: the value ends there.
+    const size_t end = std::min(value.size(), value.find('\0'));
+    for (size_t i = 0; i < end; ++i) {
+        if (value[i] == '^' && i + 1 < end && value[i + 1] == '^') {
             ++i;
             continue;
         }
@@ -287,6 +299,9 @@ bool XLineEdit::AddItem(const std::string& text, const std::string& userData, WP
         if (g_pTrace) g_pTrace->TraceErrorLn("XLineEdit::AddItem: %s: empty link text refused", GetWindowName());
         return false;
     }
+    if (userData.find('\0') != std::string::npos && g_pTrace)
+        g_pTrace->TraceErrorLn("XLineEdit::AddItem: %s: link user data cut at its NUL byte (offset %d)",
+                               GetWindowName(), int(userData.find('\0')));
     XItemText* link = new XItemText();
     link->SetFont(GetFont());
     link->SetTextColor(colour);
@@ -321,7 +336,20 @@ bool XLineEdit::AddFaceItem(const std::string& copyText, const std::string& pict
 
 const std::string& XLineEdit::GetContent() {
     m_content.clear();
+    // Typed back-quotes would open a language key on the receiver: they are written as
+    // the argument of a text tag, where the mark-up keeps them as they are.
+    std::string quotes;
+    auto flushQuotes = [&] {
+        if (quotes.empty()) return;
+        m_content += "#(text," + quotes + ")";
+        quotes.clear();
+    };
     for (XItem* item : m_items) {
+        if (item->GetType() == XItem::TYPE_CHAR && item->GetCopyContent() == "`") {
+            quotes += '`';
+            continue;
+        }
+        if (item->GetType() != XItem::TYPE_CARET) flushQuotes();
         switch (item->GetType()) {
             case XItem::TYPE_CHAR:
             case XItem::TYPE_IMAGE:
@@ -338,6 +366,7 @@ const std::string& XLineEdit::GetContent() {
                 break;
         }
     }
+    flushQuotes();
     return m_content;
 }
 

@@ -60,6 +60,13 @@ public:
     void ParseTextContent();
     void AdjustHScroll();
     void RemoveLastItem();
+    // Backspace and delete both remove the item before the caret (or the selection).
+    void OnBackSpaceKeyDown() { RemoveLastItem(); }
+    void OnDelKeyDown() { RemoveLastItem(); }
+    // Drops the caret from the row.
+    void ItemsToString() { DeleteCaret(); }
+    // Typed characters are taken as they are.
+    void FilterChar() {}
 
     // Caret movements offered to callers; flags bit 0 extends the selection.
     void OnLeftArrow(unsigned long flags);

@@ -29,12 +29,14 @@ void RegisterTagHandlerMakers(XTagHandlerMgr& mgr) {
         static XSepHandler s_sep;
         static XTagColumnParser s_column;
         static XTagLinkHandler s_link;
+        static XTagTextHandler s_text;
         s_fmt.Create();
         s_br.Create();
         s_image.Create();
         s_sep.Create();
         s_column.Create();
         s_link.Create();
+        s_text.Create();
     });
 }
 
@@ -110,7 +112,9 @@ bool XBrHandler::Create() { return Mgr().RegisterTagHandler("br", this); }
 
 bool XBrHandler::Handle(XTagParser* parser, const XTag& tag) {
     const int n = StringUtil::ToInt(tag.argument);
-    for (int k = 0; k < n; ++k) parser->AddEmptyLine();
+    if (n <= 0) return true;
+    const int granted = parser->TakeBreakLines(n);
+    for (int k = 0; k < granted; ++k) parser->AddEmptyLine();
     return true;
 }
 
@@ -188,5 +192,14 @@ bool XTagLinkHandler::Handle(XTagParser* parser, const XTag& tag) {
         if (p.first == "underline") parser->SetUnderline(StringUtil::ToInt(p.second) != 0);
     }
     parser->ParseLinkText(tag.argument, group, colour);
+    return true;
+}
+
+// ---- XTagTextHandler
+
+bool XTagTextHandler::Create() { return Mgr().RegisterTagHandler("text", this); }
+
+bool XTagTextHandler::Handle(XTagParser* parser, const XTag& tag) {
+    parser->ParseText(tag.argument, CV_CURRENT);
     return true;
 }

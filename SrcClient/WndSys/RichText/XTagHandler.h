@@ -53,6 +53,14 @@ public:
     bool Handle(XTagParser* parser, const XTag& tag) override;
 };
 
+// "text": its argument as plain text in the current style, with no language keys; the
+// chat line writes typed back-quotes this way.
+class XTagTextHandler : public XTagHandler {
+public:
+    bool Create();
+    bool Handle(XTagParser* parser, const XTag& tag) override;
+};
+
 // Reads "r,g,b" into `out` when the value begins with a digit and has three parts;
 // otherwise `out` is left as it is. False when the value does not begin with a digit.
 bool ReadTagColor(const std::string& value, WPixel& out);

@@ -1,5 +1,8 @@
 #include "XTagParser.h"
 
+#include <algorithm>
+
+#include "ITrace.h"
 #include "LanguageMsg.h"
 #include "StringUtil.h"
 #include "XHtmlControl.h"
@@ -37,7 +40,9 @@ bool XTag::GetPropertyBool(const std::string& key, bool defaultValue) const {
 
 void XTagParser::SetFontLookup(FontLookup lookup) { Lookup() = std::move(lookup); }
 
-XTagParser::XTagParser() : m_control(nullptr), m_column(nullptr), m_listener(nullptr) { Reset(); }
+XTagParser::XTagParser() : m_control(nullptr), m_column(nullptr), m_listener(nullptr), m_breakLines(0), m_breakCut(false) {
+    Reset();
+}
 
 XTagParser::~XTagParser() { ReleaseItem(m_column); }
 
@@ -76,6 +81,8 @@ bool XTagParser::Parse(const std::string& text, XHtmlControl* control, IXPageMod
     m_control = control;
     m_listener = listener;
     m_position = 0;
+    m_breakLines = 0;
+    m_breakCut = false;
     std::string run, key;
     bool keyMode = false;
     for (;;) {
@@ -218,6 +225,19 @@ XLine* XTagParser::AddEmptyLine() {
         return line;
     }
     return m_control ? m_control->AddNewLine(m_align, m_lineSpace) : nullptr;
+}
+
+int XTagParser::TakeBreakLines(int wanted) {
+    const int granted = std::max(0, std::min(wanted, int(kMaxBreakLines) - m_breakLines));
+    m_breakLines += granted;
+    // The first cut of a text is traced; later br tags of the same text are cut silently.
+    if (granted < wanted && !m_breakCut) {
+        m_breakCut = true;
+        if (g_pTrace)
+            g_pTrace->TraceErrorLn("XTagParser: #(br,%d) at offset %d cut to %d empty lines (at most %d in one text)",
+                                   wanted, m_position, granted, int(kMaxBreakLines));
+    }
+    return granted;
 }
 
 void XTagParser::AddLine(XLine* line) {

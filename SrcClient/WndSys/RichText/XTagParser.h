@@ -54,6 +54,10 @@ public:
     // refused (and released).
     bool AddItem(XItem* item);
     XLine* AddEmptyLine();
+    // Empty lines that br tags may still make in this text: one text makes at most
+    // kMaxBreakLines of them, however many it asks for.
+    enum { kMaxBreakLines = 500 };
+    int TakeBreakLines(int wanted);
     void AddLine(XLine* line);
     XLine* GetLastLine();
     void BeginColumnMode(XColumn* column);
@@ -106,6 +110,8 @@ private:
     XColumn* m_column;
     IXPageModelController* m_listener;
     int32_t m_position;
+    int32_t m_breakLines;  // made by br tags in the current text
+    bool m_breakCut;       // a br tag of the current text was cut
     WPixel m_color, m_prevColor;
     WPixel m_linkColor;
     WPixel m_rolloverColor;

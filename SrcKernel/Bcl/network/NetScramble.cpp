@@ -1,6 +1,9 @@
 #include "NetScramble.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <numeric>
 #include <string>
 #include <vector>
@@ -67,12 +70,13 @@ const unsigned char* CachedPad(const char* key, int keyLength, unsigned char mas
     return cache.pad.data();
 }
 
-// One pass of either direction; the running sum always takes the plain byte.
+// One pass of either direction over bytes [from, to) whose pad index starts at 0 (from is a
+// multiple of the period); sum is the running sum of the plain bytes before from.
 template <bool Scramble>
-void PadPass(unsigned char* data, size_t length, const unsigned char* pad, size_t period) {
-    unsigned char sum = 0;
-    for (size_t start = 0; start < length; start += period) {
-        const size_t n = length - start < period ? length - start : period;
+unsigned char SerialPass(unsigned char* data, size_t from, size_t to, const unsigned char* pad, size_t period,
+                         unsigned char sum) {
+    for (size_t start = from; start < to; start += period) {
+        const size_t n = to - start < period ? to - start : period;
         unsigned char* d = data + start;
         for (size_t i = 0; i < n; ++i) {
             const unsigned char in = d[i];
@@ -81,6 +85,101 @@ void PadPass(unsigned char* data, size_t length, const unsigned char* pad, size_
             sum = static_cast<unsigned char>(sum + (Scramble ? in : out));
         }
     }
+    return sum;
+}
+
+// XORs the periodic pad over the bytes.
+void XorPad(unsigned char* data, size_t length, const unsigned char* pad, size_t period) {
+    for (size_t start = 0; start < length; start += period) {
+        const size_t n = length - start < period ? length - start : period;
+        unsigned char* d = data + start;
+        size_t i = 0;
+#ifdef __SSE2__
+        for (; i + 16 <= n; i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pad + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_xor_si128(x, k));
+        }
+#endif
+        for (; i < n; ++i) d[i] ^= pad[i];
+    }
+}
+
+#ifdef __SSE2__
+// The running sum makes each byte wait for the one before; both directions are cut loose
+// from it, 16 bytes at a time, and the pad is XORed in a separate pass.
+//
+// Scrambling: the sum before byte i is the sum of the plain bytes before it, a prefix sum.
+void ScrambleSums(unsigned char* data, size_t length) {
+    unsigned char carry = 0;
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        __m128i p = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+        p = _mm_add_epi8(p, _mm_slli_si128(p, 2));
+        p = _mm_add_epi8(p, _mm_slli_si128(p, 4));
+        p = _mm_add_epi8(p, _mm_slli_si128(p, 8));
+        const __m128i before = _mm_add_epi8(_mm_slli_si128(p, 1), _mm_set1_epi8(static_cast<char>(carry)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), _mm_xor_si128(x, before));
+        carry = static_cast<unsigned char>(carry + (_mm_extract_epi16(p, 7) >> 8));
+    }
+    for (; i < length; ++i) {
+        const unsigned char in = data[i];
+        data[i] = static_cast<unsigned char>(in ^ carry);
+        carry = static_cast<unsigned char>(carry + in);
+    }
+}
+
+// Unscrambling, with a = byte ^ pad: the plain byte is a ^ sum and the next sum is
+// sum + (a ^ sum) = a + 2 * (sum & ~a). Bit k of that depends only on bits below k of the
+// sum before, so the eight bytes before i fix the sum at i whatever it was before them: each
+// sum is rebuilt from zero over those eight (zeros before the start give the start's 0).
+unsigned char SumAfter(const unsigned char* a8) {
+    unsigned char s = 0;
+    for (int t = 0; t < 8; ++t) s = static_cast<unsigned char>(a8[t] + 2 * (s & ~a8[t]));
+    return s;
+}
+
+void UnscrambleSums(unsigned char* data, size_t length) {
+    const size_t kChunk = 4096;
+    unsigned char a[8 + kChunk];  // the pad-free bytes of a chunk after the eight before it
+    std::memset(a, 0, 8);
+    for (size_t c = 0; c < length; c += kChunk) {
+        const size_t n = length - c < kChunk ? length - c : kChunk;
+        std::memcpy(a + 8, data + c, n);
+        size_t j = 0;
+        for (; j + 16 <= n; j += 16) {
+            __m128i sum = _mm_setzero_si128();
+            for (int t = 0; t < 8; ++t) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j + t));
+                const __m128i kept = _mm_andnot_si128(x, sum);
+                sum = _mm_add_epi8(x, _mm_add_epi8(kept, kept));
+            }
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(data + c + j), _mm_xor_si128(x, sum));
+        }
+        for (; j < n; ++j) data[c + j] = static_cast<unsigned char>(a[8 + j] ^ SumAfter(a + j));
+        std::memmove(a, a + n, 8);
+    }
+}
+#endif
+
+// One pass of either direction; the running sum always takes the plain byte.
+template <bool Scramble>
+void PadPass(unsigned char* data, size_t length, const unsigned char* pad, size_t period) {
+#ifdef __SSE2__
+    if (length >= 64) {
+        if (Scramble) {
+            ScrambleSums(data, length);
+            XorPad(data, length, pad, period);
+        } else {
+            XorPad(data, length, pad, period);
+            UnscrambleSums(data, length);
+        }
+        return;
+    }
+#endif
+    SerialPass<Scramble>(data, 0, length, pad, period, 0);
 }
 
 template <bool Scramble>
@@ -101,7 +200,7 @@ void XorPass(unsigned char* data, int length, const char* key, int keyLength) {
     } else if (period <= kMaxPad) {
         PadPass<Scramble>(data, len, CachedPad(key, keyLength, mask, period), period);
     } else {
-        unsigned char sum = 0;
+        unsigned char sum = 0;  // a key this long is no protocol's: the plain loop
         for (size_t i = 0, k = 0; i < len; ++i) {
             const unsigned char in = data[i];
             const unsigned char out =

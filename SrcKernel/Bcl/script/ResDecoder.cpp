@@ -114,8 +114,10 @@ bool CResDecoder::ParseFile(IFileStreamPtr stream, bool autoId) {
 
 const char* CResDecoder::GetStringLine(std::string& line) {
     if (!m_cursor || m_cursor >= m_end) return nullptr;
-    const char* p = m_cursor;
-    while (p < m_end && *p != '\r' && *p != '\n') ++p;
+    // The line ends at the first line feed or carriage return.
+    const char* p = static_cast<const char*>(std::memchr(m_cursor, '\n', static_cast<size_t>(m_end - m_cursor)));
+    if (!p) p = m_end;
+    if (const void* cr = std::memchr(m_cursor, '\r', static_cast<size_t>(p - m_cursor))) p = static_cast<const char*>(cr);
     if (p < m_end) {
         if (*p == '\r' && p + 1 < m_end && p[1] == '\n') ++p;
         ++p;
@@ -203,7 +205,7 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
     int lineNo = 0;
     std::string name, type;
     uint32_t announcedId = 0;
-    std::string line;
+    std::string line, key, value;
     while (GetStringLine(line)) {
         ++lineNo;
         const int kind = GetLineType(line);
@@ -253,11 +255,16 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
                 break;
             }
             case RLT_PROPERTY: {
+                // Key and value trimmed of the blanks StringUtil::trim drops, cut out once.
+                auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
                 const size_t equal = line.find('=');
-                std::string key = line.substr(0, equal);
-                std::string value = line.substr(equal + 1);
-                StringUtil::trim(key);
-                StringUtil::trim(value);
+                size_t kb = 0, ke = equal, vb = equal + 1, ve = line.size();
+                while (kb < ke && blank(line[kb])) ++kb;
+                while (ke > kb && blank(line[ke - 1])) --ke;
+                while (vb < ve && blank(line[vb])) ++vb;
+                while (ve > vb && blank(line[ve - 1])) --ve;
+                key.assign(line, kb, ke - kb);
+                value.assign(line, vb, ve - vb);
                 current->SetPropertyString(key.c_str(), value.c_str());
                 break;
             }

@@ -1,7 +1,9 @@
 #include "tables/CsvScript.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <new>
 
 #include <boost/pointer_cast.hpp>
@@ -15,6 +17,7 @@
 namespace {
 
 const char kQuote = '"';
+
 
 // The stream's bytes a block at a time. Back() moves the read position back like a
 // seek of the stream; Finish() leaves the stream right after the last byte taken.
@@ -155,12 +158,56 @@ const char* GetCSVLine(char* buffer, int size, IFileStreamPtr stream) {
     return ReadLine(buffer, size, in, cut, breaks);
 }
 
+// --- the store
+
+void* CsvRowStore::Take(size_t size) {
+    const size_t align = alignof(std::max_align_t) < 8 ? alignof(std::max_align_t) : 8;
+    size = (size + align - 1) & ~(align - 1);
+    if (size > m_left) {
+        // Blocks double from 4 KB to 1 MB, so a small table stays small.
+        m_blockSize = m_blockSize ? (m_blockSize < (1u << 20) ? m_blockSize * 2 : m_blockSize) : 4096;
+        const size_t bytes = size > m_blockSize ? size : m_blockSize;
+        char* block = static_cast<char*>(std::malloc(bytes));
+        if (!block) throw std::bad_alloc();
+        m_blocks.push_back(block);
+        m_next = block;
+        m_left = bytes;
+    }
+    void* p = m_next;
+    m_next += size;
+    m_left -= size;
+    return p;
+}
+
+char* CsvRowStore::Reserve(size_t most) {
+    if (most > m_left) {
+        // Leave the rest of this block: the next one starts with the room asked for.
+        m_left = 0;
+        char* start = static_cast<char*>(Take(most));
+        m_left += static_cast<size_t>(m_next - start);
+        m_next = start;
+    }
+    return m_next;
+}
+
+void CsvRowStore::Clear() {
+    for (char* block : m_blocks) std::free(block);
+    m_blocks.clear();
+    m_next = nullptr;
+    m_left = 0;
+    m_blockSize = 0;
+}
+
 // --- rows
 
 CsvRow::CsvRow() : m_table(nullptr), m_line(nullptr), m_fieldCount(0) {}
 
 CsvRow::CsvRow(Csv* table) : m_table(table), m_line(nullptr), m_fieldCount(0) {
-    if (table) m_cells.resize(static_cast<size_t>(table->GetColCount()));
+    const int columns = table ? table->GetColCount() : 0;
+    if (columns > 0) {
+        m_cells = new Variant[static_cast<size_t>(columns)];
+        m_size = columns;
+    }
 }
 
 CsvRow::CsvRow(Csv* table, char* line, bool formatRow) : CsvRow(table, line, formatRow, ',') {}
@@ -168,24 +215,44 @@ CsvRow::CsvRow(Csv* table, char* line, bool formatRow) : CsvRow(table, line, for
 CsvRow::CsvRow(Csv* table, char* line, bool formatRow, char separator)
     : m_table(table), m_line(nullptr), m_fieldCount(0) {
     if (!line) throw "null";
-    Parse(line, formatRow, separator);
+    Parse(line, std::strlen(line), formatRow, separator, nullptr);
+}
+
+CsvRow::CsvRow(Csv* table, const char* line, size_t length, char separator, CsvRowStore& store)
+    : m_table(table), m_line(nullptr), m_fieldCount(0), m_stored(true) {
+    Parse(line, length, false, separator, &store);
+}
+
+CsvRow::CsvRow(Csv* table, char* copy, const size_t* starts, size_t kept, int fields, CsvRowStore& store)
+    : m_table(table), m_line(nullptr), m_fieldCount(fields), m_stored(true) {
+    Adopt(copy, starts, kept, static_cast<size_t>(table->GetColCount()), &store);
 }
 
 CsvRow::~CsvRow() {
-    m_cells.clear();
+    if (m_stored) {
+        // Only a text copy (set by a caller) owns anything.
+        for (int i = 0; i < m_size; ++i)
+            if (m_cells[i].GetType() == Variant::enType_String) m_cells[i].~Variant();
+        return;
+    }
+    delete[] m_cells;
     if (m_line) XFree(m_line, 0);
 }
 
 Variant& CsvRow::GetData(int column) {
     static Variant empty;
-    if (column < 0 || static_cast<size_t>(column) >= m_cells.size()) return empty;
-    return m_cells[static_cast<size_t>(column)];
+    if (column < 0 || column >= m_size) return empty;
+    return m_cells[column];
 }
 
-void CsvRow::Parse(const char* line, bool formatRow, char separator) {
-    const size_t length = std::strlen(line);
-    m_line = static_cast<char*>(XMalloc(static_cast<long>(length) + 1, 0));
-    if (!m_line) throw std::bad_alloc();
+void CsvRow::Parse(const char* line, size_t length, bool formatRow, char separator, CsvRowStore* store) {
+    char* copy;
+    if (store) {
+        copy = static_cast<char*>(store->Take(length + 1));
+    } else {
+        copy = m_line = static_cast<char*>(XMalloc(static_cast<long>(length) + 1, 0));
+        if (!m_line) throw std::bad_alloc();
+    }
     // Only the starts of fields that become cells are kept, so no row can overrun the table.
     const size_t keep = formatRow ? static_cast<size_t>(kMaxFormatFields)
                                   : static_cast<size_t>(m_table ? m_table->GetColCount() : 0);
@@ -200,7 +267,7 @@ void CsvRow::Parse(const char* line, bool formatRow, char separator) {
         size_t k = i;
         while (k < length && line[k] != kQuote && line[k] != separator) ++k;
         if (k > i) {
-            std::memcpy(m_line + out, line + i, k - i);
+            std::memcpy(copy + out, line + i, k - i);
             out += k - i;
             i = k;
             if (i == length) break;
@@ -208,24 +275,33 @@ void CsvRow::Parse(const char* line, bool formatRow, char separator) {
         const char c = line[i];
         if (c == kQuote) {
             if (i + 1 < length && line[i + 1] == kQuote) {
-                m_line[out++] = kQuote;
+                copy[out++] = kQuote;
                 ++i;
             } else {
                 quoted = !quoted;
             }
-        } else if (c == separator && !quoted) {
-            m_line[out++] = '\0';
+        } else if (!quoted) {  // the separator
+            copy[out++] = '\0';
             if (kept < keep) starts[kept++] = out;
             ++fields;
         } else {
-            m_line[out++] = c;
+            copy[out++] = c;
         }
     }
-    m_line[out] = '\0';
+    copy[out] = '\0';
     m_fieldCount = fields;
     m_quoteOpen = quoted;
-    m_cells.resize(formatRow ? kept : keep);
-    for (size_t i = 0; i < kept; ++i) m_cells[i].SetString(m_line + starts[i]);
+    Adopt(copy, starts, kept, formatRow ? kept : keep, store);
+}
+
+void CsvRow::Adopt(char* copy, const size_t* starts, size_t kept, size_t cells, CsvRowStore* store) {
+    if (cells) {
+        m_cells = store ? static_cast<Variant*>(store->Take(cells * sizeof(Variant))) : new Variant[cells];
+        if (store)
+            for (size_t i = 0; i < cells; ++i) new (&m_cells[i]) Variant();
+        m_size = static_cast<int>(cells);
+    }
+    for (size_t i = 0; i < kept; ++i) m_cells[i].SetString(copy + starts[i]);
 }
 
 // --- tables
@@ -239,8 +315,19 @@ Csv::~Csv() { Clear(); }
 void Csv::Clear() {
     if (m_formatRow) m_formatRow->Release();
     m_formatRow = nullptr;
-    for (CsvRow* row : m_rows) row->Release();
+    for (CsvRow* row : m_rows) {
+        if (!row) continue;
+        if (row->m_stored) {
+            // The store goes whole; only a text copy a caller set in a cell owns anything.
+            for (int i = 0; i < row->m_size; ++i)
+                if (row->m_cells[i].GetType() == Variant::enType_String) row->m_cells[i].~Variant();
+        } else {
+            row->Release();
+        }
+    }
     m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_store.Clear();
 }
 
 ICsvRow* Csv::GetData(int row) {
@@ -264,6 +351,7 @@ IFileStreamPtr Csv::LoadScript(const char* path) {
 template <class Row>
 bool Csv::Build(IFileStreamPtr stream) {
     Clear();
+    m_malformed = false;
     if (!stream) return false;
     std::vector<char> buffer(kLineBufferSize, '\0');
     bool cut = false;
@@ -284,9 +372,104 @@ bool Csv::Build(IFileStreamPtr stream) {
     if (m_formatRow->FieldCount() > CsvRow::kMaxFormatFields && g_pTrace)
         g_pTrace->TraceErrorLn("%s line 1: the format row has %d fields, the first %d are kept", GetName(),
                                m_formatRow->FieldCount(), CsvRow::kMaxFormatFields);
+    if (m_formatRow->QuoteOpen()) {
+        // The quote swallowed the lines that should have been rows: nothing of it is a table.
+        if (g_pTrace) {
+            if (cut) g_pTrace->TraceErrorLn("%s line 1: a quote is not closed before the line ends", GetName());
+            check(m_formatRow);
+            g_pTrace->TraceErrorLn("%s: not loaded, its format row ends inside quotes", GetName());
+        }
+        Clear();
+        m_malformed = true;
+        return false;
+    }
     check(m_formatRow);
-    while (ReadLine(buffer.data(), kLineBufferSize, in, cut, breaks)) {
-        m_rows.push_back(new Row(this, buffer.data(), false));
+    const char separator = std::is_same<Row, TxtRow>::value ? '\t' : ',';
+    bool special[256] = {};
+    special[static_cast<unsigned char>(separator)] = special[static_cast<unsigned char>(kQuote)] = true;
+    special['\n'] = special['\r'] = special[0] = true;
+    const size_t limit = static_cast<size_t>(kLineBufferSize - 1);
+    for (;;) {
+        // Most lines lie whole in the block and hold no carriage return or zero byte: then
+        // the stored line is the bytes themselves, parsed into the store in the same pass.
+        const size_t avail = in.Avail();
+        if (avail == 0) break;
+        const char* p = in.Data();
+        const size_t n = avail < limit ? avail : limit;
+        if (p[0] == '\n') {  // an empty line ends the table
+            in.Skip(1);
+            break;
+        }
+        char* copy = m_store.Reserve(n + 1);
+        const size_t keep = static_cast<size_t>(GetColCount());
+        size_t starts[CsvRow::kMaxFormatFields];
+        size_t kept = 0;
+        if (keep) starts[kept++] = 0;
+        int fields = 1, inside = 0;
+        bool quoted = false, direct = false;
+        size_t k = 0, out = 0;
+        while (k < n) {
+            const char c = p[k];
+            if (!special[static_cast<unsigned char>(c)]) {
+                copy[out++] = c;
+                ++k;
+                continue;
+            }
+            if (c == separator) {
+                if (quoted) {
+                    copy[out++] = c;
+                } else {
+                    copy[out++] = '\0';
+                    if (kept < keep) starts[kept++] = out;
+                    ++fields;
+                }
+                ++k;
+            } else if (c == kQuote) {
+                if (k + 1 >= avail) break;  // the next byte is in the next block
+                if (p[k + 1] == kQuote) {
+                    if (k + 2 > n) break;
+                    copy[out++] = kQuote;
+                    k += 2;
+                } else {
+                    quoted = !quoted;
+                    ++k;
+                }
+            } else if (c == '\n') {
+                if (!quoted) {
+                    direct = true;
+                    break;
+                }
+                copy[out++] = c;
+                ++inside;
+                ++k;
+            } else {
+                break;  // a carriage return or a zero byte
+            }
+        }
+        if (direct) {
+            copy[out] = '\0';
+            m_store.Commit(out + 1);
+            m_rows.push_back(nullptr);
+            m_rows.back() = ::new (m_store.Take(sizeof(Row))) Row(this, copy, starts, kept, fields, m_store);
+            in.Skip(k + 1);
+            cut = false;
+            breaks = inside;
+            check(m_rows.back());
+            if (m_rows.size() == 256) {
+                // The rows so far tell how many the rest of the stream holds.
+                const int64_t length = stream->GetLength(), at = stream->GetPosition();
+                const int64_t done = at - static_cast<int64_t>(in.Avail());
+                if (done > 0 && length > done) {
+                    const double more = double(length - done) / (double(done) / 257.0) * 1.05;
+                    if (more < 1e8) m_rows.reserve(m_rows.size() + static_cast<size_t>(more));
+                }
+            }
+            continue;
+        }
+        if (!ReadLine(buffer.data(), kLineBufferSize, in, cut, breaks)) break;
+        m_rows.push_back(nullptr);
+        m_rows.back() = ::new (m_store.Take(sizeof(Row)))
+            Row(this, buffer.data(), std::strlen(buffer.data()), separator, m_store);
         check(m_rows.back());
     }
     return true;
@@ -321,6 +504,7 @@ bool Csv::__AsyncLoadFromMemory(boost::shared_ptr<ResourceAsyncContext> context)
     if (GetResourceState() == RS_READY) return true;
     boost::shared_ptr<CSVAsyncContext> csv = boost::dynamic_pointer_cast<CSVAsyncContext>(context);
     const bool ok = csv && LoadScript(csv->stream);
-    SetResourceState(RS_READY);
+    // A broken table is not handed out as a ready one; an empty first line still is.
+    if (!m_malformed) SetResourceState(RS_READY);
     return ok;
 }

@@ -11,6 +11,29 @@
 
 class Csv;
 
+// The table-wide store of a loaded table: its rows, their cells and their copies of their
+// lines, cut from a few large blocks instead of three allocations per row.
+class CsvRowStore {
+public:
+    CsvRowStore() = default;
+    ~CsvRowStore() { Clear(); }
+    CsvRowStore(const CsvRowStore&) = delete;
+    CsvRowStore& operator=(const CsvRowStore&) = delete;
+
+    // size bytes aligned for any row or cell; throws std::bad_alloc.
+    void* Take(size_t size);
+    // Room for up to most bytes at the end of the store; Commit keeps the first used.
+    char* Reserve(size_t most);
+    void Commit(size_t used) { Take(used); }
+    void Clear();
+
+private:
+    std::vector<char*> m_blocks;
+    char* m_next = nullptr;
+    size_t m_left = 0;
+    size_t m_blockSize = 0;
+};
+
 // Reads the next line of a table into buffer (at most size - 1 bytes and a zero); null
 // when nothing was stored (an empty line or the end of the stream). Quotes keep
 // separators and line feeds inside a field; carriage returns are dropped.
@@ -28,8 +51,12 @@ public:
     virtual ~CsvRow();
 
     Variant& operator[](int column) override { return GetData(column); }
-    virtual void Release() { delete this; }
-    virtual int Size() const { return static_cast<int>(m_cells.size()); }
+    // Destroys a row of its own; a row of a table's store goes with its table.
+    virtual void Release() {
+        if (m_stored) this->~CsvRow();
+        else delete this;
+    }
+    virtual int Size() const { return m_size; }
     virtual Variant& GetData(int column);
 
     // Fields the parsed line held (may exceed Size()).
@@ -39,15 +66,24 @@ public:
 
 protected:
     CsvRow(Csv* table, char* line, bool formatRow, char separator);
+    // A data row of length bytes of line, its cells and copy taken from store.
+    CsvRow(Csv* table, const char* line, size_t length, char separator, CsvRowStore& store);
+    // A data row over a parsed copy in store: kept field starts, cells taken after the row.
+    CsvRow(Csv* table, char* copy, const size_t* starts, size_t kept, int fields, CsvRowStore& store);
 
 private:
-    void Parse(const char* line, bool formatRow, char separator);
+    void Parse(const char* line, size_t length, bool formatRow, char separator, CsvRowStore* store);
+    void Adopt(char* copy, const size_t* starts, size_t kept, size_t cells, CsvRowStore* store);
 
-    std::vector<Variant> m_cells;
+    Variant* m_cells = nullptr;
     Csv* m_table;
     char* m_line;
+    int m_size = 0;
     int m_fieldCount;
     bool m_quoteOpen = false;
+    bool m_stored = false;  // cells and copy belong to the table's store
+
+    friend class Csv;
 };
 
 class TxtRow : public CsvRow {
@@ -55,6 +91,10 @@ public:
     TxtRow() {}
     explicit TxtRow(Csv* table) : CsvRow(table) {}
     TxtRow(Csv* table, char* line, bool formatRow) : CsvRow(table, line, formatRow, '\t') {}
+    TxtRow(Csv* table, const char* line, size_t length, char, CsvRowStore& store)
+        : CsvRow(table, line, length, '\t', store) {}
+    TxtRow(Csv* table, char* copy, const size_t* starts, size_t kept, int fields, CsvRowStore& store)
+        : CsvRow(table, copy, starts, kept, fields, store) {}
     ~TxtRow() override {}
 };
 
@@ -100,6 +140,8 @@ private:
     std::vector<CsvRow*> m_rows;
     CsvRow* m_formatRow;
     int m_resourceSize;
+    CsvRowStore m_store;
+    bool m_malformed = false;  // the last load failed on a broken table, not an empty one
 };
 
 class Txt : public Csv {

@@ -103,6 +103,44 @@ TEST_F(DispatchTest, HitTestFollowsZOrderAndPerPixelTransparency) {
     EXPECT_EQ(low.get(), d->GetWindowBelowCursor(XPoint(20, 20), 0));
 }
 
+TEST_F(DispatchTest, EachTypedUnitGoesToTheFocusItFinds) {
+    // Like an edit that hands the focus on once it holds one character.
+    struct MovingWnd : LogWnd {
+        using LogWnd::LogWnd;
+        int OnChar(unsigned long c) override {
+            LogWnd::OnChar(c);
+            if (next) GetDesktop()->SetFocusWindow(next);
+            if (drop) GetDesktop()->SetFocusWindow(nullptr);
+            return 0;
+        }
+        XWindow* next = nullptr;
+        bool drop = false;
+    };
+    XDesktop* d = sys.desktop;
+    boost::shared_ptr<LogWnd> form = Make(d, "form", XRect(0, 0, 200, 200));
+    boost::shared_ptr<MovingWnd> first(new MovingWnd("first"));
+    first->Create(form.get(), 0);
+    boost::shared_ptr<LogWnd> second = Make(form.get(), "second", XRect(0, 0, 10, 10));
+    first->next = second.get();
+    seTextInputEvent text;
+    text.type = SE_TEXT_INPUT;
+    text.text = "xyz";
+    d->SetFocusWindow(first.get());
+    g_log.clear();
+    EXPECT_EQ(0, d->DispatchSystemEvent(&text));
+    EXPECT_EQ((std::vector<std::string>{"first.char120", "first.blur", "second.focus", "second.char121",
+                                        "second.char122"}),
+              g_log);
+
+    // A unit that clears the focus drops the rest.
+    first->next = nullptr;
+    first->drop = true;
+    d->SetFocusWindow(first.get());
+    g_log.clear();
+    EXPECT_EQ(0, d->DispatchSystemEvent(&text));
+    EXPECT_EQ((std::vector<std::string>{"first.char120", "first.blur"}), g_log);
+}
+
 TEST_F(DispatchTest, TapOrderFocusAndChildMessage) {
     XDesktop* d = sys.desktop;
     boost::shared_ptr<LogWnd> form = Make(d, "form", XRect(0, 0, 200, 200));

@@ -169,8 +169,12 @@ TEST_F(TextEditTest, SettingTextCutsOnCharacterBoundariesAndDigitEditsRefuseOthe
         {7, "ab" + kSmile + "c", "ab" + kSmile + "c"},
         {6, "ab" + kSmile + "c", "ab" + kSmile},
         {5, "ab" + kSmile + "c", "ab"},
-        {20, "ab\xFF" "cd", "ab"},          // an invalid sequence ends the text
-        {20, "ab" + kHan.substr(0, 2), "ab"},  // so does a cut-off character
+        // Only a text longer than the maximum is cut: bytes that are not UTF-8 stay.
+        {20, "caf\xE9 au lait", "caf\xE9 au lait"},
+        {20, "\xC4\xE3\xBA\xC3", "\xC4\xE3\xBA\xC3"},  // GBK
+        {20, "ab" + kHan.substr(0, 2), "ab" + kHan.substr(0, 2)},
+        {4, "ab\xFF" "cd", "ab\xFF" "c"},  // a stray byte counts as one
+        {3, "a\x80\x80\x80\x80", "a\x80\x80"},
     };
     for (const Case& c : cases) {
         boost::shared_ptr<XEdit> e = Make(XRect(0, 0, 200, 20));
@@ -186,12 +190,27 @@ TEST_F(TextEditTest, SettingTextCutsOnCharacterBoundariesAndDigitEditsRefuseOthe
     e->SetWindowTextX("12");
     e->SetWindowTextX("12a4");
     EXPECT_STREQ("12", e->GetWindowTextX());
+    e->SetWindowTextX("3\xFF");  // one bad byte is refused, not emptied
+    EXPECT_STREQ("12", e->GetWindowTextX());
     Type(*e, u"a7\n\x4E2D");
     EXPECT_STREQ("127", e->GetWindowTextX());
     e->SetWindowTextX("0042");
     EXPECT_STREQ("0042", e->GetWindowTextX());
     e->SetWindowTextX("");
     EXPECT_STREQ("", e->GetWindowTextX());
+
+    // Text that is not UTF-8 is laid out, typed into and erased byte by byte.
+    for (bool wrap : {false, true}) {
+        boost::shared_ptr<XEdit> m = Make(XRect(0, 0, 30, 40), true, wrap);
+        m->SetWindowTextX("caf\xE9 au\nl\xC4\xE3it");
+        EXPECT_EQ("caf\xE9 au\nl\xC4\xE3it", std::string(m->GetWindowTextX()));
+        m->SetCaretLogicPos(4);
+        Type(*m, u"x");
+        EXPECT_EQ("caf\xE9x au\nl\xC4\xE3it", std::string(m->GetWindowTextX()));
+        for (int i = 0; i < 20; ++i) m->OnChar(8);
+        EXPECT_EQ(" au\nl\xC4\xE3it", std::string(m->GetWindowTextX()));
+        sys.desktop->RemoveWindow(m.get());
+    }
 
     // A lower maximum keeps the text; a maximum below 1 refuses every text.
     e->SetDigitOnly(false);

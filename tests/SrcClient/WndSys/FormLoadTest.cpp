@@ -153,28 +153,42 @@ TEST_F(FormLoadTest, CompositeBuiltByCodeKeepsItsExplicitIds) {
     for (long n = 0; n < 3; ++n) EXPECT_EQ(n, WndSystem::GetCompositeChild(box.get(), n)->GetID());
 }
 
-TEST_F(FormLoadTest, FailedFormAnswersEmptyNamesFileAndObjectAndLeavesNothingAttached) {
+TEST_F(FormLoadTest, FailedFormAnswersEmptyNamesFileAndObjectAndKeepsWhatWasMade) {
     struct Case {
         const char* name;
         const char* text;
         const char* trace;  // empty: no error line
+        const char* kept;   // the form's children left attached, "" for none; null: no form
     };
     const Case cases[] = {
         {"unknown child type",
          "Object F:window\n{\nrect = 0,0,10,10\nObject Ok:testplain\n{\nrect = 0,0,1,1\n}\n"
-         "Object Odd:nosuchtype\n{\nrect = 0,0,1,1\n}\n}\n",
-         "form Data\\Forms\\F.scp: object 'Odd' has type 'nosuchtype'"},
+         "Object Odd:nosuchtype\n{\nrect = 0,0,1,1\n}\nObject Late:testplain\n{\nrect = 0,0,1,1\n}\n}\n",
+         "form Data\\Forms\\F.scp: object 'Odd' has type 'nosuchtype'", "Ok"},
         {"child refuses creation",
          "Object F:window\n{\nrect = 0,0,10,10\nObject No:testrefusing\n{\nrect = 0,0,1,1\n}\n}\n",
-         "form Data\\Forms\\F.scp: object 'No' refused its creation"},
-        {"no type", "Object F\n{\nrect = 0,0,10,10\n}\n", "object  not find 'type' property!"},
-        {"no window object", "MaxID = 3\n", ""},
+         "form Data\\Forms\\F.scp: object 'No' refused its creation", "No"},
+        {"form refuses creation", "Object F:testrefusing\n{\nrect = 0,0,10,10\n}\n",
+         "form Data\\Forms\\F.scp: object 'F' refused its creation", ""},
+        {"no type", "Object F\n{\nrect = 0,0,10,10\n}\n", "object  not find 'type' property!", nullptr},
+        {"no window object", "MaxID = 3\n", "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sys.trace.Clear();
         EXPECT_FALSE(sys.Load("Data\\Forms\\F.scp", c.text));
-        EXPECT_TRUE(sys.desktop->GetChildWindowList().empty());
+        const auto& top = sys.desktop->GetChildWindowList();
+        if (!c.kept) {
+            EXPECT_TRUE(top.empty());
+        } else {
+            // The form and the children made before the failure stay in the tree.
+            ASSERT_EQ(1u, top.size());
+            std::string kept;
+            for (const auto& child : top.front()->GetChildWindowList())
+                kept += (kept.empty() ? "" : " ") + std::string(child->GetWindowName());
+            EXPECT_EQ(c.kept, kept);
+            sys.desktop->RemoveWindow(top.front().get());
+        }
         if (*c.trace)
             EXPECT_TRUE(sys.trace.Has(TL_ERROR, c.trace));
         else

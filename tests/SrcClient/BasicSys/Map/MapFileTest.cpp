@@ -149,6 +149,30 @@ TEST(MapFile, BadHeadersAreRefusedWithoutAllocating) {
     }
 }
 
+TEST(MapFile, HeaderWhoseTilesCannotFitIsRefusedBeforeTheTilesAreMade) {
+    // 65536 x 65536 claims 8,192 grids of 512 tiles, but the body holds one tile record.
+    RecordingTrace trace;
+    Bytes f;
+    f.header(32915, 65536, 65536);
+    for (int i = 0; i < 8192; ++i) f.u32(32912);
+    f.u16(1).u8(0);
+    ASSERT_EQ(32915u, f.b.size());
+    MapContainer map;
+    EXPECT_FALSE(Load(map, f.b));
+    EXPECT_FALSE(map.IsValid());
+    EXPECT_EQ(0, map.GetGridColumns());
+    EXPECT_TRUE(trace.HasAnyLevel(
+        "Data/Map/test.map : map size 65536 x 65536 needs 4194304 tile records (at least 12582912 bytes), but the "
+        "body after the grid table holds 3 bytes"));
+    EXPECT_FALSE(trace.HasAnyLevel("truncated"));
+
+    // One byte short of a small map's two records is refused the same way.
+    Bytes small;
+    small.header(153, 64, 32).u32(148).u16(1).u8(0).u16(1);
+    EXPECT_FALSE(Load(map, small.b));
+    EXPECT_TRUE(trace.HasAnyLevel("needs 2 tile records (at least 6 bytes), but the body after the grid table holds 5"));
+}
+
 TEST(MapFile, StoredSizeIsRoundedDown) {
     // 1000 x 500 becomes 960 x 480: one grid, 15 rows of 30 steps.
     Bytes f;

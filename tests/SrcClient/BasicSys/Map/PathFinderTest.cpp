@@ -206,3 +206,29 @@ TEST_F(PathFinding, TiesFollowTheVectorHeapAndDecideThePathLength) {
 }
 
 }  // namespace
+
+// The open set's heap rebuild leaves every array as std::make_heap does, ties included:
+// the tie order decides the paths.
+TEST(PathFinderHeap, RebuildMatchesMakeHeap) {
+    struct Entry {
+        int key, id;
+    };
+    auto less = [](const Entry& a, const Entry& b) { return a.key > b.key; };
+    unsigned seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 2000; ++round) {
+        const size_t n = next() % 70;
+        const int spread = 1 + int(next() % 6);  // few keys: many ties
+        std::vector<Entry> a;
+        for (size_t i = 0; i < n; ++i) a.push_back({int(next() % unsigned(spread)), int(i)});
+        if (round % 2) {
+            // As in the search: a heap with one entry made cheaper.
+            std::make_heap(a.begin(), a.end(), less);
+            if (n) a[next() % n].key -= 1 + int(next() % 2);
+        }
+        std::vector<Entry> b = a;
+        std::make_heap(a.begin(), a.end(), less);
+        RebuildHeap(b, less);
+        for (size_t i = 0; i < n; ++i) ASSERT_EQ(a[i].id, b[i].id) << "round " << round << " index " << i;
+    }
+}

@@ -49,6 +49,46 @@ TEST_F(HtmlControlTest, LongTextWrapsIntoExactPiecesSharingOneParent) {
               Dump(*html));
 }
 
+TEST_F(HtmlControlTest, PiecesOfALongTextHoldOnlyTheirOwnBytes) {
+    // Counts the bytes the layout hands to the font.
+    struct CountingFont : FixedFont {
+        CountingFont() : FixedFont(8, 16, FONT_TYPE_SYSTEM, true) {}
+        long GetLength(const char* text) override {
+            measured += std::strlen(text);
+            return FixedFont::GetLength(text);
+        }
+        long GetTextWidth(const char* text, long length) override {
+            measured += size_t(length);
+            return FixedFont::GetTextWidth(text, length);
+        }
+        size_t measured = 0;
+    };
+    // 64 KB of text in lines of 22 characters: about 3,000 pieces.
+    WithBar(100);
+    const std::string text(64 * 1024, 'x');
+    auto counting = boost::make_shared<CountingFont>();
+    XItemText* item = new XItemText();
+    item->SetFont(counting);
+    item->SetText(text.c_str());
+    ASSERT_TRUE(html->AddItem(item, false, HA_LEFT, 2));
+    // Each line measures its own characters, not the rest of the text after it.
+    EXPECT_LT(counting->measured, 20 * text.size());
+    size_t bytes = 0, held = 0;
+    for (int l = 0; l < html->GetLineCount(); ++l) {
+        XLine* line = html->GetLine(l);
+        for (int k = 0; k < line->GetItemCount(); ++k) {
+            const std::string& piece = static_cast<XItemText*>(line->GetItem(k))->GetText();
+            bytes += piece.size();
+            held += piece.capacity();
+        }
+    }
+    EXPECT_EQ(text.size(), bytes);
+    // Each piece keeps a buffer of its own size (plus the allocator's rounding), not the
+    // rest of the text it was cut from.
+    EXPECT_LT(held, 3 * text.size());
+    EXPECT_EQ(text, static_cast<XItemText*>(html->GetSplitItem(0))->GetText());
+}
+
 TEST_F(HtmlControlTest, WrappingEndsWhenOneCharacterIsWiderThanTheRoom) {
     boost::shared_ptr<ITTFont> big(new FixedFont(30, 16, FONT_TYPE_SYSTEM, true));
     html = MakeControl(XRect(0, 0, 20, 100));

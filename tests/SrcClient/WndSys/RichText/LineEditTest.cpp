@@ -167,6 +167,8 @@ TEST_F(LineEditTest, LinkTagIsWrittenQuotedAndParsesBackToTheSameLink) {
         {"runs of carets", "^^^", "a^^^b", "^", "a^b"},
         {"equals signs", "=eq", "k=v=w", "=eq", "k=v=w"},
         {"CJK", kZhong + kZhong, kZhong, kZhong + kZhong, kZhong},
+        {"NUL ends the user data", "Sword", std::string("it\0em^^)x", 9), "Sword", "it"},
+        {"back-quotes stay in the link", "`k`", "`u`", "`k`", "`u`"},
     };
     for (const Case& c : cases) {
         auto edit = Make();
@@ -205,6 +207,70 @@ TEST_F(LineEditTest, TypedTextCannotStartATagOnTheReceiver) {
     auto e = Make();
     Type(*e, "#(link,x)#(br,3)");
     EXPECT_EQ("[\"*(link,x)*(br,3)\"/ffffff]", ParseBack(e->GetContent()));
+}
+
+TEST_F(LineEditTest, NulInALinksUserDataIsCutAndTraced) {
+    auto e = Make();
+    ASSERT_TRUE(e->AddItem("go", std::string("a\0b", 3), WPixel(1, 2, 3)));
+    EXPECT_TRUE(sys.trace.Has(TL_ERROR, "link user data cut at its NUL byte (offset 1)"));
+    EXPECT_EQ("|#(link,^^go^^,color=^^1,2,3^^,underline=1,userdata=^^a^^)", "|" + e->GetContent());
+    EXPECT_FALSE(e->AddItem(std::string("\0go", 3), "u", WPixel(1, 2, 3)));  // empty once written
+}
+
+TEST_F(LineEditTest, TypedBackQuotesReachTheReceiverAsTyped) {
+    const std::string cases[] = {"it`s me", "`key`", "``", "a`", "`", "x``y`z"};
+    for (const std::string& c : cases) {
+        auto e = Make();
+        Type(*e, c);
+        ParseBack(e->GetContent());
+        ASSERT_EQ(1, html->GetLineCount()) << c;
+        EXPECT_EQ(c, html->GetLine(0)->GetCopyContent()) << c << ": " << e->GetContent();
+    }
+    auto e = Make();
+    Type(*e, "a``b");
+    e->OnLeftArrow(0);
+    e->OnLeftArrow(0);
+    EXPECT_EQ("a`|`b", Row(*e));
+    EXPECT_EQ("a#(text,``)b", e->GetContent());  // one tag for the run, the caret adds nothing
+}
+
+TEST_F(LineEditTest, SelectAllKeepsItsItemsWhenAFaceIsInsertedBeforeTheCaret) {
+    struct Case {
+        const char* what;
+        int lefts;       // caret moves left from the end before select-all
+        Units then;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"face in front of the selection stays", 2, {8}, "@|"},
+        {"face after the selection stays", 0, {8}, "@|"},
+        {"face inside the selection goes with it", 1, {'z'}, "z|"},
+    };
+    for (const Case& c : cases) {
+        auto e = Make();
+        Type(*e, "ab");
+        for (int i = 0; i < c.lefts; ++i) e->OnLeftArrow(0);
+        e->OnChar(1);
+        ASSERT_TRUE(e->AddFaceItem("#(face,1)", "Data/Pic/face1.png", 1, 1.0f)) << c.what;
+        Type(*e, c.then);
+        EXPECT_EQ(c.row, Row(*e)) << c.what;
+    }
+}
+
+TEST_F(LineEditTest, DeleteKeyBackspaceAndCaretRemoval) {
+    auto e = Make();
+    Type(*e, "abc");
+    e->OnLeftArrow(0);
+    EXPECT_EQ("ab|c", Row(*e));
+    e->OnDelKeyDown();  // like backspace: the item before the caret
+    EXPECT_EQ("a|c", Row(*e));
+    e->OnBackSpaceKeyDown();
+    EXPECT_EQ("|c", Row(*e));
+    e->FilterChar();
+    EXPECT_EQ("|c", Row(*e));
+    e->ItemsToString();  // the caret leaves the row
+    EXPECT_EQ("c", Row(*e));
+    EXPECT_EQ("c", e->GetContent());
 }
 
 TEST_F(LineEditTest, PressPlacesTheCaretAndDragsSelectWhileCaptured) {

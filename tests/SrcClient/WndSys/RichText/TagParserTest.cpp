@@ -50,11 +50,54 @@ TEST_F(TagParserTest, MarkupBecomesItemsInReadingOrder) {
         {"link with a word colour", "#(link,go,color=red)", "[group{link\"go\"/ffffff}]"},
         {"link without text", "#(link)x", "[\"x\"/ffffff]"},
         {"images", "#(image,none.png)#(linkimage,none.png)", "[img linkimg]"},
+        {"text tag keeps back-quotes and takes the current colour", "#(color,^^0,0,9^^)a#(text,`k`)b",
+         "[\"a\"/000009 \"`k`\"/000009 \"b\"/000009]"},
+        {"empty text tag", "a#(text)b", "[\"a\"/ffffff \"b\"/ffffff]"},
+        {"any alignment number is kept", "#(halign,13)a#(br,1)b", "[\"a\"/ffffff] [\"b\"/ffffff]"},
+        {"any underline number is kept", "#(link,go,underline=7)", "[group{link\"go\"/ffffff}]"},
     };
     for (const ParseCase& c : cases) {
         html = MakeControl(XRect(0, 0, 400, 100));
         EXPECT_EQ(c.lines, Parse(c.markup)) << c.what;
     }
+}
+
+TEST_F(TagParserTest, BrLinesAreBoundedPerTextAndTheCutIsTraced) {
+    struct Case {
+        const char* what;
+        std::string markup;
+        int lines;  // lines of the control afterwards
+        bool cut;
+    };
+    const Case cases[] = {
+        {"within the bound", "a#(br,3)b", 4, false},
+        {"exactly the bound", "a#(br,500)", 501, false},
+        {"the largest count", "#(br,2147483647)", 500, true},
+        {"three large counts share one bound", "#(br,9999999)#(br,9999999)#(br,9999999)x", 500, true},
+        {"many small tags", [] {
+             std::string m;
+             for (int i = 0; i < 700; ++i) m += "#(br,1)";
+             return m;
+         }(), 500, true},
+    };
+    for (const Case& c : cases) {
+        trace.Clear();
+        html = MakeControl(XRect(0, 0, 400, 100));
+        XTagParser parser;
+        parser.Parse(c.markup, html.get(), nullptr);
+        EXPECT_EQ(c.lines, html->GetLineCount()) << c.what;
+        EXPECT_EQ(c.cut ? 1u : 0u, trace.Lines().size()) << c.what;
+        if (c.cut) {
+            EXPECT_TRUE(trace.Has(TL_ERROR, "cut to")) << c.what;
+        }
+        // The bound is per text: the same parser gives the next text its own.
+        parser.Parse("#(br,2)", html.get(), nullptr);
+        EXPECT_EQ(c.lines + 2, html->GetLineCount()) << c.what;
+    }
+    trace.Clear();
+    XTagParser parser;
+    parser.Parse("#(br,2147483647)", html.get(), nullptr);
+    EXPECT_TRUE(trace.Has(TL_ERROR, "XTagParser: #(br,2147483647) at offset 16 cut to 500 empty lines (at most 500 in one text)"));
 }
 
 TEST_F(TagParserTest, QuotedCommasStayInTheLinkTextAndItsProperties) {

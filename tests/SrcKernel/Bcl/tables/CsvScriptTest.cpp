@@ -193,3 +193,87 @@ TEST_F(CsvResourceTest, SampleTableParses) {
     EXPECT_EQ("Old \"Grey\" Bear", static_cast<std::string>((*table[3])[1]));
     EXPECT_EQ((std::vector<long>{0, -8, 4, -6}), static_cast<std::vector<long>>((*table[1])[3]));
 }
+
+TEST(CsvTable, FormatRowEndingInsideQuotesFailsTheLoad) {
+    // The quote would swallow every following line into the format row.
+    RecordingTrace trace;
+    Csv table("open.csv");
+    EXPECT_FALSE(table.LoadScript(MemStream("id,\"name\n#,c\n1,one\n2,two\n")));
+    EXPECT_EQ(0, table.GetColCount());
+    EXPECT_EQ(0, table.Bound());
+    EXPECT_EQ(nullptr, table.GetFormatRow());
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "open.csv line 1: a quote is not closed before the line ends"));
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "open.csv: not loaded, its format row ends inside quotes"));
+
+    // The same table with the quote closed loads.
+    Csv fixed("fixed.csv");
+    EXPECT_TRUE(fixed.LoadScript(MemStream("id,\"name\"\n#,c\n1,one\n2,two\n")));
+    EXPECT_EQ(3, fixed.Bound());
+}
+
+TEST_F(CsvResourceTest, BrokenTableIsNotReady) {
+    // A resource that is not ready is answered as missing by the resource manager.
+    WriteFile(writable + "cfg/open.txt", "id\t\"name\n#\tc\n1\tone\n");
+    boost::shared_ptr<Txt> open = Load<Txt>("cfg/open.txt");
+    EXPECT_NE(RS_READY, open->GetResourceState());
+    EXPECT_EQ(0, open->Bound());
+    EXPECT_TRUE(HasTrace(trace, TL_ERROR, "cfg/open.txt: not loaded, its format row ends inside quotes"));
+}
+
+namespace {
+
+// The table as the line reader and the row parsers give it, one line at a time.
+template <class Row>
+Rows ReferenceRows(const std::string& text, Csv& shape, bool& formatOpen) {
+    Rows rows;
+    std::vector<char> buffer(Csv::kLineBufferSize);
+    IFileStreamPtr in = MemStream(text);
+    formatOpen = false;
+    if (!GetCSVLine(buffer.data(), Csv::kLineBufferSize, in)) return rows;
+    Row format(nullptr, buffer.data(), true);
+    formatOpen = format.QuoteOpen();
+    while (GetCSVLine(buffer.data(), Csv::kLineBufferSize, in)) {
+        Row row(&shape, buffer.data(), false);
+        std::vector<std::string> cells;
+        for (int c = 0; c < row.Size(); ++c) {
+            Variant& v = row[c];
+            cells.push_back(v.GetType() == Variant::enType_EMPTY ? "<none>" : static_cast<std::string>(v));
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+template <class Table, class Row>
+void CheckAgainstReference(const std::string& text, const std::string& what) {
+    Table table("r");
+    const bool ok = table.LoadScript(MemStream(text));
+    bool formatOpen = false;
+    const Rows reference = ReferenceRows<Row>(text, table, formatOpen);
+    if (formatOpen) {
+        EXPECT_FALSE(ok) << what;
+        return;
+    }
+    EXPECT_EQ(reference, Cells(table)) << what;
+}
+
+}  // namespace
+
+TEST(CsvTable, LoadMatchesTheLineReaderAndRowParser) {
+    // Random tables of separators, quotes, line breaks, carriage returns and zero bytes,
+    // some longer than a read block or a line buffer.
+    const char alphabet[] = {'a', 'b', ',', '\t', '"', '"', '\n', '\n', '\r', '\0', ' '};
+    unsigned seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 300; ++round) {
+        const size_t length = round < 280 ? next() % 200 : 60000 + next() % 20000;
+        std::string text = "a,b,c\ta\n";
+        const bool plain = round % 3 == 0;  // mostly letters: long rows across blocks
+        for (size_t i = 0; i < length; ++i)
+            text += plain && next() % 8 ? 'x' : alphabet[next() % sizeof alphabet];
+        for (int i = 0; i < 3; ++i)
+            if (next() % 4 == 0) text.insert(next() % (text.size() + 1), std::string(next() % 20000, 'y'));
+        CheckAgainstReference<Csv, CsvRow>(text, "csv round " + std::to_string(round));
+        CheckAgainstReference<Txt, TxtRow>(text, "txt round " + std::to_string(round));
+    }
+}
