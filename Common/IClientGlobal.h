@@ -220,6 +220,13 @@ public:
     virtual boost::shared_ptr<ICreatureView> GetMonster(long id) = 0;
     virtual boost::shared_ptr<IArticleView> GetStaticModel(long id) = 0;
     virtual enGameInitState GetCurStage() = 0;
+
+    // The updater's device services, after the shell's own operations: hands a downloaded
+    // app package to the platform's installer, and names the installed app package file
+    // and the app's package name.
+    virtual void InstallApp(const std::string& path) {}
+    virtual std::string GetAppPackageFile() { return std::string(); }
+    virtual std::string GetAppPackageName() { return std::string(); }
 };
 
 #if defined(__GNUC__)

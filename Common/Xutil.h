@@ -24,6 +24,7 @@ std::string XGetCurrentThreadID();
 // Not measured on this platform: always 0.
 long GetProcessUsedMemory();
 
-// "1023B", "1.50KB", "1.00MB", "2.00GB"; the speed forms end in "/s".
-std::string Format_Size(uint32_t bytes);
-std::string Format_Speed(uint32_t bytesPerSecond);
+// "1023B", "1.50KB", "1.00MB", "2.00GB"; the speed forms end in "/s". 64-bit counts, so
+// sizes past 4 GiB do not wrap.
+std::string Format_Size(uint64_t bytes);
+std::string Format_Speed(uint64_t bytesPerSecond);

@@ -4,8 +4,8 @@ include(GoogleTest)
 
 # The test executables of threaded code: the loader thread, the trace writer, the timer
 # axis and threads, TSwitchList, the network and logic threads, the HTTP request thread
-# and the downloaders, the script host (its lock and its thread hand-over). A BRISK_TSAN
-# build makes only these.
+# and the downloaders, the script host (its lock and its thread hand-over), the updater's
+# status block, speed test and flow. A BRISK_TSAN build makes only these.
 set(BRISK_THREADED_TESTS
   test_bcl_core
   test_bcl_runtime
@@ -16,6 +16,8 @@ set(BRISK_THREADED_TESTS
   test_game_modules_http
   test_script_host
   test_script_threads
+  test_update_basics
+  test_update_flow
 )
 
 # brisk_add_test(<name> [CHECK_SCRIPT_LEAKS] [JVM] SOURCES ... LIBS ...)

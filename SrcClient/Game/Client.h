@@ -300,6 +300,9 @@ public:
     const char* GetGameVer() override { return m_gameVersion.c_str(); }
     bool IsConnected() override { return m_curLink != &m_emptyLink; }
     enGameInitState GetCurStage() override { return m_stage; }
+    // The updater's device services; the installed package file is not known here yet.
+    void InstallApp(const std::string& path) override;
+    std::string GetAppPackageName() override;
     void SetCurStage(enGameInitState stage) { m_stage = stage; }
 
     // --- IDisplayMode

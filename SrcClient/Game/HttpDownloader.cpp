@@ -294,6 +294,7 @@ void HttpDownloader::CommonSettings(const std::string& url) {
     curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(m_curl, CURLOPT_FAILONERROR, 1L);
+    SetCurlPeerVerification(m_curl);
 }
 
 int HttpDownloader::ResultOf(int rc) {

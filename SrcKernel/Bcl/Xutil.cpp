@@ -10,15 +10,15 @@ namespace {
 
 int LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
-std::string FormatAmount(uint32_t n, const char* unitSuffix) {
-    const uint32_t kGiB = 1073741824u, kMiB = 1048576u, kKiB = 1024u;
+std::string FormatAmount(uint64_t n, const char* unitSuffix) {
+    const uint64_t kGiB = 1073741824u, kMiB = 1048576u, kKiB = 1024u;
     char buf[64];
     if (n >= kGiB)
         std::snprintf(buf, sizeof(buf), "%.2lfGB%s", static_cast<double>(n) / kGiB, unitSuffix);
     else if (n >= kMiB)
         std::snprintf(buf, sizeof(buf), "%.2lfMB%s", static_cast<double>(n) / kMiB, unitSuffix);
     else if (n < kKiB)
-        std::snprintf(buf, sizeof(buf), "%luB%s", static_cast<unsigned long>(n), unitSuffix);
+        std::snprintf(buf, sizeof(buf), "%lluB%s", static_cast<unsigned long long>(n), unitSuffix);
     else
         std::snprintf(buf, sizeof(buf), "%.2lfKB%s", static_cast<double>(n) / kKiB, unitSuffix);
     return buf;
@@ -85,6 +85,6 @@ std::string XGetCurrentThreadID() { return XGetThreadID(boost::this_thread::get_
 
 long GetProcessUsedMemory() { return 0; }
 
-std::string Format_Size(uint32_t bytes) { return FormatAmount(bytes, ""); }
+std::string Format_Size(uint64_t bytes) { return FormatAmount(bytes, ""); }
 
-std::string Format_Speed(uint32_t bytesPerSecond) { return FormatAmount(bytesPerSecond, "/s"); }
+std::string Format_Speed(uint64_t bytesPerSecond) { return FormatAmount(bytesPerSecond, "/s"); }

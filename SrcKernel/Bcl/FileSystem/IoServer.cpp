@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "Engine/FileUtils.h"
 #include "FileSystem/IDeviceStorage.h"
@@ -36,10 +37,26 @@ std::string Refuse(const std::string& path) {
 
 }  // namespace
 
+namespace {
+std::mutex g_deviceRootMutex;
+std::string g_deviceRoot = "/data/data";
+}  // namespace
+
+void SetDeviceDataRoot(const std::string& root) {
+    std::lock_guard<std::mutex> lock(g_deviceRootMutex);
+    g_deviceRoot = root;
+}
+
+std::string GetDeviceDataRoot() {
+    std::lock_guard<std::mutex> lock(g_deviceRootMutex);
+    return g_deviceRoot;
+}
+
 std::string XGetFullPath(const std::string& path, bool packaged) {
     std::string result;
     if (packaged) {
-        if (StringUtil::startsWith(path, "/data/data", true)) {
+        const std::string root = GetDeviceDataRoot();
+        if (StringUtil::startsWith(path, root, true) || path.compare(0, root.size(), root) == 0) {
             result = path;
         } else {
             result = (!path.empty() && path[0] == '/') ? path.substr(1) : path;

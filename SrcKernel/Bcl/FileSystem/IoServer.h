@@ -9,6 +9,11 @@
 // resolve like packaged ones.
 extern bool g_useSimulateDirectory;
 
+// The device's folder of app folders ("/data/data"); a packaged path under it is a device
+// path as it is. A setting, so a machine other than a device can put it elsewhere.
+void SetDeviceDataRoot(const std::string& root);
+std::string GetDeviceDataRoot();
+
 // The device path of a game path. An empty result refuses a path whose ".." parts would
 // leave its folder (assets or the writable directory).
 std::string XGetFullPath(const std::string& path, bool packaged);

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include "ITrace.h"
+#include "network/NetProtocolConfig.h"
 
 namespace {
 
@@ -19,4 +20,12 @@ struct CurlGlobal {
 void EnsureCurlGlobalInit() {
     static CurlGlobal global;
     if (global.result != CURLE_OK && g_pTrace) g_pTrace->TraceErrorLn("curl global init failed, %d", int(global.result));
+}
+
+void SetCurlPeerVerification(CURL* curl) {
+    if (!curl) return;
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string& ca = GetNetProtocolConfig().caFile;
+    if (!ca.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
 }

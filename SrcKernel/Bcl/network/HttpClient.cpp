@@ -64,6 +64,7 @@ bool HttpClient::Perform(const std::string& url, const std::string* fields, int 
     curl_easy_setopt(m_curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    SetCurlPeerVerification(m_curl);
     if (fields) {
         // The text up to its first NUL is the body, sent as a url-encoded form.
         curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, fields->c_str());

@@ -33,6 +33,9 @@ struct NetProtocolConfig {
 
     // libcurl's verbose output (to stderr); off unless asked for.
     bool curlVerbose;
+    // The certificate authorities that https downloads and requests trust (a PEM file);
+    // empty: the system store. The peer and its host name are always verified.
+    std::string caFile;
 
     NetProtocolConfig();
 };

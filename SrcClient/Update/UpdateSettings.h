@@ -1,0 +1,19 @@
+#pragma once
+// Settings of the updater. The certificate authorities of https downloads are a network
+// setting (NetProtocolConfig::caFile), the device's root of app folders a file-system one
+// (SetDeviceDataRoot).
+#include <string>
+
+struct UpdateSettings {
+    // Scheme of the update server's base URL.
+    std::string scheme = "http";
+    // Port of the update files on the host the speed test chose (its own port serves only
+    // the echo); the scheme's default port adds nothing to the URL.
+    int filesPort = 80;
+    // How often the patch download asks for the network kind while there is none.
+    long netPollMs = 500;
+};
+
+// The settings in force. Set them before the update thread starts.
+const UpdateSettings& GetUpdateSettings();
+void SetUpdateSettings(const UpdateSettings& settings);
