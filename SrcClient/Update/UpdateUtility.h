@@ -99,6 +99,8 @@ private:
         return !script ? 0 : !root ? 1 : !object ? 2 : -1;
     }
 
+    friend class UpdateUtilityTestAccess;  // tests set the start-up configuration's values
+
     std::map<std::string, std::string> m_tcNameMap;
     std::string m_tcName;
     std::map<std::string, std::string> m_languageTexts;

@@ -1,0 +1,346 @@
+#include "StartupState.h"
+
+#include <cmath>
+
+#include <boost/make_shared.hpp>
+
+#include "ICanvas.h"
+#include "ITrace.h"
+#include "ITTFont.h"
+#include "UpdateUtility.h"
+#include "XEdit.h"
+#include "resource/PicResource.h"
+
+namespace {
+
+const char* const kZeroVersion = "0.0.0.0";
+
+struct UiText {
+    const char* key;
+    const char* def;
+};
+const UiText kUiTexts[12] = {
+    {"LocalAppVer", "Local App Ver"},
+    {"LocalResVer", "Local Res Ver"},
+    {"NewAppVer", "New App Ver"},
+    {"NewResVer", "New Res Ver"},
+    {"UpdateInfo", "Detail Info"},
+    {"Confirm", "OK"},
+    {"Yes", "Yes"},
+    {"No", "No"},
+    {"LargeDown", "Please wait for downloading a large file"},
+    {"InitGame", "init game, please wait a moment"},
+    {"BeginDownLoad", "BeginDownLoad"},
+    {"CancelDownLoad", "CancelDownLoad"},
+};
+
+// The fade takes the integer part of each step, so a step below 1 (or none) never ends.
+float FadeStep(float speed, const char* key) {
+    if (std::isfinite(speed) && speed >= 1.0f) return speed;
+    if (g_pTrace)
+        g_pTrace->TraceErrorLn("start-up config %s is %g (below 1 or missing): the logo fades by 1 a frame", key,
+                               static_cast<double>(speed));
+    return 1.0f;
+}
+
+}  // namespace
+
+void UpdateWorker::Post(std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stop) return;
+    m_jobs.push_back(std::move(work));
+    if (!m_thread.joinable()) m_thread = std::thread(&UpdateWorker::Run, this);
+    m_cv.notify_one();
+}
+
+void UpdateWorker::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_jobs.clear();
+        m_cv.notify_all();
+    }
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+}
+
+void UpdateWorker::Run() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cv.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_stop) return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
+}
+
+StartupState::StartupState(IStartupHost* host, UpdateUtility* updater) : m_host(host), m_updater(updater) {
+    m_logoCxt.alpha = 0;
+}
+
+StartupState::~StartupState() { HideStartupUI(); }
+
+std::string StartupState::GetString(int n) {
+    if (n < 0 || n >= 12) return std::string();
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    return m_texts[n];
+}
+
+bool StartupState::Enter() {
+    m_smallFont = m_host->GetFont("system14");
+    m_largeFont = m_host->GetFont("system24");
+    m_entered = true;
+    if (!m_host->LoadAppCfg()) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("load file startupRes gamecfg falied!");
+        return false;
+    }
+    m_finish = true;
+    m_logoShown = false;
+    m_logoCxt.alpha = 0;
+    m_logoHoldEnd = 0;
+    const tagUpdateStatus cfg = m_updater->GetUpdateStatusContext();
+    m_appearStep = FadeStep(cfg.CompanyLogoAppearSpeed, "CompanyLogoAppearSpeed");
+    m_disappearStep = FadeStep(cfg.CompanyLogoDisAppearSpeed, "CompanyLogoDisAppearSpeed");
+    m_updater->SetCurStatusAndMsg(UpdateStatus_Logo, 0, std::string());
+    ShowStartupUI();
+    return true;
+}
+
+void StartupState::Update() {
+    if (!m_entered) return;
+    m_status = m_updater->GetUpdateStatusContext();
+    switch (m_status.curStatus) {
+    case UpdateStatus_Error:
+        if (m_msgBox && (!m_msgBox->IsVisible() || m_msgBox->GetCurData() != 1 ||
+                         m_msgBox->GetCurMsg() != m_status.statusText))
+            m_msgBox->ShowMsgBox(m_status.statusText, MiniMsgBox::Button_OK, 1);
+        break;
+    case UpdateStatus_Finished:
+        if (m_finish.exchange(false)) break;
+        Leave();
+        m_host->FinishStartup();
+        return;
+    case UpdateStatus_InstallApp:
+        m_host->DoSelfUpdate();
+        m_host->Exit();
+        break;
+    case UpdateStatus_Exit:
+        m_host->Exit();
+        break;
+    default:
+        break;
+    }
+    RenderUI();
+}
+
+bool StartupState::Leave() {
+    HideStartupUI();
+    if (m_updater) m_updater->Release();
+    m_entered = false;
+    return true;
+}
+
+void StartupState::HideStartupUI() {
+    if (m_msgBox) {
+        if (XWindow* parent = m_msgBox->GetParent()) parent->RemoveWindow(m_msgBox.get());
+        m_msgBox.reset();
+    }
+    for (auto& pic : m_pics) pic.reset();
+}
+
+boost::shared_ptr<PicResource> StartupState::GetBitmap(int n) {
+    if (!m_pics[n]) {
+        bool missing = false;
+        const std::string path = UpdateUtility::GetStartupImgPath(static_cast<char>(n));
+        m_pics[n] = m_host->RequestPic(path, n == 9, &missing);
+        if (missing && m_missingTraced.insert(n).second && g_pTrace)
+            g_pTrace->TraceErrorLn("start-up picture %s is missing: drawn without it", path.c_str());
+    }
+    return m_pics[n];
+}
+
+void StartupState::RequestRes() {
+    bool ready = true;
+    GetBitmap(9);
+    for (int n : {0, 10, 11, 3}) GetBitmap(n);
+    for (int n : {5, 6, 7, 8}) {
+        // A picture that cannot load never holds the box back: without the box no error
+        // would ever be shown.
+        if (!GetBitmap(n) && !m_missingTraced.count(n)) ready = false;
+    }
+    if (!ready) return;
+    if (!m_msgBox) {
+        m_msgBox = boost::make_shared<MiniMsgBox>(this);
+        if (!m_msgBox->Create(m_host->GetDesktop(), 0)) {
+            if (g_pTrace) g_pTrace->TraceErrorLn("start-up message box: create failed");
+            m_msgBox.reset();
+            return;
+        }
+        m_msgBox->XWindow::SetVisible(false);
+    }
+    if (!m_largeDownAsked && m_status.isLoadRes && m_status.localResVersion == kZeroVersion && !ShowingError()) {
+        m_largeDownAsked = true;
+        ShowQuestion(GetString(8), MiniMsgBox::Button_YesNo, 0);
+    }
+}
+
+bool StartupState::ShowingError() const {
+    return m_msgBox && m_msgBox->IsVisible() && m_msgBox->GetCurData() == 1;
+}
+
+void StartupState::ShowQuestion(const std::string& text, MiniMsgBox::enButton buttons, long long data) {
+    if (!m_msgBox || ShowingError()) return;
+    if (m_msgBox->IsVisible() && m_msgBox->GetCurData() == data && m_msgBox->GetCurMsg() == text) return;
+    m_msgBox->ShowMsgBox(text, buttons, data);
+}
+
+void StartupState::DrawPic(ICanvas* canvas, int n, int x, int y, XDrawCxt* cxt) {
+    boost::shared_ptr<PicResource> pic = m_pics[n];
+    IBitmap* bmp = pic ? pic->GetBitmap().get() : nullptr;
+    if (bmp) canvas->Draw(bmp, x, y, cxt);
+}
+
+void StartupState::RenderUI() {
+    RequestRes();
+    ICanvas* canvas = m_host->GetCanvas();
+    if (!canvas) return;
+    const int W = canvas->GetWidth(), H = canvas->GetHeight();
+    if (m_status.curStatus == UpdateStatus_Logo) {
+        canvas->Clear(WPixel(255, 255, 255));
+        if (m_pics[9] && m_pics[9]->GetBitmap()) {
+            IBitmap* logo = m_pics[9]->GetBitmap().get();
+            canvas->Draw(logo, (W - logo->GetWidth()) / 2, (H - logo->GetHeight()) / 2, &m_logoCxt);
+        }
+        const uint64_t now = m_host->Now();
+        if (m_logoHoldEnd != 0 && now < m_logoHoldEnd) return;
+        if (m_logoShown) {
+            m_logoCxt.alpha = static_cast<int>(m_logoCxt.alpha - m_disappearStep);
+            if (m_logoCxt.alpha <= 0) {
+                m_logoCxt.alpha = 0;
+                m_updater->SetCurStatusAndMsg(UpdateStatus_LogoDone, 0, std::string());
+                UpdateThread();
+            }
+        } else {
+            m_logoCxt.alpha = static_cast<int>(m_logoCxt.alpha + m_appearStep);
+            if (m_logoCxt.alpha > 254) {
+                m_logoShown = true;
+                m_logoCxt.alpha = 255;
+                m_logoHoldEnd = now + static_cast<uint64_t>(std::max(0, m_status.CompanyLogoLastTime));
+            }
+        }
+        return;
+    }
+    DrawLoading(canvas, m_status);
+}
+
+void StartupState::DrawLoading(ICanvas* canvas, const tagUpdateStatus& s) {
+    canvas->Clear(WPixel(0, 0, 0));
+    if (m_pics[0] && m_pics[0]->GetBitmap()) canvas->DrawFullScreen(m_pics[0]->GetBitmap().get(), false, 0.0f);
+    const XPoint o = m_host->GetVisibleOrigin();
+    const XSize vs = m_host->GetVisibleSize();
+    if (m_pics[3] && m_pics[3]->GetBitmap()) {
+        const int lw = m_pics[3]->GetBitmap()->GetWidth();
+        int x = o.x, y = o.y;
+        switch (s.LogoPosAlign) {
+        case 0: x = o.x + s.LogoPosOffsetX; y = o.y + s.LogoPosOffsetY; break;
+        case 1: x = o.x + vs.width / 2 - lw / 2 + s.LogoPosOffsetX; y = o.y + s.LogoPosOffsetY; break;
+        case 2: x = o.x + vs.width - lw - 3 + s.LogoPosOffsetX; y = o.y + s.LogoPosOffsetY; break;
+        default: break;
+        }
+        DrawPic(canvas, 3, x, y, nullptr);
+    }
+    if (s.ShowUpdateContext) {
+        const tagUpdateStatus fresh = m_updater->GetUpdateStatusContext();
+        IBitmap* fill = m_pics[5] ? m_pics[5]->GetBitmap().get() : nullptr;
+        IBitmap* frame = m_pics[6] ? m_pics[6]->GetBitmap().get() : nullptr;
+        if (fresh.isLoadRes && fill && frame && fresh.curStatus == UpdateStatus_Progress) {
+            const int bx = std::max(0, (vs.width - frame->GetWidth()) / 2) + o.x;
+            const int by = o.y + vs.height - frame->GetHeight() - s.ProgressOffsetY;
+            canvas->Draw(frame, bx, by, nullptr);
+            const unsigned long progress = std::min<unsigned long>(fresh.progress, 100);
+            const float width = fill->GetWidth() * static_cast<float>(progress) / 100.0f;
+            const int fx = bx + (frame->GetWidth() - fill->GetWidth()) / 2;
+            const int fy = by + (frame->GetHeight() - fill->GetHeight()) / 2 + 1;
+            canvas->Draw(fill, fx, fy, static_cast<int>(width), fill->GetHeight(), 0, 0, nullptr);
+            if (m_smallFont) {
+                const std::string text = std::to_string(progress) + "%";
+                canvas->DrawString(m_smallFont.get(), static_cast<int>(fx + width),
+                                   fy + (fill->GetHeight() - m_smallFont->GetHeight()) / 2, text.c_str(),
+                                   WPixel(255, 255, 255), 255);
+            }
+        }
+    }
+    if (s.showMsgBox)
+        ShowQuestion(s.msgBoxText, s.msgBoxDownloadButtons ? MiniMsgBox::Button_Download : MiniMsgBox::Button_YesNo,
+                     2);
+    if (m_msgBox && m_msgBox->IsVisible()) m_msgBox->OnPaint(canvas, nullptr);
+}
+
+void StartupState::UpdateThread() {
+    // One run of the update work at a time: a second run would make a second stage 2.
+    if (m_workRunning.exchange(true)) {
+        if (g_pTrace) g_pTrace->TraceLn("start-up: the update work is still running; nothing new posted");
+        return;
+    }
+    m_host->Post([this] {
+        BeginUpdate();
+        m_workRunning = false;
+    });
+}
+
+void StartupState::OnMsgBoxClick(char answer, long long data) {
+    switch (data) {
+    case 1:
+        m_host->Exit();
+        break;
+    case 0:
+        if (answer == 2)
+            m_host->Exit();
+        else
+            UpdateThread();
+        break;
+    case 2:
+        if (answer == 1) {
+            m_updater->SetMsgBoxResult(MsgBoxResult_Yes);
+            m_updater->SetShowMsgBox(false, std::string(), false);
+        } else if (answer == 2) {
+            m_updater->SetMsgBoxResult(MsgBoxResult_No);
+            m_updater->SetShowMsgBox(false, std::string(), false);
+            m_host->Exit();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void StartupState::BeginUpdate() {
+    m_finish = true;
+    const bool created = m_host->CreateUpdater();
+    {
+        std::lock_guard<std::mutex> lock(m_textMutex);
+        for (int i = 0; i < 12; ++i) m_texts[i] = m_updater->GetLanguage(kUiTexts[i].key, kUiTexts[i].def);
+    }
+    if (!created) {
+        if (m_updater->GetUpdateStatusContext().IsCheckUpdate == 0) {
+            if (InitGame()) m_updater->SetCurStatusAndMsg(UpdateStatus_Finished, 100, "Need Not Update");
+        }
+        return;
+    }
+    m_updater->SetIsLoadRes(true);
+    if (m_host->CheckSelfUpdate()) return;
+    if (!m_host->RunUpdateFlow()) return;
+    // A failed stage 2 has asked the client to end; it is not handed over as finished.
+    if (!InitGame()) return;
+    m_updater->SetCurStatusAndMsg(UpdateStatus_Finished, 100, std::string());
+}
+
+bool StartupState::InitGame() {
+    m_updater->SetCurStatusAndMsg(UpdateStatus_Working, 100, GetString(9));
+    if (m_host->RunStage2()) return true;
+    m_host->Exit();
+    return false;
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The start-up screen: the company logo fading in and out, then the loading screen with
+// the game logo and progress, and the message box for the updater's errors and questions.
+// It posts the update work to the update thread and reads the updater's status block once
+// per frame; the main thread never waits on that thread.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <boost/shared_ptr.hpp>
+
+#include "MiniMsgBox.h"
+#include "UpdateStatus.h"
+#include "XDrawCxt.h"
+
+class ICanvas;
+class ITTFont;
+class PicResource;
+class UpdateUtility;
+
+// What the start-up screen needs of the client around it: the clock, pictures, the canvas,
+// the shell's hooks and the update thread. Tests give a stepped clock and run the posted
+// work when they choose.
+class IStartupHost {
+public:
+    virtual ~IStartupHost() {}
+    virtual uint64_t Now() = 0;
+    // The picture of that path; empty while it loads. missing is set when it cannot load.
+    virtual boost::shared_ptr<PicResource> RequestPic(const std::string& path, bool sync, bool* missing) = 0;
+    virtual boost::shared_ptr<ITTFont> GetFont(const char* name) = 0;
+    virtual ICanvas* GetCanvas() = 0;
+    virtual XWindow* GetDesktop() = 0;
+    virtual XPoint GetVisibleOrigin() = 0;
+    virtual XSize GetVisibleSize() = 0;
+    // Runs the work on the update thread.
+    virtual void Post(std::function<void()> work) = 0;
+    virtual void Exit() = 0;
+    virtual void FinishStartup() = 0;
+    virtual void DoSelfUpdate() = 0;
+    // Update thread.
+    virtual bool CreateUpdater() = 0;
+    virtual bool CheckSelfUpdate() = 0;
+    virtual bool RunUpdateFlow() = 0;
+    virtual bool RunStage2() = 0;
+    virtual bool LoadAppCfg() = 0;
+};
+
+// One worker thread that runs posted work in order; stopping drops what has not begun.
+class UpdateWorker {
+public:
+    UpdateWorker() = default;
+    ~UpdateWorker() { Stop(); }
+    void Post(std::function<void()> work);
+    void Stop();
+
+private:
+    void Run();
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_jobs;
+    std::thread m_thread;
+    bool m_stop = false;
+};
+
+class StartupState : public IMiniMsgBoxOwner {
+public:
+    StartupState(IStartupHost* host, UpdateUtility* updater);
+    ~StartupState() override;
+
+    bool Enter();
+    void Update();
+    bool Leave();
+
+    // For the message box.
+    std::string GetString(int n) override;
+    boost::shared_ptr<ITTFont> GetFont() override { return m_largeFont; }
+    boost::shared_ptr<PicResource> GetBmpMsgBg() override { return m_pics[7]; }
+    boost::shared_ptr<PicResource> GetBmpBtn() override { return m_pics[8]; }
+    void OnMsgBoxClick(char answer, long long data) override;
+
+    MiniMsgBox* GetMsgBox() const { return m_msgBox.get(); }
+    int GetLogoAlpha() const { return m_logoCxt.alpha; }
+    bool IsLogoShown() const { return m_logoShown; }
+    bool IsWorkRunning() const { return m_workRunning.load(); }
+
+    // Update thread.
+    void BeginUpdate();
+    bool InitGame();
+
+private:
+    void UpdateThread();
+    void RequestRes();
+    void RenderUI();
+    void ShowStartupUI() { RequestRes(); }
+    void HideStartupUI();
+    boost::shared_ptr<PicResource> GetBitmap(int n);
+    bool ShowingError() const;
+    void ShowQuestion(const std::string& text, MiniMsgBox::enButton buttons, long long data);
+    void DrawLoading(ICanvas* canvas, const tagUpdateStatus& s);
+    void DrawPic(ICanvas* canvas, int n, int x, int y, XDrawCxt* cxt);
+
+    IStartupHost* m_host;
+    UpdateUtility* m_updater;
+    boost::shared_ptr<ITTFont> m_smallFont, m_largeFont;
+    boost::shared_ptr<MiniMsgBox> m_msgBox;
+    std::mutex m_textMutex;
+    std::string m_texts[12];
+    std::atomic<bool> m_finish{false};
+    boost::shared_ptr<PicResource> m_pics[12];
+    std::set<int> m_missingTraced;
+    XDrawCxt m_logoCxt;
+    bool m_logoShown = false;
+    uint64_t m_logoHoldEnd = 0;
+    float m_appearStep = 1, m_disappearStep = 1;
+    tagUpdateStatus m_status;  // this frame's copy
+    bool m_largeDownAsked = false;
+    std::atomic<bool> m_workRunning{false};
+    bool m_entered = false;
+};

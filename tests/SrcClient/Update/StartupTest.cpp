@@ -1,0 +1,445 @@
+// The start-up message box's layouts and answers, and the start-up screen's phases on a
+// stepped clock, with a fake updater writing the status block and the update thread's
+// work run when the test chooses.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <set>
+
+#include "SrcClient/WndSys/WndTestSupport.h"
+#include "StartupState.h"
+#include "UpdateUtility.h"
+#include "XButton.h"
+#include "XEdit.h"
+
+namespace {
+
+class FakeOwner : public IMiniMsgBoxOwner {
+public:
+    boost::shared_ptr<PicResource> button;
+    std::vector<std::string> answers;  // "answer data visible-at-call"
+    MiniMsgBox* box = nullptr;
+    std::string GetString(int n) override { return "T" + std::to_string(n); }
+    boost::shared_ptr<ITTFont> GetFont() override { return {}; }
+    boost::shared_ptr<PicResource> GetBmpMsgBg() override { return {}; }
+    boost::shared_ptr<PicResource> GetBmpBtn() override { return button; }
+    void OnMsgBoxClick(char answer, long long data) override {
+        answers.push_back(std::to_string(answer) + " " + std::to_string(data) + " " +
+                          (box && box->IsVisible() ? "shown" : "hidden"));
+    }
+};
+
+struct MsgBoxFixture : WndSysFixture {
+    FakeOwner owner;
+    boost::shared_ptr<MiniMsgBox> box;
+    void Make() {
+        box = boost::make_shared<MiniMsgBox>(&owner);
+        owner.box = box.get();
+        ASSERT_TRUE(box->Create(desktop, 0));
+    }
+    ~MsgBoxFixture() {
+        if (box) desktop->RemoveWindow(box.get());
+    }
+    std::string Rect(int i) {
+        XRect r;
+        box->GetButton(i)->GetWindowRect(&r);
+        return RectText(r);
+    }
+};
+
+TEST(MiniMsgBox, ButtonLayoutWithAndWithoutThePicture) {
+    struct Case {
+        int w, h;  // 0: no button picture
+        const char* ok;
+        const char* yes;
+        const char* no;
+    } cases[] = {
+        {0, 0, "153,160,247,192", "81,160,175,192", "224,160,318,192"},
+        {120, 40, "140,160,260,200", "75,160,195,200", "205,160,325,200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        MsgBoxFixture f;
+        if (c.w) f.owner.button = MakePic("StartupRes/Button.png", c.w, c.h);
+        f.Make();
+        EXPECT_EQ(f.Rect(0), c.ok);
+        EXPECT_EQ(f.Rect(1), c.yes);
+        EXPECT_EQ(f.Rect(2), c.no);
+        XRect r;
+        f.box->GetWindowRect(&r);
+        EXPECT_EQ(RectText(r), "0,0,400,210");
+        f.box->GetTextArea()->GetWindowRect(&r);
+        EXPECT_EQ(RectText(r), "10,10,390,160");
+        EXPECT_TRUE(f.box->GetTextArea()->IsReadOnly());
+        EXPECT_TRUE(f.box->GetTextArea()->IsMultiLine());
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(f.box->GetButton(i)->IsVisible());
+    }
+}
+
+TEST(MiniMsgBox, ButtonSetsAndTexts) {
+    MsgBoxFixture f;
+    f.Make();
+    f.box->ShowMsgBox("question", MiniMsgBox::Button_YesNo, 2);
+    EXPECT_TRUE(f.box->IsVisible());
+    EXPECT_STREQ(f.box->GetButton(1)->GetWindowTextX(), "T6");
+    EXPECT_STREQ(f.box->GetButton(2)->GetWindowTextX(), "T7");
+    f.box->ShowMsgBox("download", MiniMsgBox::Button_Download, 2);
+    EXPECT_STREQ(f.box->GetButton(1)->GetWindowTextX(), "T10");
+    EXPECT_STREQ(f.box->GetButton(2)->GetWindowTextX(), "T11");
+    EXPECT_FALSE(f.box->GetButton(0)->IsVisible());
+    f.box->ShowMsgBox("error", MiniMsgBox::Button_OK, 1);
+    EXPECT_TRUE(f.box->GetButton(0)->IsVisible());
+    EXPECT_FALSE(f.box->GetButton(1)->IsVisible());
+    EXPECT_FALSE(f.box->GetButton(2)->IsVisible());
+    EXPECT_STREQ(f.box->GetButton(0)->GetWindowTextX(), "T5");
+    EXPECT_EQ(f.box->GetCurMsg(), "error");
+    EXPECT_EQ(f.box->GetCurData(), 1);
+}
+
+TEST(MiniMsgBox, AnyButtonMessageAnswersAfterHiding) {
+    struct Case {
+        int child;  // 0 OK, 1 Yes, 2 No, 3 the text area
+        XWIN_EVENT ev;
+        const char* answer;
+    } cases[] = {
+        {0, XWE_CLICK, "0 7 hidden"},
+        {1, XWE_CLICK, "1 7 hidden"},
+        {2, XWE_CLICK, "2 7 hidden"},
+        {1, XWE_HIDE, "1 7 hidden"},
+        {3, XWE_CLICK, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.child);
+        MsgBoxFixture f;
+        f.Make();
+        f.box->ShowMsgBox("x", MiniMsgBox::Button_YesNo, 7);
+        XWindow* child = c.child < 3 ? static_cast<XWindow*>(f.box->GetButton(c.child)) : f.box->GetTextArea();
+        f.box->OnChildMessage(child, c.ev, 0, 0);
+        if (*c.answer) {
+            ASSERT_EQ(f.owner.answers.size(), 1u);
+            EXPECT_EQ(f.owner.answers[0], c.answer);
+            EXPECT_FALSE(f.box->IsVisible());
+        } else {
+            EXPECT_TRUE(f.owner.answers.empty());
+            EXPECT_TRUE(f.box->IsVisible());
+        }
+    }
+}
+
+// The client around the start-up screen: a stepped clock, pictures by path, and the
+// update thread's work held until Run().
+class FakeHost : public IStartupHost {
+public:
+    uint64_t now = 1000;
+    std::map<std::string, boost::shared_ptr<PicResource>> pics;
+    std::set<std::string> missing;
+    RecordingCanvas canvas;
+    XWindow* desktop = nullptr;
+    std::deque<std::function<void()>> jobs;
+    int exits = 0, finishes = 0, stage2 = 0, posts = 0;
+    bool cfgOk = true, created = true, selfUpdate = false, flowOk = true, stage2Ok = true;
+    std::function<void()> flow;  // the fake updater's steps
+
+    uint64_t Now() override { return now; }
+    boost::shared_ptr<PicResource> RequestPic(const std::string& path, bool, bool* gone) override {
+        if (missing.count(path)) *gone = true;
+        auto it = pics.find(path);
+        return it == pics.end() ? boost::shared_ptr<PicResource>() : it->second;
+    }
+    boost::shared_ptr<ITTFont> GetFont(const char*) override { return {}; }
+    ICanvas* GetCanvas() override { return &canvas; }
+    XWindow* GetDesktop() override { return desktop; }
+    XPoint GetVisibleOrigin() override { return XPoint(0, 0); }
+    XSize GetVisibleSize() override { return XSize(1024, 768); }
+    void Post(std::function<void()> work) override {
+        ++posts;
+        jobs.push_back(std::move(work));
+    }
+    void Exit() override { ++exits; }
+    void FinishStartup() override { ++finishes; }
+    void DoSelfUpdate() override {}
+    bool CreateUpdater() override { return created; }
+    bool CheckSelfUpdate() override { return selfUpdate; }
+    bool RunUpdateFlow() override {
+        if (flow) flow();
+        return flowOk;
+    }
+    bool RunStage2() override {
+        ++stage2;
+        return stage2Ok;
+    }
+    bool LoadAppCfg() override { return cfgOk; }
+    void Run() {
+        while (!jobs.empty()) {
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            job();
+        }
+    }
+    void AllPictures() {
+        for (int n = 0; n < 12; ++n) {
+            const std::string path = UpdateUtility::GetStartupImgPath(static_cast<char>(n));
+            pics[path] = MakePic(path, 100, 50);
+        }
+    }
+};
+
+struct StartupFixture : WndSysFixture {
+    FakeHost host;
+    UpdateUtility updater;
+    std::unique_ptr<StartupState> state;
+    StartupFixture() {
+        host.desktop = desktop;
+        host.AllPictures();
+    }
+    ~StartupFixture() { state.reset(); }
+    // The screen with the logo phase already over and the update work posted.
+    void Start(float appear = 255, float disappear = 255) {
+        SetSpeeds(appear, disappear);
+        state.reset(new StartupState(&host, &updater));
+        ASSERT_TRUE(state->Enter());
+    }
+    void SetSpeeds(float appear, float disappear);
+    void PastLogo() {
+        for (int i = 0; i < 10 && updater.GetUpdateStatus() == UpdateStatus_Logo; ++i) Frame();
+        ASSERT_EQ(updater.GetUpdateStatus(), UpdateStatus_LogoDone);
+    }
+    void Frame() {
+        state->Update();
+        host.now += 16;
+    }
+    size_t ErrorLines() {
+        size_t n = 0;
+        for (auto& l : trace.Lines())
+            if (l.first == TL_ERROR) ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+// The display values come from the start-up configuration file; the tests write them
+// straight into the block, under its lock, as that file's reader does.
+class UpdateUtilityTestAccess {
+public:
+    static void SetLogo(UpdateUtility& u, float appear, float disappear, int holdMs) {
+        AutoLock lock(&u.m_lock);
+        u.m_status.CompanyLogoAppearSpeed = appear;
+        u.m_status.CompanyLogoDisAppearSpeed = disappear;
+        u.m_status.CompanyLogoLastTime = holdMs;
+        u.m_status.ShowUpdateContext = true;
+        u.m_status.IsCheckUpdate = 1;
+    }
+};
+
+void StartupFixture::SetSpeeds(float appear, float disappear) { UpdateUtilityTestAccess::SetLogo(updater, appear, disappear, 100); }
+
+TEST(StartupState, LogoFadeTimingsAndHandOverToTheUpdateWork) {
+    StartupFixture f;
+    f.Start(5, 5);
+    int frames = 0;
+    while (!f.state->IsLogoShown()) {
+        f.Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 51);
+    EXPECT_EQ(f.state->GetLogoAlpha(), 255);
+    // Held for the configured 100 ms on the stepped clock.
+    for (int i = 0; i < 6; ++i) f.Frame();
+    EXPECT_EQ(f.state->GetLogoAlpha(), 255);
+    f.Frame();
+    f.Frame();
+    EXPECT_LT(f.state->GetLogoAlpha(), 255);
+    while (f.updater.GetUpdateStatus() == UpdateStatus_Logo) f.Frame();
+    EXPECT_EQ(f.state->GetLogoAlpha(), 0);
+    EXPECT_EQ(f.host.posts, 1);
+    EXPECT_TRUE(f.state->IsWorkRunning());
+}
+
+TEST(StartupState, AFadeSpeedBelowOneOrMissingStillEnds) {
+    for (float speed : {0.0f, 0.5f}) {
+        SCOPED_TRACE(speed);
+        StartupFixture f;
+        f.Start(speed, speed);
+        EXPECT_EQ(f.ErrorLines(), 2u);
+        for (int i = 0; i < 2000 && f.updater.GetUpdateStatus() == UpdateStatus_Logo; ++i) f.Frame();
+        EXPECT_EQ(f.updater.GetUpdateStatus(), UpdateStatus_LogoDone);
+        EXPECT_EQ(f.host.posts, 1);
+    }
+}
+
+TEST(StartupState, FinishedIsSeenOnOneFrameAndLeftOnTheNext) {
+    StartupFixture f;
+    f.Start();
+    f.PastLogo();
+    f.host.Run();
+    EXPECT_EQ(f.host.stage2, 1);
+    EXPECT_EQ(f.updater.GetUpdateStatus(), UpdateStatus_Finished);
+    f.host.canvas.draws.clear();
+    f.Frame();  // seen: still drawn
+    EXPECT_EQ(f.host.finishes, 0);
+    EXPECT_FALSE(f.host.canvas.draws.empty());
+    f.host.canvas.draws.clear();
+    f.Frame();  // left, without drawing
+    EXPECT_EQ(f.host.finishes, 1);
+    EXPECT_TRUE(f.host.canvas.draws.empty());
+    EXPECT_EQ(f.state->GetMsgBox(), nullptr);
+}
+
+TEST(StartupState, AFailedStageTwoIsNotHandedOverAsFinished) {
+    StartupFixture f;
+    f.host.stage2Ok = false;
+    f.Start();
+    f.PastLogo();
+    f.host.Run();
+    EXPECT_EQ(f.host.exits, 1);
+    EXPECT_EQ(f.updater.GetUpdateStatus(), UpdateStatus_Working);
+    f.Frame();
+    f.Frame();
+    EXPECT_EQ(f.host.finishes, 0);
+}
+
+TEST(StartupState, EachErrorTextIsShownOnceAndOkEnds) {
+    StartupFixture f;
+    f.Start();
+    f.PastLogo();
+    f.updater.SetCurStatusAndMsg(UpdateStatus_Error, 0, "no server");
+    f.Frame();
+    MiniMsgBox* box = f.state->GetMsgBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(box->GetCurMsg(), "no server");
+    f.Frame();
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(box->GetCurMsg(), "no server");
+    EXPECT_EQ(box->GetCurData(), 1);
+    f.updater.SetCurStatusAndMsg(UpdateStatus_Error, 0, "bad patch");
+    f.Frame();
+    EXPECT_EQ(box->GetCurMsg(), "bad patch");
+    box->OnBtnOK();
+    EXPECT_EQ(f.host.exits, 1);
+}
+
+TEST(StartupState, TheUpdatersQuestionNeverHidesAnErrorOfTheSameFrame) {
+    StartupFixture f;
+    f.Start();
+    f.PastLogo();
+    f.updater.SetShowMsgBox(true, "use mobile data?", true);
+    f.Frame();
+    MiniMsgBox* box = f.state->GetMsgBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetCurData(), 2);
+    EXPECT_STREQ(box->GetButton(1)->GetWindowTextX(), "");  // texts not read yet
+    // An error raised while the question is up replaces it and stays.
+    f.updater.SetCurStatusAndMsg(UpdateStatus_Error, 0, "disk full");
+    f.Frame();
+    f.Frame();
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(box->GetCurData(), 1);
+    EXPECT_EQ(box->GetCurMsg(), "disk full");
+}
+
+TEST(StartupState, UpdaterQuestionAnswers) {
+    struct Case {
+        int answer;
+        enMsgBoxResult result;
+        int exits;
+    } cases[] = {{1, MsgBoxResult_Yes, 0}, {2, MsgBoxResult_No, 1}, {0, MsgBoxResult_None, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        StartupFixture f;
+        f.Start();
+        f.PastLogo();
+        f.updater.ResetMsgBoxInfo();
+        f.updater.SetShowMsgBox(true, "download?", false);
+        f.Frame();
+        f.state->OnMsgBoxClick(static_cast<char>(c.answer), 2);
+        EXPECT_EQ(f.updater.GetMsgBoxResult(), c.result);
+        EXPECT_EQ(f.updater.GetUpdateStatusContext().showMsgBox, c.result == MsgBoxResult_None);
+        EXPECT_EQ(f.host.exits, c.exits);
+    }
+}
+
+TEST(StartupState, LargeDownloadQuestionOnceAndYesWhileRunningStartsNothing) {
+    StartupFixture f;
+    bool asked = false;
+    f.Start();
+    f.PastLogo();
+    // The fake flow: resources never installed, so the question's condition holds.
+    f.updater.SetIsLoadRes(true);
+    f.updater.SetLocalResVersion("0.0.0.0");
+    f.updater.SetCurStatusAndMsg(UpdateStatus_Working, 0, "checking");
+    f.Frame();
+    MiniMsgBox* box = f.state->GetMsgBox();
+    ASSERT_NE(box, nullptr);
+    asked = box->IsVisible() && box->GetCurData() == 0;
+    EXPECT_TRUE(asked);
+    box->OnBtnYes();  // the first run has not ended: nothing new
+    EXPECT_EQ(f.host.posts, 1);
+    for (int i = 0; i < 5; ++i) f.Frame();
+    EXPECT_FALSE(box->IsVisible());  // not asked again
+    f.host.Run();
+    EXPECT_EQ(f.host.stage2, 1);
+}
+
+TEST(StartupState, MissingPicturesAreTracedAndTheRestDraws) {
+    StartupFixture f;
+    for (int n : {0, 8}) {
+        const std::string path = UpdateUtility::GetStartupImgPath(static_cast<char>(n));
+        f.host.pics.erase(path);
+        f.host.missing.insert(path);
+    }
+    f.Start();
+    f.PastLogo();
+    f.updater.SetCurStatusAndMsg(UpdateStatus_Error, 0, "oops");
+    f.host.canvas.draws.clear();
+    f.Frame();
+    f.Frame();
+    size_t missingLines = 0;
+    for (auto& l : f.trace.Texts())
+        if (l.find("is missing") != std::string::npos) ++missingLines;
+    EXPECT_EQ(missingLines, 2u);
+    bool logo = false;
+    for (auto& d : f.host.canvas.draws)
+        if (d.find("StartupRes/Logo.png") != std::string::npos) logo = true;
+    EXPECT_TRUE(logo);
+    // The box stands without its button picture, so the error is shown.
+    ASSERT_NE(f.state->GetMsgBox(), nullptr);
+    EXPECT_TRUE(f.state->GetMsgBox()->IsVisible());
+    XRect r;
+    f.state->GetMsgBox()->GetButton(0)->GetWindowRect(&r);
+    EXPECT_EQ(r.Width(), 94);
+}
+
+TEST(StartupState, ABadStartUpConfigurationShowsTheUpdatersError) {
+    StartupFixture f;
+    f.host.cfgOk = false;
+    f.state.reset(new StartupState(&f.host, &f.updater));
+    EXPECT_FALSE(f.state->Enter());
+    f.updater.SetCurStatusAndMsg(UpdateStatus_Error, 0, "");
+    f.Frame();  // the box is made
+    f.Frame();  // and shows the error
+    ASSERT_NE(f.state->GetMsgBox(), nullptr);
+    EXPECT_TRUE(f.state->GetMsgBox()->IsVisible());
+    EXPECT_EQ(f.host.posts, 0);
+    f.state->GetMsgBox()->OnBtnOK();
+    EXPECT_EQ(f.host.exits, 1);
+}
+
+TEST(StartupState, UpdateWorkerRunsPostedWorkOnItsThread) {
+    UpdateWorker worker;
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread::id ran;
+    worker.Post([&] {
+        std::lock_guard<std::mutex> lock(m);
+        ran = std::this_thread::get_id();
+        cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return ran != std::thread::id(); });
+    EXPECT_NE(ran, std::this_thread::get_id());
+    lock.unlock();
+    worker.Stop();
+}
