@@ -18,6 +18,7 @@ set(BRISK_THREADED_TESTS
   test_script_threads
   test_update_basics
   test_update_flow
+  test_startup
 )
 
 # brisk_add_test(<name> [CHECK_SCRIPT_LEAKS] [JVM] SOURCES ... LIBS ...)

@@ -208,12 +208,13 @@ bool Client::CreateStage2() {
     return true;
 }
 
-void Client::RunStage2() {
-    if (CreateStage2()) return;
+bool Client::RunStage2() {
+    if (CreateStage2()) return true;
     if (std::this_thread::get_id() == m_mainThread)
         ExitWith(1, "stage 2 of the start-up failed (see the trace)");
     else
         m_stage2Failed = true;  // the main loop exits at its next frame
+    return false;
 }
 
 void Client::UpdateAndInitFinish() {

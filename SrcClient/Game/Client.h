@@ -113,8 +113,8 @@ public:
     bool CreateStage1(const char* version);
     bool CreateStage2();
     // Runs stage 2; on failure the exit runs on the main thread: at once when called
-    // there, else at the next frame.
-    void RunStage2();
+    // there, else at the next frame. Answers whether stage 2 stands.
+    bool RunStage2();
     void UpdateAndInitFinish() override;
     void pause();
     void resume();

@@ -125,11 +125,11 @@ void StartupState::Update() {
         return;
     case UpdateStatus_InstallApp:
         m_host->DoSelfUpdate();
-        m_host->Exit();
-        break;
+        m_host->Exit();  // the exit releases this state: nothing more is drawn
+        return;
     case UpdateStatus_Exit:
         m_host->Exit();
-        break;
+        return;
     default:
         break;
     }
@@ -340,7 +340,7 @@ void StartupState::BeginUpdate() {
 
 bool StartupState::InitGame() {
     m_updater->SetCurStatusAndMsg(UpdateStatus_Working, 100, GetString(9));
-    if (m_host->RunStage2()) return true;
-    m_host->Exit();
-    return false;
+    // A failed stage 2 ends the client on the main thread (the host posts it there): the
+    // client is never released from this thread.
+    return m_host->RunStage2();
 }

@@ -47,6 +47,7 @@ public:
     virtual bool CreateUpdater() = 0;
     virtual bool CheckSelfUpdate() = 0;
     virtual bool RunUpdateFlow() = 0;
+    // Stage 2 of the shell; on failure the host has the client end on the main thread.
     virtual bool RunStage2() = 0;
     virtual bool LoadAppCfg() = 0;
 };

@@ -167,7 +167,7 @@ public:
     }
     bool RunStage2() override {
         ++stage2;
-        return stage2Ok;
+        return stage2Ok;  // the shell posts a failure's exit to the main thread itself
     }
     bool LoadAppCfg() override { return cfgOk; }
     void Run() {
@@ -293,7 +293,7 @@ TEST(StartupState, AFailedStageTwoIsNotHandedOverAsFinished) {
     f.Start();
     f.PastLogo();
     f.host.Run();
-    EXPECT_EQ(f.host.exits, 1);
+    EXPECT_EQ(f.host.exits, 0);  // not from the update thread
     EXPECT_EQ(f.updater.GetUpdateStatus(), UpdateStatus_Working);
     f.Frame();
     f.Frame();
