@@ -144,7 +144,8 @@ int RunSampleClient(const std::string& samples, const std::string& writable, int
             systems.done = true;
         }
         if (frame == 1 || (doneFrame >= 0 && frame == doneFrame + 1)) {
-            const std::string png = root + "frames/client_" + std::to_string(frame) + ".png";
+            // Named by the frame number the status panel shows on it.
+            const std::string png = root + "frames/client_" + std::to_string(systems.frame) + ".png";
             if (director->getOpenGLView() && director->getOpenGLView()->saveFrameToPng(png))
                 std::printf("brisk_host: client frame saved to %s\n", png.c_str());
             else

@@ -88,6 +88,11 @@ bool DrawControlsFrames(IBasicService* hub, IRenderSystem* rs, const std::string
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         saved = Paint(canvas.get(), folder + "controls.png") && saved;
+        if (!view || !view->GetResourceObject()) {
+            std::fprintf(stderr, "brisk_host: the sample ring animation of %sHostButtons.scp did not load (magic \"ring\", "
+                                 "Data/Ani/ring.plist)\n", "Data/Forms/");
+            saved = false;
+        }
         for (int k = 0; k < 4 && view && view->GetResourceObject(); ++k) {
             const long shown = view->GetCurrentFrame();
             for (int wait = 0; wait < 100 && view->GetCurrentFrame() == shown; ++wait) {

@@ -29,7 +29,7 @@ bool DrawListsFrame(IBasicService* hub, IRenderSystem* rs, const std::string& pn
         // The sample script filled the controls; what the module does not reach is set here.
         if (XTree* tree = dynamic_cast<XTree*>(form->FindWindowByName("Tree"))) tree->SetItemHeight(22);
         if (XProgressBar* bar = dynamic_cast<XProgressBar*>(form->FindWindowByName("Bar")))
-            bar->SetDigitalPos(70, 20);
+            bar->SetDigitalPos(4, 24);  // inside the bar: digits outside it are clipped
         // Frames of the main loop until the pictures are in; list pictures are asked for
         // by the paints themselves.
         for (int frame = 0; frame < 200; ++frame) {

@@ -2,6 +2,9 @@
 
 #include <Python.h>
 
+#include "Display/DisplayMgr.h"
+#include "ITimeAxis.h"
+
 #include "FileSystem/IoServer.h"
 #include "BasicClientGlobal.h"
 #include "ITrace.h"
@@ -20,6 +23,9 @@ public:
     IIoServer* GetIoServer() override { return IoServer::GetInstance(); }
     IScriptUpdateManager* GetScriptManager() override { return ScriptUpdateManager::GetInstance(); }
     ITrace* GetTrace() override { return g_pTrace; }
+    // Windows made while a form script runs start their animations and timers here.
+    ITimeAxis* GetTimeAxis() override { return g_pTimeAxis; }
+    IDisplayMgr* GetDisplayMgr() override { return DisplayMgr::GetInstance(); }
     IScript* GetScript() override { return script; }
     enGameInitState GetCurStage() override { return eGameInit_Running; }
 
