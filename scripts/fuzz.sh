@@ -15,8 +15,8 @@ targets=$(grep -ho '^brisk_add_fuzzer([a-z_0-9]*' tests/fuzz/CMakeLists.txt | se
 BUILD=build-fuzz
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g -fsanitize=fuzzer-no-link" \
-  -DCMAKE_C_FLAGS_DEBUG="-O1 -g -fsanitize=fuzzer-no-link" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -fsanitize=fuzzer-no-link" \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1 -fsanitize=fuzzer-no-link" \
   -DBRISK_SANITIZE=ON -DBRISK_FUZZ=ON >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$BUILD" --parallel "$JOBS" --target $targets

@@ -10,9 +10,11 @@ source scripts/jobs.sh
 
 bash scripts/setup-deps.sh
 
+# -g1 keeps the line tables (every sanitizer report names file and line) without the full
+# debug information, which would more than double the size of the build folders.
 BUILD=${BRISK_TEST_BUILD:-build-test}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
   -DBRISK_SANITIZE=ON -DBRISK_TESTS=ON -DBRISK_SHARED_FOLDERS=ON
 cmake --build "$BUILD" --parallel "$JOBS"
 
@@ -24,7 +26,7 @@ ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS" --timeout 300
 # ThreadSanitizer: a build of its own holding only the tests of threaded code.
 TSAN_BUILD=${BRISK_TSAN_BUILD:-build-tsan}
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
   -DBRISK_TSAN=ON -DBRISK_TESTS=ON -DBRISK_SHARED_FOLDERS=ON
 cmake --build "$TSAN_BUILD" --parallel "$JOBS" --target brisk_threaded_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
