@@ -387,7 +387,7 @@ bool Csv::Build(IFileStreamPtr stream) {
     const char separator = std::is_same<Row, TxtRow>::value ? '\t' : ',';
     bool special[256] = {};
     special[static_cast<unsigned char>(separator)] = special[static_cast<unsigned char>(kQuote)] = true;
-    special['\n'] = special['\r'] = special[0] = true;
+    special[size_t('\n')] = special[size_t('\r')] = special[0] = true;
     const size_t limit = static_cast<size_t>(kLineBufferSize - 1);
     for (;;) {
         // Most lines lie whole in the block and hold no carriage return or zero byte: then
