@@ -11,6 +11,11 @@ case $case in
   not-samples)     dir=$work;               want_status=1; want="'$work' is not a samples folder: it has no Data/" ;;
   missing-picture) dir=$work/samples;       want_status=1; want="sample picture Data/Pic/ball.png did not load"
                    cp -r "$samples" "$dir" && rm "$dir/Data/Pic/ball.png" ;;
+  # A broken file fails the run with a line that names it.
+  broken-table)    dir=$work/samples;       want_status=1; want="Data/Configs/Static.txt line 2: a quote is not closed"
+                   cp -r "$samples" "$dir" && printf 'Category\tResID\n"unclosed\n' > "$dir/Data/Configs/Static.txt" ;;
+  truncated-sheet) dir=$work/samples;       want_status=1; want="fail to decode texture $work/run/Data/Ani/walker.png"
+                   cp -r "$samples" "$dir" && head -c 600 "$samples/Data/Ani/walker.png" > "$dir/Data/Ani/walker.png" ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac
 
