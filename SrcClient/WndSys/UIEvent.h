@@ -3,12 +3,14 @@
 // leaves every list it is in when it is destroyed, and a walk over a list calls only
 // observers that are still in it.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 class XWindow;
 
 // Codes shared by UI events and child messages.
-enum XWIN_EVENT {
+// Fixed underlying type: -1 marks an event not yet set.
+enum XWIN_EVENT : int32_t {
     XWE_MOUSEUP = 0,
     XWE_DBCLICK = 1,
     XWE_MOUSEMOVE = 2,

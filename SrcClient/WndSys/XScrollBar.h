@@ -7,7 +7,8 @@
 
 class XScrollBar : public XWindow, public ITimerSink {
 public:
-    enum STYLE { STYLE_HORZ = 0, STYLE_VERT = 1 };
+    // A fixed underlying type: forms may name any number.
+    enum STYLE : int32_t { STYLE_HORZ = 0, STYLE_VERT = 1 };
 
     struct SXScrollBarContext {
         XSize button;

@@ -26,9 +26,10 @@ class PicResource;
 class XDesktop;
 class XScrollBar;
 
-enum AlignStyle_X { ASX_LEFT = 0, ASX_CENTER = 1, ASX_RIGHT = 2 };
-enum AlignStyle_Y { ASY_TOP = 0, ASY_CENTER = 1, ASY_BOTTOM = 2 };
-enum TransparentOption { TO_PICTURE = 0, TO_ALWAYS = 1, TO_NEVER = 2 };
+// Fixed underlying types: forms may name any number.
+enum AlignStyle_X : int32_t { ASX_LEFT = 0, ASX_CENTER = 1, ASX_RIGHT = 2 };
+enum AlignStyle_Y : int32_t { ASY_TOP = 0, ASY_CENTER = 1, ASY_BOTTOM = 2 };
+enum TransparentOption : int32_t { TO_PICTURE = 0, TO_ALWAYS = 1, TO_NEVER = 2 };
 // A fixed underlying type: forms may name any number.
 enum enWndEffectType : int32_t {
     WET_NONE = 0,

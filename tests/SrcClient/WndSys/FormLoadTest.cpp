@@ -124,6 +124,29 @@ TEST_F(FormLoadTest, BagFormBuildsItsExactTree) {
     EXPECT_EQ(30, hidden->GetVScrollBar()->GetPageHeight());
 }
 
+// Numbers a form gives outside the named ones are kept as numbers: the window loads, is
+// drawn and answers taps as with its default.
+TEST_F(FormLoadTest, UnnamedAlignTransparentAndStyleNumbersLoadAndDraw) {
+    XWindowPtr form = sys.Load("Data\\Forms\\Odd.scp",
+                               "Object Odd:window\n{\nrect = 0,0,100,100\nalign = 4\ncaption = x\n"
+                               "Object L:label\n{\nerect = 0,0,50,20\nalign = -7\ntransparent = 9\ncaption = y\n}\n"
+                               "Object S:ScrollBar\n{\nerect = 80,0,20,100\nstyle = 5\n}\n}\n");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(4, int(form->GetAlign().first));
+    XWindow* label = form->FindWindowByName("L");
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ(-7, int(label->GetAlign().first));
+    EXPECT_EQ(9, int(label->GetTransparentOption()));
+    XScrollBar* bar = dynamic_cast<XScrollBar*>(form->FindWindowByName("S"));
+    ASSERT_NE(nullptr, bar);
+    EXPECT_EQ(5, int(bar->GetStyle()));
+    RecordingCanvas canvas;
+    XRect clip(0, 0, 800, 600);
+    form->OnDraw(&canvas, clip);
+    Down(sys.desktop, 10, 10);
+    Up(sys.desktop, 10, 10);
+}
+
 TEST_F(FormLoadTest, TwoCompositesInOneFormFindTheirOwnPartsByPosition) {
     XWindowPtr form = sys.Load("Data\\Forms\\Shop.scp", kShop);
     ASSERT_TRUE(form);
