@@ -1,9 +1,11 @@
 #include "StartupState.h"
 
+#include <climits>
 #include <cmath>
 
 #include <boost/make_shared.hpp>
 
+#include "Crypt/Random.h"
 #include "ICanvas.h"
 #include "ITrace.h"
 #include "ITTFont.h"
@@ -43,7 +45,17 @@ float FadeStep(float speed, const char* key) {
     return 1.0f;
 }
 
+// The integer part of v + step, kept in [lo, hi] (a configured step may be any float).
+int StepTrunc(int v, float step, int lo, int hi) {
+    const double r = static_cast<double>(v) + static_cast<double>(step);
+    if (!(r > lo)) return lo;
+    if (r >= hi) return hi;
+    return static_cast<int>(r);
+}
+
 }  // namespace
+
+uint32_t IStartupHost::Random(uint32_t lo, uint32_t hi) { return RandomService::GetRandomNumber(lo, hi); }
 
 void UpdateWorker::Post(std::function<void()> work) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -101,6 +113,7 @@ bool StartupState::Enter() {
     m_logoShown = false;
     m_logoCxt.alpha = 0;
     m_logoHoldEnd = 0;
+    m_effectFrame = m_firstEffectFrame = 0;
     const tagUpdateStatus cfg = m_updater->GetUpdateStatusContext();
     m_appearStep = FadeStep(cfg.CompanyLogoAppearSpeed, "CompanyLogoAppearSpeed");
     m_disappearStep = FadeStep(cfg.CompanyLogoDisAppearSpeed, "CompanyLogoDisAppearSpeed");
@@ -149,6 +162,7 @@ void StartupState::HideStartupUI() {
         m_msgBox.reset();
     }
     for (auto& pic : m_pics) pic.reset();
+    for (auto& tip : m_tips) tip.pic.reset();
 }
 
 boost::shared_ptr<PicResource> StartupState::GetBitmap(int n) {
@@ -171,6 +185,7 @@ void StartupState::RequestRes() {
         // would ever be shown.
         if (!GetBitmap(n) && !m_missingTraced.count(n)) ready = false;
     }
+    RequestTips(&ready);
     if (!ready) return;
     if (!m_msgBox) {
         m_msgBox = boost::make_shared<MiniMsgBox>(this);
@@ -184,6 +199,43 @@ void StartupState::RequestRes() {
     if (!m_largeDownAsked && m_status.isLoadRes && m_status.localResVersion == kZeroVersion && !ShowingError()) {
         m_largeDownAsked = true;
         ShowQuestion(GetString(8), MiniMsgBox::Button_YesNo, 0);
+    }
+}
+
+void StartupState::RequestTips(bool* ready) {
+    if (!m_tipsLoaded) {
+        const std::string group = m_updater->GetUpdateStatusContext().TipsPicGroup;
+        if (group.empty()) return;
+        std::string names;
+        for (char c : group)
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') names += c;
+        size_t begin = 0;
+        while (begin <= names.size()) {
+            size_t end = names.find(',', begin);
+            if (end == std::string::npos) end = names.size();
+            const std::string name = names.substr(begin, end - begin);
+            begin = end + 1;
+            if (name.empty()) continue;
+            if (m_tips.size() == kMaxTips) {
+                if (g_pTrace)
+                    g_pTrace->TraceErrorLn("start-up config TipsPicGroup names more than %d tips: the rest are left out",
+                                           static_cast<int>(kMaxTips));
+                break;
+            }
+            m_tips.emplace_back(name);
+        }
+        m_tipsLoaded = true;
+    }
+    for (size_t i = 0; i < m_tips.size(); ++i) {
+        PicResourceEx& tip = m_tips[i];
+        if (!tip.pic) {
+            bool missing = false;
+            tip.pic = m_host->RequestPic(tip.path, false, &missing);
+            if (missing && m_missingTips.insert(i).second && g_pTrace)
+                g_pTrace->TraceErrorLn("start-up tip %s is missing: the other tips are shown", tip.path.c_str());
+        }
+        // Like the box's own pictures, a tip that cannot load does not hold the box back.
+        if (!tip.pic && !m_missingTips.count(i)) *ready = false;
     }
 }
 
@@ -217,14 +269,14 @@ void StartupState::RenderUI() {
         const uint64_t now = m_host->Now();
         if (m_logoHoldEnd != 0 && now < m_logoHoldEnd) return;
         if (m_logoShown) {
-            m_logoCxt.alpha = static_cast<int>(m_logoCxt.alpha - m_disappearStep);
+            m_logoCxt.alpha = StepTrunc(m_logoCxt.alpha, -m_disappearStep, 0, 255);
             if (m_logoCxt.alpha <= 0) {
                 m_logoCxt.alpha = 0;
                 m_updater->SetCurStatusAndMsg(UpdateStatus_LogoDone, 0, std::string());
                 UpdateThread();
             }
         } else {
-            m_logoCxt.alpha = static_cast<int>(m_logoCxt.alpha + m_appearStep);
+            m_logoCxt.alpha = StepTrunc(m_logoCxt.alpha, m_appearStep, 0, 255);
             if (m_logoCxt.alpha > 254) {
                 m_logoShown = true;
                 m_logoCxt.alpha = 255;
@@ -252,6 +304,8 @@ void StartupState::DrawLoading(ICanvas* canvas, const tagUpdateStatus& s) {
         }
         DrawPic(canvas, 3, x, y, nullptr);
     }
+    DrawEffect(canvas, s, o, vs);
+    DrawTips(canvas, s, o, vs);
     if (s.ShowUpdateContext) {
         const tagUpdateStatus fresh = m_updater->GetUpdateStatusContext();
         IBitmap* fill = m_pics[5] ? m_pics[5]->GetBitmap().get() : nullptr;
@@ -277,6 +331,74 @@ void StartupState::DrawLoading(ICanvas* canvas, const tagUpdateStatus& s) {
         ShowQuestion(s.msgBoxText, s.msgBoxDownloadButtons ? MiniMsgBox::Button_Download : MiniMsgBox::Button_YesNo,
                      2);
     if (m_msgBox && m_msgBox->IsVisible()) m_msgBox->OnPaint(canvas, nullptr);
+}
+
+void StartupState::DrawEffect(ICanvas* canvas, const tagUpdateStatus& s, XPoint o, XSize vs) {
+    // The first-run copy of the packaged data has an animation of its own.
+    const bool first = s.startCopyData;
+    const int n = first ? 11 : 10;
+    const int frameX = first ? s.FirstStartGameEffectFrameX : s.LoadingEffectFrameX;
+    const int frameY = first ? s.FirstStartGameEffectFrameY : s.LoadingEffectFrameY;
+    const int frameTime = first ? s.FirstStartGameEffectFrameTime : s.LoadingEffectFrameTime;
+    const int offX = first ? s.FirstStartGameEffectOffsetX : s.LoadingEffectOffsetX;
+    const int offY = first ? s.FirstStartGameEffectOffsetY : s.LoadingEffectOffsetY;
+    IBitmap* sheet = m_pics[n] ? m_pics[n]->GetBitmap().get() : nullptr;
+    if (!sheet || frameX <= 0 || frameY <= 0) return;
+    int& frame = first ? m_firstEffectFrame : m_effectFrame;
+    AnimClock& clock = first ? m_firstEffectClock : m_effectClock;
+    const long long frames = static_cast<long long>(frameX) * frameY;
+    const uint64_t now = m_host->Now();
+    if (frameTime < 0 || static_cast<uint64_t>(frameTime) < clock.Since(now)) {
+        frame = frame + 1 >= frames ? 0 : frame + 1;
+        clock.tick = now;
+    }
+    const int fw = sheet->GetWidth() / frameX, fh = sheet->GetHeight() / frameY;
+    const int sx = (frame % frameX) * fw, sy = (frame / frameX) * fh;
+    canvas->Draw(sheet, o.x + vs.width - fw + offX, o.y + vs.height - fh + offY, fw, fh, sx, sy, nullptr);
+}
+
+IBitmap* StartupState::TipBitmap(long number) const {
+    if (number < 0 || static_cast<size_t>(number) >= m_tips.size() || !m_tips[number].pic) return nullptr;
+    return m_tips[number].pic->GetBitmap().get();
+}
+
+void StartupState::DrawTips(ICanvas* canvas, const tagUpdateStatus& s, XPoint o, XSize vs) {
+    const size_t n = m_tips.size();
+    if (n == 0) return;
+    const uint64_t now = m_host->Now();
+    if (s.TipsChangeInterval < 0 || static_cast<uint64_t>(s.TipsChangeInterval) < m_tipsClock.Since(now)) {
+        // Every tip once per cycle, in random order.
+        if (m_unshownTips.empty())
+            for (size_t i = 0; i < n; ++i) m_unshownTips.push_back(static_cast<long>(i));
+        const uint32_t r = m_host->Random(0, static_cast<uint32_t>(m_unshownTips.size() - 1));
+        const size_t at = std::min<size_t>(r, m_unshownTips.size() - 1);
+        m_prevTip = m_curTip;
+        m_curTip.number = m_unshownTips[at];
+        m_unshownTips.erase(m_unshownTips.begin() + static_cast<std::ptrdiff_t>(at));
+        IBitmap* pic = TipBitmap(m_curTip.number);
+        m_curTip.pos = XPoint(pic ? -pic->GetWidth() : -960, 0);
+        m_curTip.alpha = 0;
+        m_tipsClock.tick = now;
+    }
+    // The new tip slides in from the left and fades in; the old one slides on to the
+    // right and fades out.
+    if (IBitmap* pic = TipBitmap(m_curTip.number)) {
+        const int target = o.x + (vs.width - pic->GetWidth()) / 2 + s.TipsPicOffsetX;
+        m_curTip.pos.y = o.y + vs.height - pic->GetHeight() + s.TipsPicOffsetY;
+        m_curTip.pos.x = std::min(StepTrunc(m_curTip.pos.x, s.TipsMoveSpeed, INT_MIN, INT_MAX), target);
+        m_curTip.alpha = StepTrunc(m_curTip.alpha, s.TipsAlphaSpeed, 0, 255);
+        XDrawCxt cxt;
+        cxt.alpha = m_curTip.alpha;
+        canvas->Draw(pic, m_curTip.pos.x, m_curTip.pos.y, &cxt);
+    }
+    if (IBitmap* pic = TipBitmap(m_prevTip.number)) {
+        m_prevTip.pos.x = std::min(StepTrunc(m_prevTip.pos.x, s.TipsMoveSpeed, INT_MIN, INT_MAX), 2000);
+        m_prevTip.pos.y = o.y + vs.height - pic->GetHeight() + s.TipsPicOffsetY;
+        m_prevTip.alpha = StepTrunc(m_prevTip.alpha, -s.TipsAlphaSpeed, 0, 255);
+        XDrawCxt cxt;
+        cxt.alpha = m_prevTip.alpha;
+        canvas->Draw(pic, m_prevTip.pos.x, m_prevTip.pos.y, &cxt);
+    }
 }
 
 void StartupState::UpdateThread() {

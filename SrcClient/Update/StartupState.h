@@ -12,12 +12,14 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
 #include "MiniMsgBox.h"
 #include "UpdateStatus.h"
 #include "XDrawCxt.h"
+#include "resource/PicResource.h"
 
 class ICanvas;
 class ITTFont;
@@ -50,6 +52,8 @@ public:
     // Stage 2 of the shell; on failure the host has the client end on the main thread.
     virtual bool RunStage2() = 0;
     virtual bool LoadAppCfg() = 0;
+    // A number in [lo, hi], both included (the order of the tips).
+    virtual uint32_t Random(uint32_t lo, uint32_t hi);
 };
 
 // One worker thread that runs posted work in order; stopping drops what has not begun.
@@ -71,6 +75,15 @@ private:
 
 class StartupState : public IMiniMsgBoxOwner {
 public:
+    // One tip on the screen: its number (-1 for none), place and alpha.
+    struct Tip {
+        long number = -1;
+        XPoint pos;
+        int alpha = 0;
+    };
+    // At most this many tips are read from TipsPicGroup.
+    static const size_t kMaxTips = 64;
+
     StartupState(IStartupHost* host, UpdateUtility* updater);
     ~StartupState() override;
 
@@ -89,6 +102,12 @@ public:
     int GetLogoAlpha() const { return m_logoCxt.alpha; }
     bool IsLogoShown() const { return m_logoShown; }
     bool IsWorkRunning() const { return m_workRunning.load(); }
+    size_t GetTipCount() const { return m_tips.size(); }
+    const std::string& GetTipPath(size_t i) const { return m_tips[i].path; }
+    const Tip& GetCurTip() const { return m_curTip; }
+    const Tip& GetPrevTip() const { return m_prevTip; }
+    // The current cell of the loading (first false) or the first-start animation.
+    int GetEffectFrame(bool firstStart) const { return firstStart ? m_firstEffectFrame : m_effectFrame; }
 
     // Update thread.
     void BeginUpdate();
@@ -105,6 +124,23 @@ private:
     void ShowQuestion(const std::string& text, MiniMsgBox::enButton buttons, long long data);
     void DrawLoading(ICanvas* canvas, const tagUpdateStatus& s);
     void DrawPic(ICanvas* canvas, int n, int x, int y, XDrawCxt* cxt);
+    void RequestTips(bool* ready);
+    void DrawEffect(ICanvas* canvas, const tagUpdateStatus& s, XPoint o, XSize vs);
+    void DrawTips(ICanvas* canvas, const tagUpdateStatus& s, XPoint o, XSize vs);
+    IBitmap* TipBitmap(long number) const;
+
+    // A clock of the animations: set to the current tick when first read.
+    struct AnimClock {
+        bool set = false;
+        uint64_t tick = 0;
+        uint64_t Since(uint64_t now) {
+            if (!set) {
+                set = true;
+                tick = now;
+            }
+            return now >= tick ? now - tick : 0;
+        }
+    };
 
     IStartupHost* m_host;
     UpdateUtility* m_updater;
@@ -123,4 +159,14 @@ private:
     bool m_largeDownAsked = false;
     std::atomic<bool> m_workRunning{false};
     bool m_entered = false;
+    // Tips.
+    std::vector<PicResourceEx> m_tips;
+    std::vector<long> m_unshownTips;
+    std::set<size_t> m_missingTips;
+    bool m_tipsLoaded = false;
+    Tip m_curTip, m_prevTip;
+    AnimClock m_tipsClock;
+    // Animations.
+    int m_effectFrame = 0, m_firstEffectFrame = 0;
+    AnimClock m_effectClock, m_firstEffectClock;
 };

@@ -12,8 +12,42 @@
 #include "UpdateUtility.h"
 #include "XButton.h"
 #include "XEdit.h"
+#include "support/FixedFont.h"
 
 namespace {
+
+// Records the draws with what the recording canvas leaves out: the alpha of a draw
+// context, the source cell of a part draw and the texts.
+class StartupCanvas : public RecordingCanvas {
+public:
+    using RecordingCanvas::Draw;
+    bool Draw(IBitmap* b, int x, int y, XDrawCxt* cxt) override {
+        draws.push_back(std::string("pic ") + NameOf(b) + " " + std::to_string(x) + "," + std::to_string(y) +
+                        " a=" + std::to_string(cxt ? cxt->alpha : 255));
+        return true;
+    }
+    bool Draw(IBitmap* b, int x, int y, int w, int h, int sx, int sy, XDrawCxt*) override {
+        draws.push_back(std::string("cell ") + NameOf(b) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                        std::to_string(w) + "x" + std::to_string(h) + " from " + std::to_string(sx) + "," +
+                        std::to_string(sy));
+        return true;
+    }
+    bool Clear(WPixel c) override {
+        draws.push_back("clear " + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue));
+        return true;
+    }
+    bool DrawString(ITTFont*, int x, int y, const char* text, WPixel, int) override {
+        draws.push_back(std::string("text ") + text + " " + std::to_string(x) + "," + std::to_string(y));
+        return true;
+    }
+    // The draws naming this picture.
+    std::vector<std::string> Of(const std::string& name) const {
+        std::vector<std::string> out;
+        for (const std::string& d : draws)
+            if (d.find(" " + name + " ") != std::string::npos) out.push_back(d);
+        return out;
+    }
+};
 
 class FakeOwner : public IMiniMsgBoxOwner {
 public:
@@ -134,8 +168,11 @@ public:
     uint64_t now = 1000;
     std::map<std::string, boost::shared_ptr<PicResource>> pics;
     std::set<std::string> missing;
-    RecordingCanvas canvas;
+    StartupCanvas canvas;
     XWindow* desktop = nullptr;
+    std::deque<uint32_t> randoms;             // the next answers of Random (else lo)
+    std::vector<std::string> randomRanges;   // "lo-hi" of each draw
+    boost::shared_ptr<ITTFont> font;
     std::deque<std::function<void()>> jobs;
     int exits = 0, finishes = 0, stage2 = 0, posts = 0;
     bool cfgOk = true, created = true, selfUpdate = false, flowOk = true, stage2Ok = true;
@@ -147,8 +184,15 @@ public:
         auto it = pics.find(path);
         return it == pics.end() ? boost::shared_ptr<PicResource>() : it->second;
     }
-    boost::shared_ptr<ITTFont> GetFont(const char*) override { return {}; }
+    boost::shared_ptr<ITTFont> GetFont(const char*) override { return font; }
     ICanvas* GetCanvas() override { return &canvas; }
+    uint32_t Random(uint32_t lo, uint32_t hi) override {
+        randomRanges.push_back(std::to_string(lo) + "-" + std::to_string(hi));
+        if (randoms.empty()) return lo;
+        const uint32_t r = randoms.front();
+        randoms.pop_front();
+        return r;
+    }
     XWindow* GetDesktop() override { return desktop; }
     XPoint GetVisibleOrigin() override { return XPoint(0, 0); }
     XSize GetVisibleSize() override { return XSize(1024, 768); }
@@ -231,6 +275,10 @@ public:
         u.m_status.ShowUpdateContext = true;
         u.m_status.IsCheckUpdate = 1;
     }
+    static void Edit(UpdateUtility& u, const std::function<void(tagUpdateStatus&)>& f) {
+        AutoLock lock(&u.m_lock);
+        f(u.m_status);
+    }
 };
 
 void StartupFixture::SetSpeeds(float appear, float disappear) { UpdateUtilityTestAccess::SetLogo(updater, appear, disappear, 100); }
@@ -249,12 +297,25 @@ TEST(StartupState, LogoFadeTimingsAndHandOverToTheUpdateWork) {
     for (int i = 0; i < 6; ++i) f.Frame();
     EXPECT_EQ(f.state->GetLogoAlpha(), 255);
     f.Frame();
-    f.Frame();
-    EXPECT_LT(f.state->GetLogoAlpha(), 255);
-    while (f.updater.GetUpdateStatus() == UpdateStatus_Logo) f.Frame();
+    EXPECT_EQ(f.state->GetLogoAlpha(), 250);
+    // 255 down to 0 by 5: the 51st frame of the fade-out ends the logo and posts the work.
+    frames = 1;
+    while (f.updater.GetUpdateStatus() == UpdateStatus_Logo) {
+        EXPECT_EQ(f.host.posts, 0);
+        f.host.canvas.draws.clear();
+        f.Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 51);
     EXPECT_EQ(f.state->GetLogoAlpha(), 0);
     EXPECT_EQ(f.host.posts, 1);
     EXPECT_TRUE(f.state->IsWorkRunning());
+    ASSERT_FALSE(f.host.canvas.draws.empty());
+    EXPECT_EQ(f.host.canvas.draws.front(), "clear 255,255,255") << "that frame still shows the logo";
+    f.host.canvas.draws.clear();
+    f.Frame();
+    ASSERT_FALSE(f.host.canvas.draws.empty());
+    EXPECT_EQ(f.host.canvas.draws.front(), "clear 0,0,0") << "the next one the loading screen";
 }
 
 TEST(StartupState, AFadeSpeedBelowOneOrMissingStillEnds) {
@@ -442,4 +503,217 @@ TEST(StartupState, UpdateWorkerRunsPostedWorkOnItsThread) {
     EXPECT_NE(ran, std::this_thread::get_id());
     lock.unlock();
     worker.Stop();
+}
+
+namespace {
+
+void Configure(StartupFixture& f, const std::function<void(tagUpdateStatus&)>& edit) {
+    UpdateUtilityTestAccess::Edit(f.updater, edit);
+}
+
+// Frames until the current tip changes; how many frames that took.
+int FramesUntilTipChange(StartupFixture& f) {
+    const long before = f.state->GetCurTip().number;
+    int n = 0;
+    do {
+        f.host.canvas.draws.clear();
+        f.Frame();
+        ++n;
+    } while (f.state->GetCurTip().number == before && n < 1000);
+    return n;
+}
+
+}  // namespace
+
+TEST(StartupState, TipsShowEachOncePerCycleSlidingInAndOut) {
+    StartupFixture f;
+    f.host.pics["tipA.png"] = MakePic("tipA.png", 200, 40);
+    f.host.pics["tipB.png"] = MakePic("tipB.png", 300, 50);  // tipC.png loads later
+    Configure(f, [](tagUpdateStatus& s) {
+        s.TipsPicGroup = " tipA.png , tipB.png,\ttipC.png ";
+        s.TipsChangeInterval = 200;
+        s.TipsMoveSpeed = 100.5f;
+        s.TipsAlphaSpeed = 30;
+        s.TipsPicOffsetX = 5;
+        s.TipsPicOffsetY = -10;
+    });
+    f.Start();
+    f.PastLogo();
+    ASSERT_EQ(f.state->GetTipCount(), 3u);
+    EXPECT_EQ(f.state->GetTipPath(0), "tipA.png");
+    EXPECT_EQ(f.state->GetTipPath(2), "tipC.png");
+    f.host.randoms = {1, 0, 0, 1};
+    // The tips clock starts on the first loading frame; 208 ms later is the first change.
+    EXPECT_EQ(FramesUntilTipChange(f), 14);
+    EXPECT_EQ(f.state->GetCurTip().number, 1);
+    // From x = -300 by the integer part of each step: -199.5 gives -199.
+    EXPECT_EQ(f.host.canvas.Of("tipB.png"), (std::vector<std::string>{"pic tipB.png -199,708 a=30"}));
+    for (int i = 0; i < 8; ++i) f.Frame();
+    // Target x: (1024 - 300) / 2 + 5; alpha tops at 255.
+    EXPECT_EQ(f.state->GetCurTip().pos.x, 367);
+    EXPECT_EQ(f.state->GetCurTip().alpha, 255);
+    EXPECT_EQ(f.state->GetMsgBox(), nullptr) << "a tip still loading holds the box back";
+
+    EXPECT_EQ(FramesUntilTipChange(f), 13 - 8);
+    EXPECT_EQ(f.state->GetCurTip().number, 0);
+    EXPECT_EQ(f.state->GetPrevTip().number, 1);
+    EXPECT_EQ(f.host.canvas.Of("tipA.png"), (std::vector<std::string>{"pic tipA.png -99,718 a=30"}));
+    EXPECT_EQ(f.host.canvas.Of("tipB.png"), (std::vector<std::string>{"pic tipB.png 467,708 a=225"}));
+
+    // A tip without its picture starts at -960 and is not drawn until the picture is there.
+    EXPECT_EQ(FramesUntilTipChange(f), 13);
+    EXPECT_EQ(f.state->GetCurTip().number, 2);
+    EXPECT_EQ(f.state->GetCurTip().pos.x, -960);
+    EXPECT_TRUE(f.host.canvas.Of("tipC.png").empty());
+    f.host.pics["tipC.png"] = MakePic("tipC.png", 100, 20);
+    f.host.canvas.draws.clear();
+    f.Frame();
+    EXPECT_EQ(f.host.canvas.Of("tipC.png"), (std::vector<std::string>{"pic tipC.png -859,738 a=30"}));
+    f.Frame();
+    EXPECT_NE(f.state->GetMsgBox(), nullptr);
+
+    // All three shown: a new cycle draws from all of them again.
+    FramesUntilTipChange(f);
+    EXPECT_EQ(f.state->GetCurTip().number, 1);
+    EXPECT_EQ(f.host.randomRanges, (std::vector<std::string>{"0-2", "0-1", "0-0", "0-2"}));
+}
+
+TEST(StartupState, TipsPicGroupNamesAreSplitAndBounded) {
+    std::string many;
+    for (int i = 0; i < 70; ++i) many += "t" + std::to_string(i) + ".png,";
+    struct Case {
+        std::string group;
+        size_t tips;
+        bool traced;
+    } cases[] = {{"a.png,,b.png,", 2, false}, {" \t", 0, false}, {many, StartupState::kMaxTips, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        StartupFixture f;
+        Configure(f, [&](tagUpdateStatus& s) { s.TipsPicGroup = c.group; });
+        f.Start();
+        EXPECT_EQ(f.state->GetTipCount(), c.tips);
+        EXPECT_EQ(f.trace.Has(TL_ERROR, "TipsPicGroup names more than"), c.traced);
+    }
+}
+
+TEST(StartupState, AnimationSheetsStepOnTheirClockAndTheCopyShowsItsOwn) {
+    StartupFixture f;
+    const std::string loading = "StartupRes/loadingEffect.png", first = "StartupRes/firstStartEffect.png";
+    f.host.pics[loading] = MakePic(loading, 400, 200);
+    f.host.pics[first] = MakePic(first, 300, 100);
+    Configure(f, [](tagUpdateStatus& s) {
+        s.LoadingEffectFrameX = 4;
+        s.LoadingEffectFrameY = 2;
+        s.LoadingEffectFrameTime = 50;
+        s.LoadingEffectOffsetX = -10;
+        s.LoadingEffectOffsetY = -20;
+        s.FirstStartGameEffectFrameX = 3;
+        s.FirstStartGameEffectFrameY = 1;
+        s.FirstStartGameEffectFrameTime = 30;
+    });
+    f.Start();
+    f.PastLogo();
+    uint64_t t = f.host.now;
+    auto frameAt = [&](uint64_t at) {
+        f.host.now = at;
+        f.host.canvas.draws.clear();
+        f.state->Update();
+    };
+    auto cell = [&](const std::string& pic) {
+        const std::vector<std::string> d = f.host.canvas.Of(pic);
+        return d.size() == 1 ? d[0] : std::to_string(d.size()) + " draws";
+    };
+    // 100 x 100 cells, drawn at the bottom-right corner moved by the offsets.
+    frameAt(t);
+    EXPECT_EQ(cell(loading), "cell " + loading + " 914,648 100x100 from 0,0");
+    frameAt(t + 50);  // not yet more than the frame time
+    EXPECT_EQ(cell(loading), "cell " + loading + " 914,648 100x100 from 0,0");
+    const char* cells[] = {"100,0", "200,0", "300,0", "0,100", "100,100", "200,100", "300,100", "0,0"};
+    for (const char* c : cells) {
+        t += 51;
+        frameAt(t);
+        EXPECT_EQ(cell(loading), "cell " + loading + " 914,648 100x100 from " + c);
+    }
+    EXPECT_EQ(f.state->GetEffectFrame(false), 0);
+    t += 51;
+    frameAt(t);
+    EXPECT_EQ(f.state->GetEffectFrame(false), 1);
+
+    // While the packaged data is copied the first-start sheet plays on its own clock.
+    f.updater.SetStartCopyData(true);
+    frameAt(t + 100);
+    EXPECT_EQ(cell(first), "cell " + first + " 924,668 100x100 from 0,0");
+    EXPECT_EQ(cell(loading), "0 draws");
+    frameAt(t + 131);
+    EXPECT_EQ(cell(first), "cell " + first + " 924,668 100x100 from 100,0");
+    EXPECT_EQ(f.state->GetEffectFrame(false), 1);
+    f.updater.SetStartCopyData(false);
+    frameAt(t + 132);
+    EXPECT_EQ(cell(first), "0 draws");
+    EXPECT_EQ(cell(loading), "cell " + loading + " 914,648 100x100 from 200,0");
+}
+
+TEST(StartupState, AnEffectWithoutFramesIsNotDrawnAndTheRestIs) {
+    struct Case {
+        int frameX, frameY;
+    } cases[] = {{0, 2}, {4, 0}, {-1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frameX) + "x" + std::to_string(c.frameY));
+        StartupFixture f;
+        f.host.font.reset(new FixedFont(6, 10));
+        f.host.pics["tip.png"] = MakePic("tip.png", 100, 20);
+        const std::string fg = "StartupRes/ProgressFg.png", bg = "StartupRes/ProgressBg.png";
+        f.host.pics[fg] = MakePic(fg, 200, 10);
+        f.host.pics[bg] = MakePic(bg, 300, 30);
+        Configure(f, [&](tagUpdateStatus& s) {
+            s.LoadingEffectFrameX = c.frameX;
+            s.LoadingEffectFrameY = c.frameY;
+            s.TipsPicGroup = "tip.png";
+            s.TipsChangeInterval = 20;
+            s.TipsMoveSpeed = 2000;
+            s.TipsAlphaSpeed = 255;
+        });
+        f.Start();
+        f.PastLogo();
+        f.updater.SetIsLoadRes(true);
+        f.updater.SetCurStatusAndMsg(UpdateStatus_Progress, 50, "");
+        f.updater.SetShowMsgBox(true, "go on?", false);
+        for (int i = 0; i < 3; ++i) {
+            f.host.canvas.draws.clear();
+            f.Frame();
+        }
+        EXPECT_TRUE(f.host.canvas.Of("StartupRes/loadingEffect.png").empty());
+        EXPECT_EQ(f.host.canvas.Of("tip.png"), (std::vector<std::string>{"pic tip.png 462,748 a=255"}));
+        // The bar: frame centred at the bottom; half of the 200-pixel fill; the text at its end.
+        EXPECT_EQ(f.host.canvas.Of(bg), (std::vector<std::string>{"pic " + bg + " 362,738 a=255"}));
+        EXPECT_EQ(f.host.canvas.Of(fg), (std::vector<std::string>{"cell " + fg + " 412,749 100x10 from 0,0"}));
+        bool text = false;
+        for (const std::string& d : f.host.canvas.draws) text |= d == "text 50% 512,749";
+        EXPECT_TRUE(text);
+        ASSERT_NE(f.state->GetMsgBox(), nullptr);
+        EXPECT_TRUE(f.state->GetMsgBox()->IsVisible());
+        EXPECT_EQ(f.state->GetMsgBox()->GetCurMsg(), "go on?");
+    }
+}
+
+TEST(StartupState, GameLogoPlacesByItsAlignment) {
+    struct Case {
+        int align;
+        const char* at;
+    } cases[] = {{0, "7,9"}, {1, "469,9"}, {2, "928,9"}, {5, "0,0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.align);
+        StartupFixture f;
+        Configure(f, [&](tagUpdateStatus& s) {
+            s.LogoPosAlign = c.align;
+            s.LogoPosOffsetX = 7;
+            s.LogoPosOffsetY = 9;
+        });
+        f.Start();
+        f.PastLogo();
+        f.host.canvas.draws.clear();
+        f.Frame();
+        EXPECT_EQ(f.host.canvas.Of("StartupRes/Logo.png"),
+                  (std::vector<std::string>{std::string("pic StartupRes/Logo.png ") + c.at + " a=255"}));
+    }
 }
