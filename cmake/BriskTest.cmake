@@ -19,6 +19,7 @@ set(BRISK_THREADED_TESTS
   test_update_basics
   test_update_flow
   test_startup
+  test_startup_client
 )
 
 # brisk_add_test(<name> [CHECK_SCRIPT_LEAKS] [JVM] SOURCES ... LIBS ...)

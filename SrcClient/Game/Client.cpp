@@ -387,6 +387,8 @@ void Client::Release() {
     m_timersById.clear();
     m_timersByName.clear();
     ClearMainLoopQueue();
+    // Script calls raised on other threads and not yet run go with the client.
+    ScriptCallbacks::ClearQueued();
     m_script.Close();
     Trace("close bcs ok");
     IClientSystems* systems = m_systems;

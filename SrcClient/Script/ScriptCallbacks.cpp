@@ -108,6 +108,7 @@ struct QueuedCall {
 
 std::mutex g_queueMutex;
 std::vector<QueuedCall>* g_queue = new std::vector<QueuedCall>;  // never destroyed: raised up to exit
+bool g_queueFullTraced = false;  // guarded by g_queueMutex
 
 // Checks the arguments against the row's format; the kinds of the format, in order.
 bool FormatKinds(const char* format, std::string* kinds) {
@@ -203,7 +204,16 @@ void Enqueue(const CallbackRow& row, const PyObjectPtr& instance, const char* mo
         if (a.kind == 'y' && a.text) o.bytes.assign(a.text, a.length);
         call.args.push_back(std::move(o));
     }
-    std::lock_guard<std::mutex> lock(g_queueMutex);
+    std::unique_lock<std::mutex> lock(g_queueMutex);
+    if (g_queue->size() >= kMaxQueuedCalls) {
+        const bool trace = !g_queueFullTraced;
+        g_queueFullTraced = true;
+        lock.unlock();
+        if (trace && g_pTrace)
+            g_pTrace->TraceErrorLn("script callback %s dropped: %d calls already wait for the script thread", row.key,
+                                   static_cast<int>(kMaxQueuedCalls));
+        return;  // its holders take the interpreter lock as they go
+    }
     g_queue->push_back(std::move(call));
 }
 
@@ -247,11 +257,28 @@ const CallbackRow* Rows(size_t* count) {
     return kRows;
 }
 
+size_t QueuedCount() {
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    return g_queue->size();
+}
+
+void ClearQueued() {
+    std::vector<QueuedCall> calls;
+    {
+        std::lock_guard<std::mutex> lock(g_queueMutex);
+        calls.swap(*g_queue);
+        g_queueFullTraced = false;
+    }
+    ScriptGil gil;
+    calls.clear();
+}
+
 void RunQueued() {
     std::vector<QueuedCall> calls;
     {
         std::lock_guard<std::mutex> lock(g_queueMutex);
         calls.swap(*g_queue);
+        g_queueFullTraced = false;
     }
     IScript* host = Host();
     for (QueuedCall& c : calls) {

@@ -34,6 +34,12 @@ const CallbackRow* Rows(size_t* count);
 
 // Runs the calls queued from other threads; called on the script thread.
 void RunQueued();
+// At most this many calls wait for the script thread; a call beyond is dropped with an
+// error line (one per filling of the queue).
+const size_t kMaxQueuedCalls = 1024;
+size_t QueuedCount();
+// Drops the calls still waiting (at the client's release, before the script host goes).
+void ClearQueued();
 
 // --- by key
 void GPLogInActivate();

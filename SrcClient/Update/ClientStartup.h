@@ -24,6 +24,7 @@ public:
     XPoint GetVisibleOrigin() override;
     XSize GetVisibleSize() override;
     void Post(std::function<void()> work) override { m_worker.Post(std::move(work)); }
+    void StopWork() override { m_worker.Stop(); }
     void Exit() override;
     void FinishStartup() override;
     void DoSelfUpdate() override;

@@ -152,6 +152,9 @@ void StartupState::Update() {
 bool StartupState::Leave() {
     HideStartupUI();
     if (m_updater) m_updater->Release();
+    // After the finish the thread has nothing left to run: it ends before the main
+    // thread takes the scripts over.
+    m_host->StopWork();
     m_entered = false;
     return true;
 }

@@ -54,6 +54,8 @@ public:
     virtual bool LoadAppCfg() = 0;
     // A number in [lo, hi], both included (the order of the tips).
     virtual uint32_t Random(uint32_t lo, uint32_t hi);
+    // Ends the update thread once its work is done (the screen is left).
+    virtual void StopWork() {}
 };
 
 // One worker thread that runs posted work in order; stopping drops what has not begun.

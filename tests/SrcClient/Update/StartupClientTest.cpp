@@ -1,0 +1,255 @@
+// The start-up over the real client and the real script host: stage 2 runs on the update
+// thread, which starts the scripts there; at the hand-over the main thread takes the
+// scripts over, runs what other threads queued meanwhile and keeps them to the end.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ClientStartup.h"
+#include "ScriptCallbacks.h"
+#include "ScriptThread.h"
+#include "SrcClient/Game/ClientTestSupport.h"
+#include "SrcClient/WndSys/WndTestSupport.h"
+#include "SrcKernel/Bcl/network/NetTestUtil.h"
+#include "UpdateUtility.h"
+#include "network/IClientSocket.h"
+#include "network/NetProtocolConfig.h"
+#include "support/ScriptTestHost.h"
+
+// The display values come from the start-up configuration file; here straight into the
+// block, under its lock.
+class UpdateUtilityTestAccess {
+public:
+    static void QuickLogo(UpdateUtility& u) {
+        AutoLock lock(&u.m_lock);
+        u.m_status.CompanyLogoAppearSpeed = 255;
+        u.m_status.CompanyLogoDisAppearSpeed = 255;
+        u.m_status.CompanyLogoLastTime = 0;
+        u.m_status.IsCheckUpdate = 1;
+    }
+};
+
+namespace {
+
+std::string ThreadText() { return std::to_string(static_cast<unsigned long>(pthread_self())); }
+
+// Where.py records (callback, thread ident, *args) for every callback it answers.
+const char* kWhere =
+    "import threading, Recorder\n"
+    "def on(name):\n"
+    "    def f(*args):\n"
+    "        Recorder.calls.append((name, str(threading.get_ident())) + args)\n"
+    "    return f\n"
+    "GPLogInActivate = on('GPLogInActivate')\n"
+    "UpdateFinishInitGame = on('UpdateFinishInitGame')\n"
+    "PerFrameCallPy = on('PerFrameCallPy')\n"
+    "OnGameExit = on('OnGameExit')\n"
+    "NotifySDKMessage = on('NotifySDKMessage')\n"
+    "tick = on('tick')\n"
+    "packet = on('packet')\n";
+
+// The updater's steps answer at once: nothing to update.
+class TestStartup : public ClientStartup {
+public:
+    bool LoadAppCfg() override {
+        UpdateUtilityTestAccess::QuickLogo(*UpdateUtility::GetInstance());
+        return true;
+    }
+    bool CreateUpdater() override { return true; }
+    bool CheckSelfUpdate() override { return false; }
+    bool RunUpdateFlow() override { return true; }
+};
+
+class CanvasRender : public FakeRender {
+public:
+    ICanvas* GetCanvas() override { return &canvas; }
+    RecordingCanvas canvas;
+};
+
+// The client's start-up hooks go to the start-up, as the host forwards them; the script
+// host starts on the thread that runs stage 2. The log is left alone: two threads run here.
+class StartupSystems : public TestSystems {
+public:
+    explicit StartupSystems(ScriptTestHost* h) : host(h) { realWndSys = true; }
+    IRenderSystem* CreateRenderSystem(const RSCreateContext&) override { return &canvasRender; }
+    void EnterStartup() override {
+        startup.reset(new TestStartup());
+        startup->Enter();
+    }
+    void UpdateStartup() override {
+        if (startup) startup->Update();
+    }
+    void LeaveStartup() override {
+        if (startup) startup->Leave();
+    }
+    void CheckCreate() override {}
+    void CheckDelete() override {}
+    std::string TakeHttpResponse() override { return std::string(); }
+    void UpdateCamera(CameraControl&) override {}
+    void RenderUI(ICanvas*) override {}
+    void DrawFullScreen(IDisplayMgr*, ICanvas*) override {}
+    void DrawTrails(BladeList&, float) override {}
+    void PruneTrails(BladeList&) override {}
+    IScript* CreateScript(const std::string&) override {
+        scriptThread = ThreadText();
+        return host->Start() ? &host->Host() : nullptr;
+    }
+
+    ScriptTestHost* host;
+    CanvasRender canvasRender;
+    std::unique_ptr<TestStartup> startup;
+    std::string scriptThread;  // written on the update thread before the finish is reported
+};
+
+bool Under(const XProfilerMgr::ProfilerNode& node, const std::string& part) {
+    for (const XProfilerMgr::ProfilerNode* c : node.children)
+        if (c->name.find(part) != std::string::npos || Under(*c, part)) return true;
+    return false;
+}
+
+const XProfilerMgr::ProfilerNode* Child(const XProfilerMgr::ProfilerNode& node, const std::string& name) {
+    for (const XProfilerMgr::ProfilerNode* c : node.children)
+        if (c->name == name) return c;
+    return nullptr;
+}
+
+size_t Count(const std::vector<std::string>& calls, const std::string& start) {
+    size_t n = 0;
+    for (const std::string& c : calls) n += c.compare(0, start.size(), start) == 0;
+    return n;
+}
+
+class StartupClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* key : {"GPLogInActivate", "UpdateFinishInitGame", "PerFrameCallPy", "OnGameExit",
+                                "NotifySDKMessage"})
+            host.AddFunction(key, "Where.py", key);
+        host.AddScript("Where.py", kWhere);
+        fixture.reset(new ClientFixture());
+        systems.reset(new StartupSystems(&host));
+        Client::SetSystems(systems.get());
+    }
+    void TearDown() override {
+        if (HasFailure() && systems->hub.trace)
+            for (const std::string& l : systems->hub.trace->Texts()) std::fprintf(stderr, "trace: %s\n", l.c_str());
+        fixture.reset();  // exits a client still alive
+        systems.reset();
+        Client::SetSystems(nullptr);
+    }
+    // Frames until the logo is over and the update work runs, then waits for the work.
+    bool BootToFinished() {
+        client = fixture->Make();
+        if (!client->CreateStage1("1.0.0.0")) return false;
+        UpdateUtility* u = UpdateUtility::GetInstance();
+        for (int i = 0; i < 10 && u->GetUpdateStatus() == UpdateStatus_Logo; ++i) client->MainLoop();
+        return nettest::PollUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); },
+                                  [u] { return u->GetUpdateStatus() == UpdateStatus_Finished; }, 20000);
+    }
+    std::string Where(const char* call, const std::string& thread) {
+        return std::string("('") + call + "', '" + thread + "')";
+    }
+
+    ScriptTestHost host;
+    std::unique_ptr<StartupSystems> systems;
+    std::unique_ptr<ClientFixture> fixture;
+    Client* client = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StartupClientTest, StageTwoOnTheUpdateThreadThenTheMainThreadRunsTheScripts) {
+    ASSERT_TRUE(BootToFinished());
+    const std::string main = ThreadText(), update = systems->scriptThread;
+    ASSERT_NE(update, main);
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{Where("GPLogInActivate", update)}));
+
+    // Calls from other threads wait, up to the bound; one line tells of the dropped ones.
+    ScriptCallbacks::NotifySDKMessage("main", "", "");
+    std::thread sdk([] {
+        for (size_t i = 0; i < ScriptCallbacks::kMaxQueuedCalls + 5; ++i) ScriptCallbacks::NotifySDKMessage("sdk", "", "");
+    });
+    sdk.join();
+    EXPECT_EQ(ScriptCallbacks::QueuedCount(), ScriptCallbacks::kMaxQueuedCalls);
+    size_t dropLines = 0;
+    for (const std::string& l : systems->hub.trace->Texts()) dropLines += l.find("NotifySDKMessage dropped") != std::string::npos;
+    EXPECT_EQ(dropLines, 1u);
+
+    // The finish is seen on one frame and handed over on the next, where the scripts hear
+    // of it on the main thread at once.
+    client->MainLoop();
+    EXPECT_EQ(client->GetCurStage(), eGameInit_Starting);
+    EXPECT_EQ(Count(host.Calls(), "('UpdateFinishInitGame'"), 0u);
+    client->MainLoop();
+    EXPECT_EQ(client->GetCurStage(), eGameInit_Running);
+    EXPECT_TRUE(IsScriptThread());
+    std::vector<std::string> calls = host.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1], Where("UpdateFinishInitGame", main));
+
+    // The first running frame runs the queued calls on the main thread, in order.
+    host.ClearCalls();
+    client->MainLoop();
+    calls = host.Calls();
+    ASSERT_EQ(calls.size(), ScriptCallbacks::kMaxQueuedCalls);
+    EXPECT_EQ(calls.front(), "('NotifySDKMessage', '" + main + "', 'main', '', '')");
+    EXPECT_EQ(Count(calls, "('NotifySDKMessage', '" + main + "', 'sdk'"), ScriptCallbacks::kMaxQueuedCalls - 1);
+    EXPECT_EQ(ScriptCallbacks::QueuedCount(), 0u);
+}
+
+TEST_F(StartupClientTest, RunningCallsStayInTheirSectionsAndNothingQueuedOutlivesTheClient) {
+    ASSERT_TRUE(BootToFinished());
+    client->MainLoop();
+    client->MainLoop();
+    ASSERT_EQ(client->GetCurStage(), eGameInit_Running);
+    const std::string main = ThreadText();
+
+    // A packet from a peer, a timer and the per-frame call in one frame.
+    const std::string cfgPath = nettest::WriteConfigJson(
+        GetNetProtocolConfig(), nettest::TestTmp() + "/startup_client_cfg_" + std::to_string(getpid()) + ".json");
+    nettest::PeerProcess peer({nettest::PeerScript("frame_peer.py"), cfgPath});
+    ASSERT_TRUE(client->Connect("127.0.0.1", peer.Port()));
+    ASSERT_TRUE(nettest::PollUntil([&] { client->MainLoop(); }, [&] { return client->IsConnected(); }));
+    ASSERT_TRUE(client->RegisterPythonNetEvent(0x0A01, const_cast<char*>("Where"), const_cast<char*>("packet"), false));
+    const std::string echo("echo:\x0a\x01", 7);
+    ASSERT_TRUE(client->Send(echo.data(), long(echo.size())));
+    ASSERT_TRUE(nettest::PollUntil([] { SocketMgr::GetInstance().GetIOService().poll(); },
+                                   [&] { return client->GetRecvQueueLength() == 1; }));
+    ASSERT_TRUE(client->RegisterPyTimer("t", 1, "Where", "tick", 7, 1, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    client->SetPerFrameCallPY(true);
+    host.ClearCalls();
+    XProfilerMgr& profiler = XProfilerMgr::GetInstance();
+    profiler.EnableProfileMgr(true);
+    client->MainLoop();
+    profiler.EnableProfileMgr(false);
+    client->SetPerFrameCallPY(false);
+    const XProfilerMgr::ProfilerNode* loop = Child(profiler.Root(), "main_loop");
+    ASSERT_NE(loop, nullptr);
+    for (const char* section : {"network", "timeaxis", "perFrameCallPy"}) ASSERT_NE(Child(*loop, section), nullptr) << section;
+    EXPECT_TRUE(Under(*Child(*loop, "network"), "packet"));
+    EXPECT_TRUE(Under(*Child(*loop, "timeaxis"), "tick"));
+    EXPECT_TRUE(Under(*Child(*loop, "perFrameCallPy"), "PerFrameCallPy"));
+    const std::vector<std::string> calls = host.Calls();
+    EXPECT_EQ(Count(calls, "('packet', '" + main + "'"), 1u);
+    EXPECT_EQ(Count(calls, "('tick', '" + main + "', 7"), 1u);
+    EXPECT_EQ(Count(calls, "('PerFrameCallPy', '" + main + "')"), 1u);
+    EXPECT_EQ(calls.size(), 3u);
+
+    // A call queued after the last frame goes with the client; the exit is heard on the
+    // main thread.
+    host.ClearCalls();
+    std::thread([] { ScriptCallbacks::NotifySDKMessage("late", "", ""); }).join();
+    EXPECT_EQ(ScriptCallbacks::QueuedCount(), 1u);
+    client->Exit();
+    EXPECT_FALSE(Client::HasInstance());
+    EXPECT_EQ(ScriptCallbacks::QueuedCount(), 0u);
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{Where("OnGameExit", main)}));
+    std::remove(cfgPath.c_str());
+}
