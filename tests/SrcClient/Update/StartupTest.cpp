@@ -103,6 +103,9 @@ TEST(MiniMsgBox, ButtonLayoutWithAndWithoutThePicture) {
         XRect r;
         f.box->GetWindowRect(&r);
         EXPECT_EQ(RectText(r), "0,0,400,210");
+        // The frame's nine slices split at x 41 and 163, y 28 and 103.
+        EXPECT_TRUE(f.box->Is9Split());
+        EXPECT_EQ(RectText(f.box->Get9SplitRect()), "41,28,163,103");
         f.box->GetTextArea()->GetWindowRect(&r);
         EXPECT_EQ(RectText(r), "10,10,390,160");
         EXPECT_TRUE(f.box->GetTextArea()->IsReadOnly());
