@@ -11,33 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "ClientStartup.h"
 #include "ScriptCallbacks.h"
 #include "ScriptThread.h"
-#include "SrcClient/Game/ClientTestSupport.h"
-#include "SrcClient/WndSys/WndTestSupport.h"
 #include "SrcKernel/Bcl/network/NetTestUtil.h"
-#include "UpdateUtility.h"
+#include "StartupClientSupport.h"
 #include "network/IClientSocket.h"
 #include "network/NetProtocolConfig.h"
-#include "support/ScriptTestHost.h"
-
-// The display values come from the start-up configuration file; here straight into the
-// block, under its lock.
-class UpdateUtilityTestAccess {
-public:
-    static void QuickLogo(UpdateUtility& u) {
-        AutoLock lock(&u.m_lock);
-        u.m_status.CompanyLogoAppearSpeed = 255;
-        u.m_status.CompanyLogoDisAppearSpeed = 255;
-        u.m_status.CompanyLogoLastTime = 0;
-        u.m_status.IsCheckUpdate = 1;
-    }
-};
 
 namespace {
-
-std::string ThreadText() { return std::to_string(static_cast<unsigned long>(pthread_self())); }
 
 // Where.py records (callback, thread ident, *args) for every callback it answers.
 const char* kWhere =
@@ -53,59 +34,6 @@ const char* kWhere =
     "NotifySDKMessage = on('NotifySDKMessage')\n"
     "tick = on('tick')\n"
     "packet = on('packet')\n";
-
-// The updater's steps answer at once: nothing to update.
-class TestStartup : public ClientStartup {
-public:
-    bool LoadAppCfg() override {
-        UpdateUtilityTestAccess::QuickLogo(*UpdateUtility::GetInstance());
-        return true;
-    }
-    bool CreateUpdater() override { return true; }
-    bool CheckSelfUpdate() override { return false; }
-    bool RunUpdateFlow() override { return true; }
-};
-
-class CanvasRender : public FakeRender {
-public:
-    ICanvas* GetCanvas() override { return &canvas; }
-    RecordingCanvas canvas;
-};
-
-// The client's start-up hooks go to the start-up, as the host forwards them; the script
-// host starts on the thread that runs stage 2. The log is left alone: two threads run here.
-class StartupSystems : public TestSystems {
-public:
-    explicit StartupSystems(ScriptTestHost* h) : host(h) { realWndSys = true; }
-    IRenderSystem* CreateRenderSystem(const RSCreateContext&) override { return &canvasRender; }
-    void EnterStartup() override {
-        startup.reset(new TestStartup());
-        startup->Enter();
-    }
-    void UpdateStartup() override {
-        if (startup) startup->Update();
-    }
-    void LeaveStartup() override {
-        if (startup) startup->Leave();
-    }
-    void CheckCreate() override {}
-    void CheckDelete() override {}
-    std::string TakeHttpResponse() override { return std::string(); }
-    void UpdateCamera(CameraControl&) override {}
-    void RenderUI(ICanvas*) override {}
-    void DrawFullScreen(IDisplayMgr*, ICanvas*) override {}
-    void DrawTrails(BladeList&, float) override {}
-    void PruneTrails(BladeList&) override {}
-    IScript* CreateScript(const std::string&) override {
-        scriptThread = ThreadText();
-        return host->Start() ? &host->Host() : nullptr;
-    }
-
-    ScriptTestHost* host;
-    CanvasRender canvasRender;
-    std::unique_ptr<TestStartup> startup;
-    std::string scriptThread;  // written on the update thread before the finish is reported
-};
 
 bool Under(const XProfilerMgr::ProfilerNode& node, const std::string& part) {
     for (const XProfilerMgr::ProfilerNode* c : node.children)

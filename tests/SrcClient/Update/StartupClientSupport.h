@@ -1,0 +1,84 @@
+#pragma once
+// The client booting through ClientStartup without GL: the shell over recording
+// stand-ins, a canvas that records, the updater's steps answering at once (nothing to
+// update) and the real script host started on the thread that runs stage 2.
+#include <pthread.h>
+
+#include <memory>
+#include <string>
+
+#include "ClientStartup.h"
+#include "SrcClient/Game/ClientTestSupport.h"
+#include "SrcClient/WndSys/WndTestSupport.h"
+#include "UpdateUtility.h"
+#include "support/ScriptTestHost.h"
+
+// The display values come from the start-up configuration file; here straight into the
+// block, under its lock.
+class UpdateUtilityTestAccess {
+public:
+    static void QuickLogo(UpdateUtility& u) {
+        AutoLock lock(&u.m_lock);
+        u.m_status.CompanyLogoAppearSpeed = 255;
+        u.m_status.CompanyLogoDisAppearSpeed = 255;
+        u.m_status.CompanyLogoLastTime = 0;
+        u.m_status.IsCheckUpdate = 1;
+    }
+};
+
+inline std::string ThreadText() { return std::to_string(static_cast<unsigned long>(pthread_self())); }
+
+// The updater's steps answer at once: nothing to update.
+class TestStartup : public ClientStartup {
+public:
+    bool LoadAppCfg() override {
+        UpdateUtilityTestAccess::QuickLogo(*UpdateUtility::GetInstance());
+        return true;
+    }
+    bool CreateUpdater() override { return true; }
+    bool CheckSelfUpdate() override { return false; }
+    bool RunUpdateFlow() override { return true; }
+};
+
+class CanvasRender : public FakeRender {
+public:
+    ICanvas* GetCanvas() override { return &canvas; }
+    RecordingCanvas canvas;
+};
+
+// The client's start-up hooks go to the start-up, as the host forwards them; the script
+// host starts on the thread that runs stage 2. The log is left alone: two threads run here.
+class StartupSystems : public TestSystems {
+public:
+    explicit StartupSystems(ScriptTestHost* h) : host(h) { realWndSys = true; }
+    IRenderSystem* CreateRenderSystem(const RSCreateContext&) override { return &canvasRender; }
+    void EnterStartup() override {
+        if (!withStartup) return;
+        startup.reset(new TestStartup());
+        startup->Enter();
+    }
+    void UpdateStartup() override {
+        if (startup) startup->Update();
+    }
+    void LeaveStartup() override {
+        if (startup) startup->Leave();
+    }
+    void CheckCreate() override {}
+    void CheckDelete() override {}
+    std::string TakeHttpResponse() override { return std::string(); }
+    void UpdateCamera(CameraControl&) override {}
+    void RenderUI(ICanvas*) override {}
+    void DrawFullScreen(IDisplayMgr*, ICanvas*) override {}
+    void DrawTrails(BladeList&, float) override {}
+    void PruneTrails(BladeList&) override {}
+    IScript* CreateScript(const std::string&) override {
+        scriptThread = ThreadText();
+        return host->Start() ? &host->Host() : nullptr;
+    }
+
+    ScriptTestHost* host;
+    bool withStartup = true;  // false: the caller runs stage 2 itself
+    CanvasRender canvasRender;
+    std::unique_ptr<TestStartup> startup;
+    std::string scriptThread;  // written on the update thread before the finish is reported
+};
