@@ -73,18 +73,38 @@ public:
         boost::system::error_code ec;
         boost::filesystem::remove_all(root, ec);
     }
-    static void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    static void Write(const std::string& path, const std::string& text) {
+        boost::filesystem::create_directories(boost::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
 
     // One whole flow from version 1.0.0.0; false when it did not reach 1.0.0.1.
     bool RunFlowOnce() {
         Write(writable + "Update/Version.scp", "Object LocalVersion = 1\n{\n LocalResVersion = 1.0.0.0\n LocalResTCType = "
                                                "ETC1\n LocalResLastCopyTheAppVersion = 1.0.0.0\n}\n");
         UpdateUtility u;
-        if (!u.LoadGameCfg() || !u.Create()) return false;
+        if (!u.LoadGameCfg() || !u.Create()) return Failed();
         const FlowRun run = RunFlow(u, {MsgBoxResult_Yes, MsgBoxResult_Yes});
-        return run.result && u.GetUpdateStatusContext().localResVersion == "1.0.0.1";
+        const bool ok = run.result && u.GetUpdateStatusContext().localResVersion == "1.0.0.1";
+        if (!ok) return Failed();
+        trace.Clear();
+        return true;
     }
-    bool PlainDownload() { return downloader.DownLoad(packageUrl, "plain.zip") == 0; }
+    // Shows what the flow traced, the first time.
+    bool Failed() {
+        if (!failureShown)
+            for (const std::string& l : trace.Texts()) std::fprintf(stderr, "trace: %s\n", l.c_str());
+        failureShown = true;
+        return false;
+    }
+    bool PlainDownload() {
+        const int result = downloader.DownLoad(packageUrl, "plain.zip");
+        if (result != 0 && !failureShown) {
+            failureShown = true;
+            std::fprintf(stderr, "plain download of %s: %d\n", packageUrl.c_str(), result);
+        }
+        return result == 0;
+    }
 
     RecordingTrace trace;  // keeps the flow's lines off stderr
     FakeShell shell;
@@ -92,6 +112,7 @@ public:
     std::unique_ptr<Nginx> nginx;
     std::string root, writable, packageUrl;
     int64_t packageBytes = 0;
+    bool failureShown = false;
     NullListener listener;
     HttpDownloader downloader{&listener};
 };

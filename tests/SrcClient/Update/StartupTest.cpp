@@ -447,6 +447,23 @@ TEST(StartupState, LargeDownloadQuestionOnceAndYesWhileRunningStartsNothing) {
     EXPECT_EQ(f.host.stage2, 1);
 }
 
+TEST(StartupState, TheLargeDownloadQuestionNeverHidesAnErrorOfTheSameFrame) {
+    StartupFixture f;
+    f.Start();
+    f.PastLogo();
+    f.Frame();  // the box is made
+    ASSERT_NE(f.state->GetMsgBox(), nullptr);
+    f.updater.SetIsLoadRes(true);
+    f.updater.SetLocalResVersion("0.0.0.0");
+    f.updater.SetCurStatusAndMsg(UpdateStatus_Error, 0, "no space left");
+    for (int i = 0; i < 3; ++i) {
+        f.Frame();  // each frame ends with the error in view
+        EXPECT_TRUE(f.state->GetMsgBox()->IsVisible());
+        EXPECT_EQ(f.state->GetMsgBox()->GetCurData(), 1);
+        EXPECT_EQ(f.state->GetMsgBox()->GetCurMsg(), "no space left");
+    }
+}
+
 TEST(StartupState, MissingPicturesAreTracedAndTheRestDraws) {
     StartupFixture f;
     for (int n : {0, 8}) {
