@@ -47,7 +47,7 @@ public:
 };
 
 // The client's start-up hooks go to the start-up, as the host forwards them; the script
-// host starts on the thread that runs stage 2. The log is left alone: two threads run here.
+// host starts on the thread that runs stage 2.
 class StartupSystems : public TestSystems {
 public:
     explicit StartupSystems(ScriptTestHost* h) : host(h) { realWndSys = true; }
@@ -63,14 +63,8 @@ public:
     void LeaveStartup() override {
         if (startup) startup->Leave();
     }
+    // The starting frames' steps run while the update thread makes its own log entries.
     void CheckCreate() override {}
-    void CheckDelete() override {}
-    std::string TakeHttpResponse() override { return std::string(); }
-    void UpdateCamera(CameraControl&) override {}
-    void RenderUI(ICanvas*) override {}
-    void DrawFullScreen(IDisplayMgr*, ICanvas*) override {}
-    void DrawTrails(BladeList&, float) override {}
-    void PruneTrails(BladeList&) override {}
     IScript* CreateScript(const std::string&) override {
         scriptThread = ThreadText();
         return host->Start() ? &host->Host() : nullptr;
