@@ -12,13 +12,19 @@
 
 namespace {
 
+const int kRepetitions = 9;  // PairSetup's
+
 struct Launch {
     ScriptTestHost host;
+    bool hostStarted = false;
+    bool failureShown = false;
     int frames = 0;
     // Launch to the first running frame; false when the client did not come up.
     bool Run(bool withStartup) {
         StartupSystems systems(&host);
         systems.withStartup = withStartup;
+        systems.startTestHost = !hostStarted;
+        hostStarted = true;
         Client::SetSystems(&systems);
         Client* client = Client::GetInstance();
         bool ok = client->CreateStage1("1.0.0.0");
@@ -27,25 +33,34 @@ struct Launch {
             if (ok) client->UpdateAndInitFinish();
         }
         frames = 0;
-        while (ok && client->GetCurStage() != eGameInit_Running && frames < 1000000) {
+        while (ok && Client::HasInstance() && client->GetCurStage() != eGameInit_Running && frames < 100000) {
             client->MainLoop();
             ++frames;
         }
+        ok = ok && Client::HasInstance() && client->GetCurStage() == eGameInit_Running;
         if (ok) client->MainLoop();  // the first running frame
-        ok = ok && client->GetCurStage() == eGameInit_Running;
         if (Client::HasInstance()) client->Exit();
+        if (!ok && systems.hub.trace && !failureShown) {  // once: why
+            failureShown = true;
+            for (auto& l : systems.hub.trace->Lines())
+                if (l.first == TL_ERROR) std::fprintf(stderr, "error line: %s\n", l.second.c_str());
+        }
         Client::SetSystems(nullptr);
         return ok;
     }
 };
 
 void BM_LaunchToFirstRunningFrame(benchmark::State& state) {
-    static Launch launch;
-    bool ok = launch.Run(true) && launch.Run(false);  // the interpreter starts once, outside the timing
-    RunPair(state, [&] { ok &= launch.Run(false); }, [&] { ok &= launch.Run(true); });
+    // One script folder for every repetition; released after the last one, while the
+    // singletons it uses still stand.
+    static std::unique_ptr<Launch> launch(new Launch());
+    static int repetitions = 0;
+    bool ok = launch->Run(false) && launch->Run(true);  // the scripts start once, outside the timing
+    RunPair(state, [&] { ok &= launch->Run(false); }, [&] { ok &= launch->Run(true); });
     if (!ok) state.SkipWithError("the client did not come up");
-    launch.Run(true);
-    state.counters["startup_frames"] = launch.frames;
+    launch->Run(true);
+    state.counters["startup_frames"] = launch->frames;
+    if (++repetitions == kRepetitions) launch.reset();
 }
 
 }  // namespace

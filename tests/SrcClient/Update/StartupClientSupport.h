@@ -65,13 +65,17 @@ public:
     }
     // The starting frames' steps run while the update thread makes its own log entries.
     void CheckCreate() override {}
-    IScript* CreateScript(const std::string&) override {
+    // The test host's start writes the script files and starts the IO server again, so it
+    // runs while no frames do; once it stands, the script host alone starts, as in the client.
+    IScript* CreateScript(const std::string& dir) override {
         scriptThread = ThreadText();
+        if (!startTestHost) return CreateScriptModule(dir);
         return host->Start() ? &host->Host() : nullptr;
     }
 
     ScriptTestHost* host;
-    bool withStartup = true;  // false: the caller runs stage 2 itself
+    bool withStartup = true;    // false: the caller runs stage 2 itself
+    bool startTestHost = true;  // false: the test host has started already
     CanvasRender canvasRender;
     std::unique_ptr<TestStartup> startup;
     std::string scriptThread;  // written on the update thread before the finish is reported

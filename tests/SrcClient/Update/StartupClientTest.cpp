@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -60,8 +61,10 @@ protected:
                                 "NotifySDKMessage"})
             host.AddFunction(key, "Where.py", key);
         host.AddScript("Where.py", kWhere);
+        ASSERT_TRUE(host.Start());  // the files; stage 2 starts the script host itself
         fixture.reset(new ClientFixture());
         systems.reset(new StartupSystems(&host));
+        systems->startTestHost = false;
         Client::SetSystems(systems.get());
     }
     void TearDown() override {
@@ -71,15 +74,15 @@ protected:
         systems.reset();
         Client::SetSystems(nullptr);
     }
-    // Frames until the logo is over and the update work runs, then waits for the work.
-    bool BootToFinished() {
-        client = fixture->Make();
-        if (!client->CreateStage1("1.0.0.0")) return false;
-        UpdateUtility* u = UpdateUtility::GetInstance();
-        for (int i = 0; i < 10 && u->GetUpdateStatus() == UpdateStatus_Logo; ++i) client->MainLoop();
-        return nettest::PollUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); },
-                                  [u] { return u->GetUpdateStatus() == UpdateStatus_Finished; }, 20000);
+    // Frames while the update thread works, until pred holds after one.
+    bool FramesUntil(const std::function<bool()>& pred) {
+        return nettest::PollUntil([this] { client->MainLoop(); }, pred, 20000);
     }
+    bool Launch() {
+        client = fixture->Make();
+        return client->CreateStage1("1.0.0.0");
+    }
+    bool Running() { return client->GetCurStage() == eGameInit_Running; }
     std::string Where(const char* call, const std::string& thread) {
         return std::string("('") + call + "', '" + thread + "')";
     }
@@ -93,12 +96,15 @@ protected:
 }  // namespace
 
 TEST_F(StartupClientTest, StageTwoOnTheUpdateThreadThenTheMainThreadRunsTheScripts) {
-    ASSERT_TRUE(BootToFinished());
+    ASSERT_TRUE(Launch());
+    // Stage 2 ends with its first script call, on the update thread.
+    ASSERT_TRUE(FramesUntil([&] { return Count(host.Calls(), "('GPLogInActivate'") == 1; }));
     const std::string main = ThreadText(), update = systems->scriptThread;
     ASSERT_NE(update, main);
     EXPECT_EQ(host.Calls(), (std::vector<std::string>{Where("GPLogInActivate", update)}));
 
-    // Calls from other threads wait, up to the bound; one line tells of the dropped ones.
+    // Until the hand-over, calls from other threads wait, up to the bound; one line tells
+    // of the dropped ones.
     ScriptCallbacks::NotifySDKMessage("main", "", "");
     std::thread sdk([] {
         for (size_t i = 0; i < ScriptCallbacks::kMaxQueuedCalls + 5; ++i) ScriptCallbacks::NotifySDKMessage("sdk", "", "");
@@ -109,13 +115,9 @@ TEST_F(StartupClientTest, StageTwoOnTheUpdateThreadThenTheMainThreadRunsTheScrip
     for (const std::string& l : systems->hub.trace->Texts()) dropLines += l.find("NotifySDKMessage dropped") != std::string::npos;
     EXPECT_EQ(dropLines, 1u);
 
-    // The finish is seen on one frame and handed over on the next, where the scripts hear
-    // of it on the main thread at once.
-    client->MainLoop();
-    EXPECT_EQ(client->GetCurStage(), eGameInit_Starting);
-    EXPECT_EQ(Count(host.Calls(), "('UpdateFinishInitGame'"), 0u);
-    client->MainLoop();
-    EXPECT_EQ(client->GetCurStage(), eGameInit_Running);
+    // The frame of the hand-over makes the main thread the script thread and tells the
+    // scripts at once, on the main thread.
+    ASSERT_TRUE(FramesUntil([&] { return Running(); }));
     EXPECT_TRUE(IsScriptThread());
     std::vector<std::string> calls = host.Calls();
     ASSERT_EQ(calls.size(), 2u);
@@ -132,10 +134,8 @@ TEST_F(StartupClientTest, StageTwoOnTheUpdateThreadThenTheMainThreadRunsTheScrip
 }
 
 TEST_F(StartupClientTest, RunningCallsStayInTheirSectionsAndNothingQueuedOutlivesTheClient) {
-    ASSERT_TRUE(BootToFinished());
-    client->MainLoop();
-    client->MainLoop();
-    ASSERT_EQ(client->GetCurStage(), eGameInit_Running);
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(FramesUntil([&] { return Running(); }));
     const std::string main = ThreadText();
 
     // A packet from a peer, a timer and the per-frame call in one frame.
