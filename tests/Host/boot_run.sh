@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# boot_run.sh <build folder> <scratch folder> <case>
+# Boots the client through scripts/run-client.sh against a local nginx and the sample game
+# server, and checks the outcome: exit status, the version record and the patched file,
+# the trace, and pixels of the saved frames.
+set -uo pipefail
+build=$1 work=$2 case=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+rm -rf "$work" && mkdir -p "$work"
+fail=0
+check() { echo "check failed: $*"; fail=1; }
+has() { grep -qF -- "$2" "$1" || check "$1 has no line with: $2"; }
+hasnt() { if grep -qF -- "$2" "$1"; then check "$1 has a line with: $2"; fi; }
+pixels() { python3 "$here/png_pixels.py" "$@" || check "pixels of $1"; }
+
+boot() {  # boot <log> [run-client options]
+  local log=$1
+  shift
+  bash "$source_dir/scripts/run-client.sh" "$build" "$work" "$@" >"$log" 2>&1
+}
+
+client=$work/client
+trace=$client/Log/trace.log
+frames=$client/frames
+case $case in
+  patch)
+    boot "$work/out.log"
+    status=$?
+    [ "$status" -eq 0 ] || check "exit status $status, expected 0"
+    has "$work/out.log" "resources at 1.0.0.1"
+    has "$work/out.log" "brisk_host: the client ended cleanly"
+    has "$client/Update/Version.scp" "LocalResVersion = 1.0.0.1"
+    has "$client/Data/Configs/BootPatch.txt" "resources patched from 1.0.0.0 to 1.0.0.1"
+    [ -s "$client/Data/Pic/boot_patch.png" ] || check "the patch's picture was not unpacked"
+    [ ! -e "$client/Update/Download/patch_1.0.0.1_ANDROID_ETC1.zip" ] || check "the patch package was kept"
+    has "$trace" "Extract patch"
+    has "$trace" "finish apply patch"
+    has "$trace" "sample script: connected, sending"
+    has "$trace" "sample script: server answered: hello from the sample script"
+    has "$trace" "brisk_host: the start-up message box shows"
+    for f in boot_logo boot_loading boot_question boot_progress running_first running_done shell_map; do
+      [ -s "$frames/$f.png" ] || check "frame $f.png not saved"
+    done
+    # The company logo in the middle of white; the loading background green; the question
+    # box's frame over the screen's middle; the progress fill orange at its left end; the
+    # running game's status panel.
+    pixels "$frames/boot_logo.png" 480 320 "b > 150 and r < 80" 5 5 "r > 240 and g > 240 and b > 240"
+    pixels "$frames/boot_loading.png" 5 630 "g > r + 20 and g > b + 20"
+    pixels "$frames/boot_question.png" 285 220 "b > r + 20 and b > g" 5 630 "g > r + 20 and g > b + 20"
+    pixels "$frames/boot_progress.png" 240 545 "r > 200 and 100 < g < 180 and b < 80"
+    pixels "$frames/running_first.png" 50 50 "abs(r - 40) < 8 and abs(g - 60) < 8 and abs(b - 110) < 8"
+    ;;
+  server-down)
+    boot "$work/out.log" --patch-server-down
+    status=$?
+    [ "$status" -ne 0 ] || check "exit status 0 for a boot without its patch server"
+    has "$work/out.log" "brisk_host: the boot ended on the start-up screen: The update server cannot be reached."
+    hasnt "$work/out.log" "ended cleanly"
+    has "$trace" "brisk_host: tapping OK"
+    [ -s "$frames/boot_error.png" ] || check "no frame of the error box"
+    pixels "$frames/boot_error.png" 285 220 "b > r + 20 and b > g"
+    has "$client/Update/Version.scp" "LocalResVersion = 1.0.0.0"
+    [ ! -e "$client/Data/Configs/BootPatch.txt" ] || check "a patched file without a patch server"
+    ;;
+  up-to-date)
+    boot "$work/first.log" || check "the first boot failed: $(tail -3 "$work/first.log")"
+    rm -rf "$frames"
+    boot "$work/out.log" --keep-installed
+    status=$?
+    [ "$status" -eq 0 ] || check "exit status $status of the second boot, expected 0"
+    has "$work/out.log" "resources at 1.0.0.1"
+    has "$trace" "exist [$client/Update/Version.scp] and app version is match, nothing to do"
+    has "$trace" "there is no availible patch."
+    [ ! -e "$frames/boot_question.png" ] || check "a question with nothing to update"
+    [ -s "$frames/running_done.png" ] || check "no running frame"
+    ;;
+  *) echo "unknown case $case"; exit 2 ;;
+esac
+if [ -f "$trace" ] && [ "$case" != server-down ] && grep -q "<error>" "$trace"; then
+  check "error lines in the trace: $(grep "<error>" "$trace" | head -3)"
+fi
+if [ "$fail" -ne 0 ]; then
+  echo "--- run output:"; grep -v '^D/tessel' "$work/out.log" | tail -40
+  [ -f "$trace" ] && { echo "--- trace (last lines):"; tail -40 "$trace"; }
+fi
+exit "$fail"
