@@ -69,7 +69,7 @@ public:
 
 }  // namespace
 
-bool RunShellFrames(Client* client, const std::string& root, std::string* why) {
+bool RunShellFrames(Client* client, const std::string& root, bool mapOnly, std::string* why) {
     ShellRun run(client, root);
     std::remove((root + "shell_click.txt").c_str());
 
@@ -94,6 +94,7 @@ bool RunShellFrames(Client* client, const std::string& root, std::string* why) {
     loader->SetSyncLoadMode(mode);
     run.Frames(30);
     if (!run.Save("shell_map.png", why)) return false;
+    if (mapOnly) return true;
 
     // A tap on bare map through the touch path; the script names the tile.
     const XPoint heroScreen = hero->GetScreenPrecisePosition();

@@ -7,5 +7,6 @@
 
 class Client;
 
-// Frames go to <root>frames/shell_*.png. False with the reason in `why`.
-bool RunShellFrames(Client* client, const std::string& root, std::string* why);
+// Frames go to <root>frames/shell_*.png; with mapOnly the run ends after the map's frame.
+// False with the reason in `why`.
+bool RunShellFrames(Client* client, const std::string& root, bool mapOnly, std::string* why);

@@ -226,7 +226,8 @@ int RunOnHub(IBasicService* hub, const std::string& samples, const std::string& 
 
 // brisk_host [samples folder] [writable folder]
 // brisk_host --client [assets folder] [writable folder] [sample server port]
-//            [--package <app package zip>] [--frames <running frames>]: boots the client
+//            [--package <app package zip>] [--frames <running frames>] [--map-only]:
+//            boots the client (--map-only: the shell's tour ends with the map's frame)
 // brisk_host --protocol <file>: writes the network settings for the sample server
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // keeps its lines in order with stderr's in one log
@@ -249,6 +250,8 @@ int main(int argc, char** argv) {
                         return Fail("--frames takes a count of frames from 1 to 100000, not '" + value + "'");
                     boot.runningFrames = static_cast<int>(n);
                 }
+            } else if (a == "--map-only") {
+                boot.mapOnly = true;
             } else if (a.compare(0, 2, "--") == 0) {
                 return Fail("unknown or incomplete option '" + a + "'");
             } else {

@@ -7,11 +7,13 @@
 # usage: run-client.sh <build folder> <writable folder> [options]
 #   --patch-server-down  nothing listens where the patch server should be
 #   --frames N           running frames before the host ends the boot (default 90)
+#   --short              a boot for tests: 30 running frames, the shell's tour ends with
+#                        the map's frame
 #   --keep-installed     boot on what the last boot left in <writable>/client (its
 #                        resources are then up to date) instead of a fresh install
 set -euo pipefail
 usage() {
-  echo "usage: $0 <build folder> <writable folder> [--patch-server-down] [--frames N] [--keep-installed]" >&2
+  echo "usage: $0 <build folder> <writable folder> [--patch-server-down] [--frames N] [--short] [--keep-installed]" >&2
   echo "  e.g. $0 build \"\$(pwd)/out\" (after bash scripts/run.sh has built build/)" >&2
   exit 2
 }
@@ -22,12 +24,13 @@ out="$2"
 shift 2
 server=up
 fresh=yes
-frames=()
+host_options=()
 while [ $# -gt 0 ]; do
   case $1 in
     --patch-server-down) server=down; shift ;;
     --keep-installed) fresh=no; shift ;;
-    --frames) [ $# -ge 2 ] || usage; frames=(--frames "$2"); shift 2 ;;
+    --short) host_options+=(--frames 30 --map-only); shift ;;
+    --frames) [ $# -ge 2 ] || usage; host_options+=(--frames "$2"); shift 2 ;;
     *) usage ;;
   esac
 done
@@ -60,5 +63,5 @@ pids+=($!)
 read -r -t 10 game_port <&3
 status=0
 "$build/Host/brisk_host" --client "$app/assets" "$out/client" "$game_port" --package "$app/app.apk" \
-  ${frames[@]+"${frames[@]}"} || status=$?
+  ${host_options[@]+"${host_options[@]}"} || status=$?
 exit "$status"

@@ -17,7 +17,7 @@ pixels() { python3 "$here/png_pixels.py" "$@" || check "pixels of $1"; }
 boot() {  # boot <log> [run-client options]
   local log=$1
   shift
-  bash "$source_dir/scripts/run-client.sh" "$build" "$work" "$@" >"$log" 2>&1
+  bash "$source_dir/scripts/run-client.sh" "$build" "$work" --short "$@" >"$log" 2>&1
 }
 
 client=$work/client
@@ -37,7 +37,7 @@ case $case in
     has "$trace" "Extract patch"
     has "$trace" "finish apply patch"
     has "$trace" "sample script: connected, sending"
-    has "$trace" "sample script: server answered: hello from the sample script"
+    has "$trace" "sample script: server answered: welcome, hello from the sample script"
     has "$trace" "brisk_host: the start-up message box shows"
     for f in boot_logo boot_loading boot_question boot_progress running_first running_done shell_map; do
       [ -s "$frames/$f.png" ] || check "frame $f.png not saved"
