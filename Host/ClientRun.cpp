@@ -273,8 +273,10 @@ int RunSampleClient(const ClientBoot& boot) {
         g_pTrace->TraceLn("brisk_host: the game runs after %d start-up frames, resources at %s", frame,
                           systems.resources);
 
-    // The running game: the sample script talks to the sample server within the set frames.
+    // The running game: the sample script talks to the sample server within the set frames,
+    // then the shell's tour of the map, and the host ends the client.
     int doneFrame = -1;
+    bool savedDone = false;
     for (int k = 0; k < boot.runningFrames; ++k) {
         Frame();
         if (doneFrame < 0 && access(doneMark.c_str(), F_OK) == 0) {
@@ -282,8 +284,11 @@ int RunSampleClient(const ClientBoot& boot) {
             systems.done = true;
         }
         if (k == 1 && !SaveFrame(root + "frames/running_first.png", &why)) client->ExitWith(1, why);
-        if (doneFrame >= 0 && k == doneFrame + 1 && !SaveFrame(root + "frames/running_done.png", &why))
-            client->ExitWith(1, why);
+        // The frame after the one that saw the script done shows it on the panel.
+        if (doneFrame >= 0 && !savedDone && (k > doneFrame || k + 1 == boot.runningFrames)) {
+            savedDone = true;
+            if (!SaveFrame(root + "frames/running_done.png", &why)) client->ExitWith(1, why);
+        }
     }
     if (doneFrame < 0)
         client->ExitWith(1, "the sample script did not finish within " + std::to_string(boot.runningFrames) +

@@ -12,8 +12,10 @@ struct ClientBoot {
     std::string writable;            // empty: the engine's default
     std::string package;             // the app package file (a zip under "assets/")
     int port = 0;                    // the sample server's port (0: none)
-    int runningFrames = 90;          // frames of the running game before the host ends it
-    bool mapOnly = false;            // the shell's tour ends with the map's frame (a short boot)
+    // Frames of the running game in which the sample script must finish its exchange; then
+    // the shell's tour (map, walk, text, trail) and the end.
+    int runningFrames = 90;
+    bool mapOnly = false;  // the shell's tour ends with the map's frame (a short boot)
 };
 
 // Boots and runs the sample client; a clean end exits the process with status 0, a failure

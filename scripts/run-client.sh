@@ -6,7 +6,8 @@
 # on that thread, then the running game until the host ends it.
 # usage: run-client.sh <build folder> <writable folder> [options]
 #   --patch-server-down  nothing listens where the patch server should be
-#   --frames N           running frames before the host ends the boot (default 90)
+#   --frames N           running frames in which the sample script must finish, before
+#                        the shell's tour of the map and the end (default 90)
 #   --short              a boot for tests: 30 running frames, the shell's tour ends with
 #                        the map's frame
 #   --keep-installed     boot on what the last boot left in <writable>/client (its

@@ -44,12 +44,13 @@ case $case in
     done
     # The company logo in the middle of white; the loading background green; the question
     # box's frame over the screen's middle; the progress fill orange at its left end; the
-    # running game's status panel.
+    # running game's status panel; the sample map's tiles above the black below the map.
     pixels "$frames/boot_logo.png" 480 320 "b > 150 and r < 80" 5 5 "r > 240 and g > 240 and b > 240"
     pixels "$frames/boot_loading.png" 5 630 "g > r + 20 and g > b + 20"
     pixels "$frames/boot_question.png" 285 220 "b > r + 20 and b > g" 5 630 "g > r + 20 and g > b + 20"
     pixels "$frames/boot_progress.png" 240 545 "r > 200 and 100 < g < 180 and b < 80"
     pixels "$frames/running_first.png" 50 50 "abs(r - 40) < 8 and abs(g - 60) < 8 and abs(b - 110) < 8"
+    pixels "$frames/shell_map.png" 100 300 "r + g + b > 150" 5 630 "r + g + b < 30"
     ;;
   server-down)
     boot "$work/out.log" --patch-server-down
@@ -75,9 +76,23 @@ case $case in
     [ ! -e "$frames/boot_question.png" ] || check "a question with nothing to update"
     [ -s "$frames/running_done.png" ] || check "no running frame"
     ;;
+  stage2-fails)
+    # Installed before, with the game's data lost since: the patch still applies, then
+    # stage 2 fails on the update thread and the main thread ends the client.
+    mkdir -p "$client/Update"
+    printf 'Object LocalVersion = 1\n{\n LocalResVersion = 1.0.0.0\n LocalResLastCopyTheAppVersion = 1.0.0.0\n}\n' \
+      >"$client/Update/Version.scp"
+    boot "$work/out.log" --keep-installed
+    status=$?
+    [ "$status" -eq 1 ] || check "exit status $status, expected 1"
+    has "$work/out.log" "brisk_host: stage 2 of the start-up failed (see the trace)"
+    hasnt "$work/out.log" "ended cleanly"
+    has "$client/Update/Version.scp" "LocalResVersion = 1.0.0.1"
+    has "$trace" "fail to load PyFunction.txt!"
+    ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac
-if [ -f "$trace" ] && [ "$case" != server-down ] && grep -q "<error>" "$trace"; then
+if [ -f "$trace" ] && { [ "$case" = patch ] || [ "$case" = up-to-date ]; } && grep -q "<error>" "$trace"; then
   check "error lines in the trace: $(grep "<error>" "$trace" | head -3)"
 fi
 if [ "$fail" -ne 0 ]; then
