@@ -154,7 +154,7 @@ std::string PythonScript::GetPythonHome() {
     if (g_pythonHome != nullptr) return *g_pythonHome;
 #if defined(__ANDROID__)
     IIoServer* io = gp != nullptr ? gp->GetIoServer() : nullptr;
-    return "/data/data/" + (io ? io->GetAppName() : std::string()) + "/files/Python";
+    return GetDeviceDataRoot() + "/" + (io ? io->GetAppName() : std::string()) + "/files/Python";
 #else
     return BRISK_PYTHON_HOME;
 #endif
@@ -224,7 +224,7 @@ bool PythonScript::Create(const std::string& scriptDir) {
                     m_scriptDir = XFS::GetFullPath(scriptDir, false);
                 } else {
                     IIoServer* io = gp->GetIoServer();
-                    m_scriptDir = "/data/data/" + (io ? io->GetAppName() : std::string()) + "/files/" + scriptDir;
+                    m_scriptDir = GetDeviceDataRoot() + "/" + (io ? io->GetAppName() : std::string()) + "/files/" + scriptDir;
                 }
                 if (g_pTrace) g_pTrace->TraceLn("add python path [%s]", m_scriptDir);
 
