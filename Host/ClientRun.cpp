@@ -2,13 +2,11 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "Client.h"
 #include "ClientStartup.h"
@@ -25,7 +23,6 @@
 #include "IRenderSystem.h"
 #include "ITTFont.h"
 #include "ITrace.h"
-#include "SampleData.h"
 #include "ShellFrames.h"
 #include "UpdateUtility.h"
 #include "XButton.h"
@@ -48,15 +45,6 @@ std::string Hex(const std::string& bytes) {
         out += digits[c & 15];
     }
     return out;
-}
-
-// One frame of the client: the director runs its main loop into the frame.
-void Frame() {
-    IRenderSystem* rs = GetRenderSystem();
-    rs->BeginDraw();
-    engine::Director::getInstance()->mainLoop();
-    rs->EndDraw();
-    std::this_thread::sleep_for(std::chrono::milliseconds(16));
 }
 
 // Saves the frame just drawn; false with the reason.
@@ -260,7 +248,7 @@ int RunSampleClient(const ClientBoot& boot) {
             client->ExitWith(1, "the start-up screen did not hand over within " + std::to_string(kMaxStartupFrames) +
                                     " frames (status " + std::to_string(int(s.curStatus)) + ": " + s.statusText + ")");
         }
-        Frame();
+        DrawClientFrame();
         if (client->GetCurStage() != eGameInit_Running && !watch.AfterFrame(systems.startup->GetState(), &why))
             client->ExitWith(1, why);
     }
@@ -278,7 +266,7 @@ int RunSampleClient(const ClientBoot& boot) {
     int doneFrame = -1;
     bool savedDone = false;
     for (int k = 0; k < boot.runningFrames; ++k) {
-        Frame();
+        DrawClientFrame();
         if (doneFrame < 0 && access(doneMark.c_str(), F_OK) == 0) {
             doneFrame = k;
             systems.done = true;

@@ -29,14 +29,7 @@ class ShellRun {
 public:
     ShellRun(Client* c, const std::string& r) : client(c), root(r) {}
 
-    // One frame of the client: the director runs its main loop into the frame.
-    void Frame() {
-        IRenderSystem* rs = GetRenderSystem();
-        rs->BeginDraw();
-        engine::Director::getInstance()->mainLoop();
-        rs->EndDraw();
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
+    void Frame() { DrawClientFrame(); }
     void Frames(int n) {
         for (int k = 0; k < n; ++k) Frame();
     }
@@ -68,6 +61,14 @@ public:
 };
 
 }  // namespace
+
+void DrawClientFrame() {
+    IRenderSystem* rs = GetRenderSystem();
+    rs->BeginDraw();
+    engine::Director::getInstance()->mainLoop();
+    rs->EndDraw();
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+}
 
 bool RunShellFrames(Client* client, const std::string& root, bool mapOnly, std::string* why) {
     ShellRun run(client, root);

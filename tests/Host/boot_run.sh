@@ -14,10 +14,12 @@ has() { grep -qF -- "$2" "$1" || check "$1 has no line with: $2"; }
 hasnt() { if grep -qF -- "$2" "$1"; then check "$1 has a line with: $2"; fi; }
 pixels() { python3 "$here/png_pixels.py" "$@" || check "pixels of $1"; }
 
-boot() {  # boot <log> [run-client options]
-  local log=$1
-  shift
+boot() {  # boot <expected exit status> <log> [run-client options]
+  local want=$1 log=$2 status
+  shift 2
   bash "$source_dir/scripts/run-client.sh" "$build" "$work" --short "$@" >"$log" 2>&1
+  status=$?
+  [ "$status" -eq "$want" ] || check "exit status $status of the boot into $log, expected $want"
 }
 
 client=$work/client
@@ -25,9 +27,7 @@ trace=$client/Log/trace.log
 frames=$client/frames
 case $case in
   patch)
-    boot "$work/out.log"
-    status=$?
-    [ "$status" -eq 0 ] || check "exit status $status, expected 0"
+    boot 0 "$work/out.log"
     has "$work/out.log" "resources at 1.0.0.1"
     has "$work/out.log" "brisk_host: the client ended cleanly"
     has "$client/Update/Version.scp" "LocalResVersion = 1.0.0.1"
@@ -53,9 +53,7 @@ case $case in
     pixels "$frames/shell_map.png" 100 300 "r + g + b > 150" 5 630 "r + g + b < 30"
     ;;
   server-down)
-    boot "$work/out.log" --patch-server-down
-    status=$?
-    [ "$status" -ne 0 ] || check "exit status 0 for a boot without its patch server"
+    boot 1 "$work/out.log" --patch-server-down
     has "$work/out.log" "brisk_host: the boot ended on the start-up screen: The update server cannot be reached."
     hasnt "$work/out.log" "ended cleanly"
     has "$trace" "brisk_host: tapping OK"
@@ -65,11 +63,9 @@ case $case in
     [ ! -e "$client/Data/Configs/BootPatch.txt" ] || check "a patched file without a patch server"
     ;;
   up-to-date)
-    boot "$work/first.log" || check "the first boot failed: $(tail -3 "$work/first.log")"
+    boot 0 "$work/first.log"
     rm -rf "$frames"
-    boot "$work/out.log" --keep-installed
-    status=$?
-    [ "$status" -eq 0 ] || check "exit status $status of the second boot, expected 0"
+    boot 0 "$work/out.log" --keep-installed
     has "$work/out.log" "resources at 1.0.0.1"
     has "$trace" "exist [$client/Update/Version.scp] and app version is match, nothing to do"
     has "$trace" "there is no availible patch."
@@ -82,9 +78,7 @@ case $case in
     mkdir -p "$client/Update"
     printf 'Object LocalVersion = 1\n{\n LocalResVersion = 1.0.0.0\n LocalResLastCopyTheAppVersion = 1.0.0.0\n}\n' \
       >"$client/Update/Version.scp"
-    boot "$work/out.log" --keep-installed
-    status=$?
-    [ "$status" -eq 1 ] || check "exit status $status, expected 1"
+    boot 1 "$work/out.log" --keep-installed
     has "$work/out.log" "brisk_host: stage 2 of the start-up failed (see the trace)"
     hasnt "$work/out.log" "ended cleanly"
     has "$client/Update/Version.scp" "LocalResVersion = 1.0.0.1"
