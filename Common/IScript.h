@@ -12,6 +12,8 @@ class PyObjectPtr {
 public:
     PyObjectPtr() : m_obj(nullptr) {}
     PyObjectPtr(const PyObjectPtr& other);
+    // Moving hands the reference over without the lock.
+    PyObjectPtr(PyObjectPtr&& other) noexcept : m_obj(other.m_obj) { other.m_obj = nullptr; }
     ~PyObjectPtr();
 
     void Reset(const PyObjectPtr& other);
@@ -20,6 +22,7 @@ public:
         Reset(other);
         return *this;
     }
+    PyObjectPtr& operator=(PyObjectPtr&& other);
 
     bool operator!() const { return m_obj == nullptr; }
     bool operator==(const PyObjectPtr& other) const { return m_obj == other.m_obj; }

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 #include <Python.h>
 
 #include "BenchPair.h"
@@ -58,7 +60,8 @@ void BM_CallByKey_ii(benchmark::State& state) {
                     ScriptGil gil;
                     args = script.GetPythonObjectPtr(Py_BuildValue("(ii)", i, 1), true);
                 }
-                PyObjectPtr r = script.RunFuncByName("Add", args);
+                // The client's callers hand their argument holder over, as here.
+                PyObjectPtr r = script.RunFuncByName("Add", std::move(args));
                 benchmark::DoNotOptimize(r);
             }
         });

@@ -28,3 +28,15 @@ void PyObjectPtr::Reset(PyObject* obj) {
     m_obj = obj;
     Py_XDECREF(old);  // last: the old object's deallocator may reach this holder
 }
+
+PyObjectPtr& PyObjectPtr::operator=(PyObjectPtr&& other) {
+    if (this == &other) return *this;
+    PyObject* old = m_obj;
+    m_obj = other.m_obj;
+    other.m_obj = nullptr;
+    if (old != nullptr) {
+        ScriptGil gil;
+        Py_DECREF(old);  // last: the old object's deallocator may reach this holder
+    }
+    return *this;
+}

@@ -154,7 +154,7 @@ std::string PythonScript::GetPythonHome() {
     if (g_pythonHome != nullptr) return *g_pythonHome;
 #if defined(__ANDROID__)
     IIoServer* io = gp != nullptr ? gp->GetIoServer() : nullptr;
-    return "/data/data/" + (io ? io->GetAppName() : std::string()) + "/files/Python";
+    return GetDeviceDataRoot() + "/" + (io ? io->GetAppName() : std::string()) + "/files/Python";
 #else
     return BRISK_PYTHON_HOME;
 #endif
@@ -224,7 +224,7 @@ bool PythonScript::Create(const std::string& scriptDir) {
                     m_scriptDir = XFS::GetFullPath(scriptDir, false);
                 } else {
                     IIoServer* io = gp->GetIoServer();
-                    m_scriptDir = "/data/data/" + (io ? io->GetAppName() : std::string()) + "/files/" + scriptDir;
+                    m_scriptDir = GetDeviceDataRoot() + "/" + (io ? io->GetAppName() : std::string()) + "/files/" + scriptDir;
                 }
                 if (g_pTrace) g_pTrace->TraceLn("add python path [%s]", m_scriptDir);
 
@@ -268,17 +268,18 @@ bool PythonScript::LoadFunctionTable(ICsvScript* table) {
         ICsvRow* r = table->GetData(row);
         if (r == nullptr) continue;
         const std::string key = (*r)[0].ToString();
-        tagPyFunction f;
-        f.file = (*r)[1].ToString();
-        f.func = (*r)[2].ToString();
-        m_functions[key] = f;
+        auto f = std::make_shared<tagPyFunction>();
+        f->file = (*r)[1].ToString();
+        f->func = (*r)[2].ToString();
+        f->fileKey = Lower(f->file);
+        m_functions[key] = std::move(f);
     }
     return true;
 }
 
 const tagPyFunction* PythonScript::GetPyFunction(const std::string& key) const {
     auto it = m_functions.find(key);
-    return it == m_functions.end() ? nullptr : &it->second;
+    return it == m_functions.end() ? nullptr : it->second.get();
 }
 
 std::string PythonScript::GetPyFunctionName(const std::string& key) const {
@@ -403,12 +404,17 @@ void PythonScript::LoadFromFile(const std::string& file) {
 }
 
 PyObjectPtr PythonScript::GetDictByFile(const std::string& file) {
-    const std::string key = Lower(file);
+    PyObjectPtr dict;
+    dict.Reset(GetDictByKey(Lower(file), file));
+    return dict;
+}
+
+PyObject* PythonScript::GetDictByKey(const std::string& key, const std::string& file) {
     auto it = m_modules.find(key);
     if (it == m_modules.end()) {
         LoadFromFile(file);
         it = m_modules.find(key);
-        if (it == m_modules.end() || !it->second.module) return PyObjectPtr();
+        if (it == m_modules.end() || !it->second.module) return nullptr;
     } else if (!it->second.module) {
         // Another thread's first import of the file is under way: wait for it, without the lock.
         for (auto at = Importing().find(key); at != Importing().end() && at->second != std::this_thread::get_id();
@@ -420,49 +426,65 @@ PyObjectPtr PythonScript::GetDictByFile(const std::string& file) {
         it = m_modules.find(key);
         if (it == m_modules.end() || !it->second.module) {
             if (g_pTrace) g_pTrace->TraceErrorLn("Can Not Find File [%s]", file);
-            return PyObjectPtr();
+            return nullptr;
         }
     }
-    return it->second.dict;
+    return it->second.dict;  // borrowed from the module entry
 }
 
 PyObjectPtr PythonScript::RunFuncByName(const std::string& key, PyObjectPtr args) {
     ScriptGil gil;
-    return Guarded(
+    PyObjectPtr result = Guarded(
         [&]() {
             CallSection section([&] { return "RunFuncByName:" + key; });
             auto it = m_functions.find(key);
             if (it == m_functions.end()) return PyObjectPtr();
-            const tagPyFunction f = it->second;  // a call may rebuild the table
-            return ProcessRunFunc(f.file, f.func, args);
+            const std::shared_ptr<const tagPyFunction> f = it->second;  // a call may rebuild the table
+            return ProcessRunFunc(*f, args);
         },
         PyObjectPtr());
+    args.Reset(nullptr);  // dropped here, under the lock already held
+    return result;
 }
 
 PyObjectPtr PythonScript::RunFunction(const std::string& file, const std::string& func, PyObjectPtr args) {
     ScriptGil gil;
-    return Guarded([&]() { return ProcessRunFunc(file, func, args); }, PyObjectPtr());
+    PyObjectPtr result = Guarded(
+        [&]() {
+            tagPyFunction f;
+            f.file = file;
+            f.func = func;
+            f.fileKey = Lower(file);
+            return ProcessRunFunc(f, args);
+        },
+        PyObjectPtr());
+    args.Reset(nullptr);
+    return result;
 }
 
-PyObjectPtr PythonScript::ProcessRunFunc(const std::string& file, const std::string& func, const PyObjectPtr& args) {
-    CallSection section([&] { return "ProcessRunFunc:[" + file + "]" + func; });
-    PyObjectPtr dict = GetDictByFile(file);
-    if (!dict) {
-        if (g_pTrace) g_pTrace->TraceErrorLn("Function : [%s] %s Run Fail,can't Find pDict", file, func);
+PyObjectPtr PythonScript::ProcessRunFunc(const tagPyFunction& f, const PyObjectPtr& args) {
+    CallSection section([&] { return "ProcessRunFunc:[" + f.file + "]" + f.func; });
+    PyObject* dict = GetDictByKey(f.fileKey, f.file);
+    if (dict == nullptr) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("Function : [%s] %s Run Fail,can't Find pDict", f.file, f.func);
         return PyObjectPtr();
     }
-    PyObject* function = PyDict_GetItemString(dict, func.c_str());  // borrowed
+    if (!f.name) {
+        PyObject* name = PyUnicode_InternFromString(f.func.c_str());
+        if (name != nullptr) f.name = GetPythonObjectPtr(name, true);
+    }
+    PyObject* function = f.name ? PyDict_GetItem(dict, f.name) : nullptr;  // borrowed
     if (function == nullptr) {
         const std::string error = GetScriptError();
-        if (g_pTrace) g_pTrace->TraceErrorLn("[%s] call function [%s] failed: [%s]", file, func, error);
+        if (g_pTrace) g_pTrace->TraceErrorLn("[%s] call function [%s] failed: [%s]", f.file, f.func, error);
         return PyObjectPtr();
     }
-    PyObjectPtr keep;
-    keep.Reset(function);  // the call may rebind the name
+    Py_INCREF(function);  // the call may rebind the name
     PyObject* result = PyObject_CallObject(function, args);  // a non-tuple is a TypeError
+    Py_DECREF(function);
     if (result == nullptr) {
         const std::string error = GetScriptError();
-        if (g_pTrace) g_pTrace->TraceErrorLn("[%s] call function [%s] failed: [%s]", file, func, error);
+        if (g_pTrace) g_pTrace->TraceErrorLn("[%s] call function [%s] failed: [%s]", f.file, f.func, error);
         return PyObjectPtr();
     }
     return GetPythonObjectPtr(result, true);
@@ -502,7 +524,10 @@ void PythonScript::DestoryClass(PyObjectPtr instance) {
 
 PyObjectPtr PythonScript::RunClassFunction(PyObjectPtr instance, const std::string& method, PyObjectPtr args) {
     ScriptGil gil;
-    return Guarded([&]() { return ProcessInstanceRunFunc(instance, method, args); }, PyObjectPtr());
+    PyObjectPtr result = Guarded([&]() { return ProcessInstanceRunFunc(instance, method, args); }, PyObjectPtr());
+    instance.Reset(nullptr);  // both dropped under the lock already held
+    args.Reset(nullptr);
+    return result;
 }
 
 PyObjectPtr PythonScript::ProcessInstanceRunFunc(const PyObjectPtr& instance, const std::string& method,

@@ -2,6 +2,7 @@
 // The script host on the embedded Python interpreter: the function table of
 // "Data/Configs/PyFunction.txt", the imported script modules and the script
 // objects it made. One per process; the interpreter lives until the process ends.
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,8 @@
 struct tagPyFunction {
     std::string file;
     std::string func;
+    std::string fileKey;         // the file's key among the imported modules
+    mutable PyObjectPtr name;    // func as a Python string, made at the first call
 };
 
 struct tagModuleDict {
@@ -66,10 +69,13 @@ private:
     bool LoadFunctionTable(ICsvScript* table);
     void LoadFromFile(const std::string& file);
     PyObjectPtr GetDictByFile(const std::string& file);
-    PyObjectPtr ProcessRunFunc(const std::string& file, const std::string& func, const PyObjectPtr& args);
+    // The module dict of a file by its key (borrowed; valid while the module stays imported).
+    PyObject* GetDictByKey(const std::string& key, const std::string& file);
+    PyObjectPtr ProcessRunFunc(const tagPyFunction& f, const PyObjectPtr& args);
     PyObjectPtr ProcessInstanceRunFunc(const PyObjectPtr& instance, const std::string& method, const PyObjectPtr& args);
 
-    std::unordered_map<std::string, tagPyFunction> m_functions;
+    // Rows are shared so a call keeps its own while the table is rebuilt under it.
+    std::unordered_map<std::string, std::shared_ptr<const tagPyFunction>> m_functions;
     std::vector<PyObjectPtr> m_instances;
     std::string m_scriptDir;
     std::string m_defaultPath;

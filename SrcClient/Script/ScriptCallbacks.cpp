@@ -1,5 +1,7 @@
 #include "ScriptCallbacks.h"
 
+#include <utility>
+
 #include <Python.h>
 
 #include <cstring>
@@ -182,9 +184,10 @@ PyObjectPtr Call(IScript* host, const CallbackRow& row, const PyObjectPtr& insta
     if (!ok) return PyObjectPtr();
     PyObjectPtr holder = host->GetPythonObjectPtr(tuple, true);
     switch (row.form) {
-        case eByKey: return host->RunFuncByName(row.key, holder);
-        case eByFile: return host->RunFunction(std::string(module ? module : "") + ".py", function ? function : "", holder);
-        case eByObject: return host->RunClassFunction(instance, function ? function : row.key, holder);
+        case eByKey: return host->RunFuncByName(row.key, std::move(holder));
+        case eByFile:
+            return host->RunFunction(std::string(module ? module : "") + ".py", function ? function : "", std::move(holder));
+        case eByObject: return host->RunClassFunction(instance, function ? function : row.key, std::move(holder));
     }
     return PyObjectPtr();
 }

@@ -1,4 +1,5 @@
 // Configuration from a description object, the background picture and the paint pass.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -30,6 +31,23 @@ bool ReadColor(IResObject* obj, const char* key, WPixel& out) {
     return true;
 }
 
+// Positions and sizes a form may give: far past any screen, small enough that sums and
+// differences of window coordinates stay within int.
+constexpr long kMaxFormCoord = 1L << 20;
+
+// Bounds the four numbers of a rectangle; traces the window whose numbers were cut.
+void ClampRect(long (&r)[4], const char* key, const std::string& name) {
+    bool cut = false;
+    for (long& v : r) {
+        const long c = std::max(-kMaxFormCoord, std::min(kMaxFormCoord, v));
+        cut = cut || c != v;
+        v = c;
+    }
+    if (cut && g_pTrace)
+        g_pTrace->TraceErrorLn("WndSystem::CreateXWindow() object('%s') %s beyond +-%ld, cut to it", name, key,
+                               kMaxFormCoord);
+}
+
 }  // namespace
 
 bool XWindow::RefreshConfig(IResObject* obj) {
@@ -41,8 +59,11 @@ bool XWindow::RefreshConfig(IResObject* obj) {
     m_resPath = obj->GetPropertyString("src", "");
 
     long r[4] = {0, 0, 0, 0};
-    if (obj->GetArrayLong("rect", r, 4) == 0) {
+    if (obj->GetArrayLong("rect", r, 4) > 0) {
+        ClampRect(r, "rect", m_name);
+    } else {
         if (obj->GetArrayLong("erect", r, 4) > 0) {
+            ClampRect(r, "erect", m_name);
             if (m_parent) {
                 r[0] += m_parent->GetWindowXRect().left;
                 r[1] += m_parent->GetWindowXRect().top;
@@ -64,6 +85,7 @@ bool XWindow::RefreshConfig(IResObject* obj) {
             if (g_pTrace) g_pTrace->TraceErrorLn("WndSystem::CreateXWindow() object('%s') split9_params  error!", m_name);
             return false;
         }
+        ClampRect(s, "split9_params", m_name);
         m_split9 = XRect(int(s[0]), int(s[1]), int(s[0] + s[2]), int(s[1] + s[3]));
     }
 

@@ -5,6 +5,8 @@
 #include <set>
 #include <thread>
 
+#include "Engine/FileUtils.h"
+#include "FileSystem/IoServer.h"
 #include "ScriptCallbacks.h"
 #include "ScriptMark.h"
 #include "support/ScriptTestHost.h"
@@ -48,6 +50,25 @@ TEST(PythonScriptTest, StartTracesTheScriptFolderAndPath) {
     EXPECT_EQ(host.Eval("__import__('sys').flags.optimize"), "2");
     EXPECT_EQ(host.Eval("__import__('sys').flags.no_site"), "1");
     EXPECT_EQ(host.Eval("__import__('sys').dont_write_bytecode"), "True");
+}
+
+// On a device the script folder lies under the device's app folders, wherever that setting
+// puts them.
+TEST(PythonScriptTest, DeviceScriptFolderFollowsTheDeviceRootSetting) {
+    ScriptTestHost host;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string oldRoot = GetDeviceDataRoot(), oldAssets = files->getAssetsRoot();
+    SetDeviceDataRoot(host.WritableDir() + "device");
+    files->setAssetsRoot(host.WritableDir());  // the function table is read as packaged
+    g_useSimulateDirectory = false;
+    const bool started = host.Start();
+    g_useSimulateDirectory = true;
+    files->setAssetsRoot(oldAssets);
+    SetDeviceDataRoot(oldRoot);
+    EXPECT_TRUE(started);
+    const std::string app = IoServer::GetInstance()->GetAppName();
+    EXPECT_TRUE(host.trace.Has(TL_NORMAL, "add python path [" + host.WritableDir() + "device/" + app + "/files/Data/Script]"));
+    EXPECT_FALSE(host.trace.Has(TL_NORMAL, "add python path [/data/data/"));
 }
 
 TEST(PythonScriptTest, CallsByKeyFileAndString) {

@@ -124,14 +124,22 @@ TEST_F(FormLoadTest, BagFormBuildsItsExactTree) {
     EXPECT_EQ(30, hidden->GetVScrollBar()->GetPageHeight());
 }
 
-// Numbers a form gives outside the named ones are kept as numbers: the window loads, is
-// drawn and answers taps as with its default.
+// Numbers a form gives outside the named ones are kept as numbers, and positions far
+// off the screen are bounded: the window loads, is drawn and answers taps.
 TEST_F(FormLoadTest, UnnamedAlignTransparentAndStyleNumbersLoadAndDraw) {
     XWindowPtr form = sys.Load("Data\\Forms\\Odd.scp",
                                "Object Odd:window\n{\nrect = 0,0,100,100\nalign = 4\ncaption = x\n"
                                "Object L:label\n{\nerect = 0,0,50,20\nalign = -7\ntransparent = 9\ncaption = y\n}\n"
-                               "Object S:ScrollBar\n{\nerect = 80,0,20,100\nstyle = 5\n}\n}\n");
+                               "Object S:ScrollBar\n{\nerect = 80,0,20,100\nstyle = 5\n}\n"
+                               "Object Far:window\n{\nerect = 9223372036854775807,0,100,-9223372036854775807\n}\n}\n");
     ASSERT_TRUE(form);
+    // Positions past any screen are cut to a bound whose sums stay within int, with a trace.
+    XWindow* far = form->FindWindowByName("Far");
+    ASSERT_NE(nullptr, far);
+    EXPECT_EQ((1 << 20) + 0, far->GetWindowXRect().left);
+    EXPECT_EQ((1 << 20) + 100, far->GetWindowXRect().right);
+    EXPECT_EQ(-(1 << 20), far->GetWindowXRect().bottom - far->GetWindowXRect().top);
+    EXPECT_TRUE(sys.trace.Has(TL_ERROR, "object('Far') erect beyond +-1048576, cut to it"));
     EXPECT_EQ(4, int(form->GetAlign().first));
     XWindow* label = form->FindWindowByName("L");
     ASSERT_NE(nullptr, label);
