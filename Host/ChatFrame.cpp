@@ -10,6 +10,7 @@
 #include "ITrace.h"
 #include "WndSystem.h"
 #include "XChat.h"
+#include "XHtmlControl.h"
 #include "XDesktop.h"
 #include "XTagParser.h"
 #include "resource/ResourceLoadThread.h"
@@ -36,6 +37,14 @@ bool DrawChatFrame(IBasicService* hub, IRenderSystem* rs, const std::string& png
     bool saved = false;
     XWindowPtr form = BuildScriptForm("HostChat");
     XChat* chat = form ? dynamic_cast<XChat*>(form->FindWindowByName("Chat")) : nullptr;
+    // The log above the chat window is the form script's: it must have filled it.
+    XHtmlControl* log = form ? dynamic_cast<XHtmlControl*>(form->FindWindowByName("Log")) : nullptr;
+    if (!log || log->GetLineCount() < 2) {
+        if (g_pTrace)
+            g_pTrace->TraceErrorLn("brisk_host: the chat form's script did not fill its log (%d lines)",
+                                   log ? log->GetLineCount() : -1);
+        chat = nullptr;
+    }
     if (chat && chat->GetHtmlControl()) {
         form->LoadAllImage();
         // The pictures the mark-up names are loaded first, so that they take their room.
@@ -55,7 +64,9 @@ bool DrawChatFrame(IBasicService* hub, IRenderSystem* rs, const std::string& png
         WndSystem::GetInstance()->RenderUI(canvas.get());
         canvas->EndDraw();
         saved = canvas->SaveToFile(png);
-        if (g_pTrace) g_pTrace->TraceLn("host chat frame: %d lines", chat->GetHtmlControl()->GetLineCount());
+        if (g_pTrace)
+            g_pTrace->TraceLn("host chat frame: %d lines from the script, %d in the chat window", log->GetLineCount(),
+                              chat->GetHtmlControl()->GetLineCount());
     }
     form.reset();
     WndSystem::CloseWndSys();

@@ -43,6 +43,7 @@ void Tap(XDesktop* desktop, XPoint at) {
     desktop->DispatchSystemEvent(&e);
 }
 
+const std::string kLink = "#(link,^^Sword^^,color=^^255,120,60^^,underline=1,userdata=^^item:12^^)";
 const char* const kTyped = "Meet at the \xE5\x8C\x97\xE9\x97\xA8 gate, \xE5\xA5\xBD\xE5\x90\x97? #1";
 
 }  // namespace
@@ -72,9 +73,10 @@ bool DrawChatLineFrame(IBasicService* hub, IRenderSystem* rs, const std::string&
         // Typed as the input method hands it over, with one slip taken back.
         const bool typed = line->IsFocus() && ime->insertText(kTyped, std::string(kTyped).size()) &&
                            ime->insertText("x", 1) && ime->deleteBackward();
-        line->AddItem("Sword", "item:12", WPixel(255, 120, 60));
         line->OnTimer(XLineEdit::CARET_TIMER);  // the caret's visible half
+        // The sample script put the link in; typing went in front of it.
         const std::string content = line->GetContent();
+        const bool linked = content.size() > kLink.size() && content.rfind(kLink) == content.size() - kLink.size();
         chat->SetMargin(4);
         chat->GetHtmlControl()->SetAlign(ASX_LEFT, ASY_TOP);
         chat->Clear();
@@ -83,7 +85,7 @@ bool DrawChatLineFrame(IBasicService* hub, IRenderSystem* rs, const std::string&
         canvas->BeginDraw(WPixel(20, 24, 36));
         WndSystem::GetInstance()->RenderUI(canvas.get());
         canvas->EndDraw();
-        saved = typed && canvas->SaveToFile(png);
+        saved = typed && linked && canvas->SaveToFile(png);
         if (g_pTrace) g_pTrace->TraceLn("host chat line: %s", content);
     }
     rs->SetSystemEventHandler(nullptr);

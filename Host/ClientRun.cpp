@@ -2,34 +2,40 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "Client.h"
+#include "ClientStartup.h"
 #include "ClientSystems.h"
 #include "EffectFrame.h"
 #include "Engine/Director.h"
 #include "Engine/FileUtils.h"
+#include "Engine/TouchDispatcher.h"
 #include "Engine/TtfText.h"
+#include "FileSystem/IoServer.h"
 #include "Gl/GlContext.h"
 #include "HostJava.h"
 #include "ICanvas.h"
 #include "IRenderSystem.h"
 #include "ITTFont.h"
-#include "SampleData.h"
+#include "ITrace.h"
 #include "ShellFrames.h"
+#include "UpdateUtility.h"
+#include "XButton.h"
 #include "network/NetProtocolConfig.h"
 
 namespace {
 
 constexpr int kWidth = 960;
 constexpr int kHeight = 640;
-constexpr int kMaxFrames = 900;  // about 15 s at 60 frames per second
+// The start-up screen gives up after about a minute of frames without a hand-over.
+constexpr int kMaxStartupFrames = 3600;
+// Frames a message box stays in view before the host's player answers it.
+constexpr int kBoxFramesBeforeAnswer = 4;
 
 std::string Hex(const std::string& bytes) {
     static const char* digits = "0123456789abcdef";
@@ -41,10 +47,57 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-// The host's services of the client: the real ones, a status panel drawn over the
-// window system's desktop, and the end of the process announced on stdout.
+// Saves the frame just drawn; false with the reason.
+bool SaveFrame(const std::string& png, std::string* why) {
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    if (!view || !view->saveFrameToPng(png)) {
+        *why = "the client frame could not be saved to " + png;
+        return false;
+    }
+    std::printf("brisk_host: client frame saved to %s\n", png.c_str());
+    return true;
+}
+
+// The start-up screen in the host's app: an end from the screen itself (an error box's OK,
+// a No to a question) is a failed boot, with the screen's reason; the hand-over registers
+// the sample script's packet handler before the game runs.
+class HostStartup : public ClientStartup {
+public:
+    void Exit() override {
+        const tagUpdateStatus s = UpdateUtility::GetInstance()->GetUpdateStatusContext();
+        std::string why = "the boot ended on the start-up screen";
+        if (s.curStatus == UpdateStatus_Error)
+            why += ": " + (s.statusText.empty() ? std::string("the updater failed (see the trace)") : s.statusText);
+        else
+            why += ": the question was answered No";
+        if (Client::HasInstance()) Client::GetInstance()->ExitWith(1, why);
+    }
+    void FinishStartup() override {
+        // The scripts' own handler registration comes with the process module; until then the
+        // host registers the sample's handler of head 0x0A01.
+        if (Client::HasInstance())
+            Client::GetInstance()->RegisterPythonNetEvent(0x0A01, const_cast<char*>("ClientSample"),
+                                                          const_cast<char*>("OnPacket"), false);
+        ClientStartup::FinishStartup();
+    }
+};
+
+// The host's services of the client: the real ones, the start-up screen between stage 1
+// and the running game, a status panel drawn over the window system's desktop, and the
+// end of the process announced on stdout.
 class HostClientSystems : public IClientSystems {
 public:
+    void EnterStartup() override {
+        startup.reset(new HostStartup);
+        // A start-up configuration that does not load leaves the updater's error for the box.
+        startup->Enter();
+    }
+    void UpdateStartup() override {
+        if (startup) startup->Update();
+    }
+    void LeaveStartup() override {
+        if (startup) startup->Leave();
+    }
     void RenderUI(ICanvas* canvas) override {
         IClientSystems::RenderUI(canvas);
         ITTFont* font = gp ? gp->GetTTFont() : nullptr;
@@ -52,7 +105,8 @@ public:
         ++frame;
         canvas->DrawBox(XRect(40, 40, 880, 120), WPixel(40, 60, 110), 0, 255);
         if (font) {
-            canvas->DrawString(font, 60, 60, "Brisk client: running (stage 2)", WPixel(255, 255, 255), 255);
+            const std::string title = "Brisk client: running, resources " + resources;
+            canvas->DrawString(font, 60, 60, title.c_str(), WPixel(255, 255, 255), 255);
             std::ostringstream line;
             line << "frame " << frame << (done ? ", the sample script is done" : "");
             canvas->DrawString(font, 60, 100, line.str().c_str(), WPixel(200, 220, 255), 255);
@@ -67,9 +121,70 @@ public:
         std::exit(status);
     }
 
+    std::unique_ptr<HostStartup> startup;
     std::string writable;
+    std::string resources;
     int frame = 0;
     bool done = false;
+};
+
+// The player in front of the start-up screen: saves a frame of each phase and answers the
+// message box as a player who wants to play does (Yes to a question, OK to an error).
+class BootWatch {
+public:
+    explicit BootWatch(const std::string& folder) : m_folder(folder) {}
+
+    // After each start-up frame; false when a frame could not be saved.
+    bool AfterFrame(StartupState* state, std::string* why) {
+        if (!state) return true;
+        const tagUpdateStatus s = UpdateUtility::GetInstance()->GetUpdateStatusContext();
+        MiniMsgBox* box = state->GetMsgBox();
+        if (box && box->IsVisible()) return Box(box, why);
+        m_boxFrames = 0;
+        if (s.curStatus == UpdateStatus_Logo) {
+            if (state->IsLogoShown() && ++m_logoFrames == 2) return Save("boot_logo.png", why);
+        } else if (++m_loadingFrames == 2) {  // the first may still have drawn the logo
+            return Save("boot_loading.png", why);
+        }
+        // The frame drawn between two copies that both show the download drew its progress.
+        m_downloading = s.curStatus == UpdateStatus_Progress && s.isLoadRes && s.progress < 100 ? m_downloading + 1 : 0;
+        if (m_downloading >= 3 && s.progress >= 10 && !m_progress) {
+            m_progress = true;
+            if (g_pTrace) g_pTrace->TraceLn("brisk_host: loading screen at %d%%: %s", int(s.progress), s.statusText);
+            return Save("boot_progress.png", why);
+        }
+        return true;
+    }
+
+private:
+    bool Box(MiniMsgBox* box, std::string* why) {
+        const bool error = box->GetCurData() == 1;
+        ++m_boxFrames;
+        if (m_boxFrames == 2) {
+            if (g_pTrace)
+                g_pTrace->TraceLn("brisk_host: the start-up message box shows \"%s\"", box->GetCurMsg());
+            if (!Save(error ? "boot_error.png" : "boot_question.png", why)) return false;
+        }
+        if (m_boxFrames == kBoxFramesBeforeAnswer) {
+            XWindow* w = box->GetButton(error ? 0 : 1);
+            if (!w) return true;
+            const XRect r = w->GetWindowXRect();
+            const float x = (r.left + r.right) / 2.0f, y = (r.top + r.bottom) / 2.0f;
+            if (g_pTrace) g_pTrace->TraceLn("brisk_host: tapping %s at (%d,%d)", error ? "OK" : "Yes", int(x), int(y));
+            engine::TouchDispatcher* touch = engine::TouchDispatcher::getInstance();
+            touch->touchesBegan(engine::TouchList{engine::Touch{0, x, y}});
+            touch->touchesEnded(engine::TouchList{engine::Touch{0, x, y}});
+        }
+        return true;
+    }
+    bool Save(const std::string& name, std::string* why) { return SaveFrame(m_folder + name, why); }
+
+    std::string m_folder;
+    int m_logoFrames = 0;
+    int m_boxFrames = 0;
+    int m_downloading = 0;
+    int m_loadingFrames = 0;
+    bool m_progress = false;
 };
 
 }  // namespace
@@ -87,19 +202,23 @@ bool WriteProtocolJson(const std::string& path) {
     return bool(out);
 }
 
-int RunSampleClient(const std::string& samples, const std::string& writable, int port) {
+int RunSampleClient(const ClientBoot& boot) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setAssetsRoot(samples);
-    if (!writable.empty()) files->setWritablePath(writable);
+    files->setAssetsRoot(boot.assets);
+    if (!boot.writable.empty()) files->setWritablePath(boot.writable);
     const std::string root = files->getWritablePath();
+    std::error_code ec;
+    std::filesystem::create_directories(root + "frames", ec);
+    // The app's private folder (its Python home among them) lies beside the data.
+    SetDeviceDataRoot(root + "device");
     AnswerStorageQueries(root);
-    if (!CopyPackagedData(samples, root)) {
-        std::fprintf(stderr, "brisk_host: the sample data could not be copied into %s\n", root.c_str());
+    if (!boot.package.empty() && !AnswerAppPackage(boot.package)) {
+        std::fprintf(stderr, "brisk_host: the app package %s is not a file\n", boot.package.c_str());
         return 1;
     }
     const std::string doneMark = root + "client_sample.done";
     std::remove(doneMark.c_str());
-    if (port > 0) setenv("BRISK_SAMPLE_SERVER_PORT", std::to_string(port).c_str(), 1);
+    if (boot.port > 0) setenv("BRISK_SAMPLE_SERVER_PORT", std::to_string(boot.port).c_str(), 1);
 
     engine::GlContext gl;
     std::string why;
@@ -118,48 +237,54 @@ int RunSampleClient(const std::string& samples, const std::string& writable, int
         std::fprintf(stderr, "brisk_host: stage 1 of the client failed (see %sLog/trace.log)\n", root.c_str());
         return 1;
     }
-    // The start-up screen and the updater come later: stage 2 runs here.
-    client->RunStage2();
-    // A sample script that cannot even be imported ends the run at once, not after every frame.
-    IScript* script = client->GetScript();
-    if (!script || !script->RunString("import ClientSample"))
-        client->ExitWith(1, "the sample script " + root + "Data/Script/ClientSample.py could not be imported (its error is in " +
-                                root + "Log/trace.log)");
-    // The scripts' own handler registration comes with the process module; until then the
-    // host registers the sample's handler of head 0x0A01.
-    client->RegisterPythonNetEvent(0x0A01, const_cast<char*>("ClientSample"), const_cast<char*>("OnPacket"), false);
-    client->UpdateAndInitFinish();
 
-    std::error_code ec;
-    std::filesystem::create_directories(root + "frames", ec);
-    engine::Director* director = engine::Director::getInstance();
-    IRenderSystem* rs = GetRenderSystem();
+    // The start-up screen: the logo, the loading screen while the update thread updates and
+    // runs stage 2, until it hands over to the running game.
+    BootWatch watch(root + "frames/");
+    int frame = 0;
+    for (; client->GetCurStage() != eGameInit_Running; ++frame) {
+        if (frame == kMaxStartupFrames) {
+            const tagUpdateStatus s = UpdateUtility::GetInstance()->GetUpdateStatusContext();
+            client->ExitWith(1, "the start-up screen did not hand over within " + std::to_string(kMaxStartupFrames) +
+                                    " frames (status " + std::to_string(int(s.curStatus)) + ": " + s.statusText + ")");
+        }
+        DrawClientFrame();
+        if (client->GetCurStage() != eGameInit_Running && !watch.AfterFrame(systems.startup->GetState(), &why))
+            client->ExitWith(1, why);
+    }
+    // The update thread is done: it ends here, on the main thread.
+    systems.startup.reset();
+    systems.resources = UpdateUtility::GetInstance()->GetUpdateStatusContext().localResVersion;
+    std::printf("brisk_host: the start-up screen handed over after %d frames; resources at %s\n", frame,
+                systems.resources.c_str());
+    if (g_pTrace)
+        g_pTrace->TraceLn("brisk_host: the game runs after %d start-up frames, resources at %s", frame,
+                          systems.resources);
+
+    // The running game: the sample script talks to the sample server within the set frames,
+    // then the shell's tour of the map, and the host ends the client.
     int doneFrame = -1;
-    for (int frame = 0; frame < kMaxFrames; ++frame) {
-        rs->BeginDraw();
-        director->mainLoop();
-        rs->EndDraw();
+    bool savedDone = false;
+    for (int k = 0; k < boot.runningFrames; ++k) {
+        DrawClientFrame();
         if (doneFrame < 0 && access(doneMark.c_str(), F_OK) == 0) {
-            doneFrame = frame;
+            doneFrame = k;
             systems.done = true;
         }
-        if (frame == 1 || (doneFrame >= 0 && frame == doneFrame + 1)) {
-            // Named by the frame number the status panel shows on it.
-            const std::string png = root + "frames/client_" + std::to_string(systems.frame) + ".png";
-            if (director->getOpenGLView() && director->getOpenGLView()->saveFrameToPng(png))
-                std::printf("brisk_host: client frame saved to %s\n", png.c_str());
-            else
-                client->ExitWith(1, "the client frame could not be saved to " + png);
+        if (k == 1 && !SaveFrame(root + "frames/running_first.png", &why)) client->ExitWith(1, why);
+        // The frame after the one that saw the script done shows it on the panel.
+        if (doneFrame >= 0 && !savedDone && (k > doneFrame || k + 1 == boot.runningFrames)) {
+            savedDone = true;
+            if (!SaveFrame(root + "frames/running_done.png", &why)) client->ExitWith(1, why);
         }
-        if (doneFrame >= 0 && frame > doneFrame + 1) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
-    if (doneFrame < 0) client->ExitWith(1, "the sample script did not finish within " + std::to_string(kMaxFrames) +
-                                               " frames (see " + root + "Log/trace.log)");
+    if (doneFrame < 0)
+        client->ExitWith(1, "the sample script did not finish within " + std::to_string(boot.runningFrames) +
+                                " running frames (see " + root + "Log/trace.log)");
     std::ifstream mark(doneMark);
     std::printf("brisk_host: sample script done: %s\n", std::string((std::istreambuf_iterator<char>(mark)), {}).c_str());
     std::string shellWhy;
-    if (!RunShellFrames(client, root, &shellWhy)) client->ExitWith(1, shellWhy);
+    if (!RunShellFrames(client, root, boot.mapOnly, &shellWhy)) client->ExitWith(1, shellWhy);
     client->Exit();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 
 #include <cstdint>
+#include <filesystem>
 
 #include "AudioBridge.h"
 #include "Client.h"
@@ -34,4 +35,11 @@ void AnswerStorageQueries(const std::string& storageDir) {
         java::SetStandInAnswer("Helper.GetExtStorageAvailSize", std::to_string(static_cast<int64_t>(st.f_bavail) * unit));
     }
     InstallDeviceStorage();
+}
+
+bool AnswerAppPackage(const std::string& packageFile) {
+    std::error_code ec;
+    if (packageFile.empty() || !std::filesystem::is_regular_file(packageFile, ec)) return false;
+    java::SetStandInAnswer("EngineHelper.getApkPath", std::filesystem::absolute(packageFile, ec).string());
+    return !ec;
 }

@@ -10,3 +10,6 @@ bool StartHostJava(std::string* why);
 // The stand-in's storage answers for the file system of storageDir, installed for the IO
 // server.
 void AnswerStorageQueries(const std::string& storageDir);
+// The stand-in's answer for the installed app package file (the first start copies the
+// app's data out of it); false when there is no such file.
+bool AnswerAppPackage(const std::string& packageFile);

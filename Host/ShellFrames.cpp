@@ -29,14 +29,7 @@ class ShellRun {
 public:
     ShellRun(Client* c, const std::string& r) : client(c), root(r) {}
 
-    // One frame of the client: the director runs its main loop into the frame.
-    void Frame() {
-        IRenderSystem* rs = GetRenderSystem();
-        rs->BeginDraw();
-        engine::Director::getInstance()->mainLoop();
-        rs->EndDraw();
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
+    void Frame() { DrawClientFrame(); }
     void Frames(int n) {
         for (int k = 0; k < n; ++k) Frame();
     }
@@ -69,7 +62,15 @@ public:
 
 }  // namespace
 
-bool RunShellFrames(Client* client, const std::string& root, std::string* why) {
+void DrawClientFrame() {
+    IRenderSystem* rs = GetRenderSystem();
+    rs->BeginDraw();
+    engine::Director::getInstance()->mainLoop();
+    rs->EndDraw();
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+}
+
+bool RunShellFrames(Client* client, const std::string& root, bool mapOnly, std::string* why) {
     ShellRun run(client, root);
     std::remove((root + "shell_click.txt").c_str());
 
@@ -94,6 +95,7 @@ bool RunShellFrames(Client* client, const std::string& root, std::string* why) {
     loader->SetSyncLoadMode(mode);
     run.Frames(30);
     if (!run.Save("shell_map.png", why)) return false;
+    if (mapOnly) return true;
 
     // A tap on bare map through the touch path; the script names the tile.
     const XPoint heroScreen = hero->GetScreenPrecisePosition();

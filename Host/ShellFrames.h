@@ -7,5 +7,10 @@
 
 class Client;
 
-// Frames go to <root>frames/shell_*.png. False with the reason in `why`.
-bool RunShellFrames(Client* client, const std::string& root, std::string* why);
+// One frame of the client: the director runs its main loop into the frame, then a pause
+// of about a 60th of a second.
+void DrawClientFrame();
+
+// Frames go to <root>frames/shell_*.png; with mapOnly the run ends after the map's frame.
+// False with the reason in `why`.
+bool RunShellFrames(Client* client, const std::string& root, bool mapOnly, std::string* why);

@@ -10,6 +10,7 @@
 #include <string>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "AnimationFrame.h"
 #include "ArmatureFrame.h"
@@ -224,15 +225,44 @@ int RunOnHub(IBasicService* hub, const std::string& samples, const std::string& 
 }  // namespace
 
 // brisk_host [samples folder] [writable folder]
-// brisk_host --client [samples folder] [writable folder] [sample server port]
+// brisk_host --client [assets folder] [writable folder] [sample server port]
+//            [--package <app package zip>] [--frames <running frames>] [--map-only]:
+//            boots the client (--map-only: the shell's tour ends with the map's frame)
 // brisk_host --protocol <file>: writes the network settings for the sample server
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // keeps its lines in order with stderr's in one log
     if (argc > 1 && std::string(argv[1]) == "--protocol") return argc > 2 && WriteProtocolJson(argv[2]) ? 0 : 1;
     std::string why;
     if (!StartHostJava(&why)) return Fail("the Java side could not be started: " + why);
-    if (argc > 1 && std::string(argv[1]) == "--client")
-        return RunSampleClient(argc > 2 ? argv[2] : "samples", argc > 3 ? argv[3] : "", argc > 4 ? std::atoi(argv[4]) : 0);
+    if (argc > 1 && std::string(argv[1]) == "--client") {
+        ClientBoot boot;
+        std::vector<std::string> places;
+        for (int i = 2; i < argc; ++i) {
+            const std::string a = argv[i];
+            if ((a == "--package" || a == "--frames") && i + 1 < argc) {
+                const std::string value = argv[++i];
+                if (a == "--package") {
+                    boot.package = value;
+                } else {
+                    char* end = nullptr;
+                    const long n = std::strtol(value.c_str(), &end, 10);
+                    if (value.empty() || *end != '\0' || n < 1 || n > 100000)
+                        return Fail("--frames takes a count of frames from 1 to 100000, not '" + value + "'");
+                    boot.runningFrames = static_cast<int>(n);
+                }
+            } else if (a == "--map-only") {
+                boot.mapOnly = true;
+            } else if (a.compare(0, 2, "--") == 0) {
+                return Fail("unknown or incomplete option '" + a + "'");
+            } else {
+                places.push_back(a);
+            }
+        }
+        if (places.size() > 0) boot.assets = places[0];
+        if (places.size() > 1) boot.writable = places[1];
+        if (places.size() > 2) boot.port = std::atoi(places[2].c_str());
+        return RunSampleClient(boot);
+    }
     const std::string samples = argc > 1 ? argv[1] : "samples";
     if (!CheckSamples(samples)) return 1;
     engine::FileUtils* files = engine::FileUtils::getInstance();

@@ -1,24 +1,68 @@
 #!/usr/bin/env bash
-# The client step of the run: starts the sample game server, then the host as the app
-# around the client (stage 1, stage 2, frames) until the sample script is done.
-# usage: run-client.sh <build folder> <writable folder>
+# The client step of the run: builds the sample app package and a patch one version ahead
+# of it, starts the local patch server (nginx) and the sample game server, then the host
+# as the app around the client through the whole boot: stage 1, the company logo, the
+# loading screen while the update thread downloads, checks and applies the patch, stage 2
+# on that thread, then the running game until the host ends it.
+# usage: run-client.sh <build folder> <writable folder> [options]
+#   --patch-server-down  nothing listens where the patch server should be
+#   --frames N           running frames in which the sample script must finish, before
+#                        the shell's tour of the map and the end (default 90)
+#   --short              a boot for tests: 30 running frames, the shell's tour ends with
+#                        the map's frame
+#   --keep-installed     boot on what the last boot left in <writable>/client (its
+#                        resources are then up to date) instead of a fresh install
 set -euo pipefail
-if [ $# -ne 2 ]; then
-  echo "usage: $0 <build folder> <writable folder>" >&2
+usage() {
+  echo "usage: $0 <build folder> <writable folder> [--patch-server-down] [--frames N] [--short] [--keep-installed]" >&2
   echo "  e.g. $0 build \"\$(pwd)/out\" (after bash scripts/run.sh has built build/)" >&2
   exit 2
-fi
+}
+[ $# -ge 2 ] || usage
 cd "$(dirname "$0")/.."
 build="$1"
 out="$2"
+shift 2
+server=up
+fresh=yes
+host_options=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --patch-server-down) server=down; shift ;;
+    --keep-installed) fresh=no; shift ;;
+    --short) host_options+=(--frames 30 --map-only); shift ;;
+    --frames) [ $# -ge 2 ] || usage; host_options+=(--frames "$2"); shift 2 ;;
+    *) usage ;;
+  esac
+done
 if [ ! -x "$build/Host/brisk_host" ]; then
   echo "run-client.sh: no host in $build/Host/brisk_host: build it first (bash scripts/run.sh)" >&2
   exit 2
 fi
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
+[ "$fresh" = no ] || rm -rf "$out/client"
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+app="$out/app"
+python3 samples/tools/make_boot_package.py samples "$app" "$port" >/dev/null
+if [ "$server" = up ]; then
+  /usr/sbin/nginx -p "$app/nginx" -c "$app/nginx.conf" -e "$app/nginx/error.log" </dev/null >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+    sleep 0.05
+  done
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "run-client.sh: nginx did not start (see $app/nginx/error.log)" >&2; exit 1; }
+fi
+
 "$build/Host/brisk_host" --protocol "$out/net_protocol.json"
-exec 3< <(python3 samples/Server/sample_server.py "$out/net_protocol.json" 2>"$out/sample_server.log")
-server_pid=$!
-trap 'kill "$server_pid" 2>/dev/null || true' EXIT
-read -r -t 10 port <&3
-"$build/Host/brisk_host" --client samples "$out/client" "$port"
+exec 3< <(exec python3 samples/Server/sample_server.py "$out/net_protocol.json" 2>"$out/sample_server.log")
+pids+=($!)
+read -r -t 10 game_port <&3
+status=0
+"$build/Host/brisk_host" --client "$app/assets" "$out/client" "$game_port" --package "$app/app.apk" \
+  ${host_options[@]+"${host_options[@]}"} || status=$?
+exit "$status"

@@ -8,6 +8,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --parallel "$JOBS"
 # Frames and the trace go to out/ (Log/trace.log, frames/*.png).
 ./build/Host/brisk_host samples "$(pwd)/out"
-# The client itself: stage 1 and 2, a sample script talking to a sample server; its
-# trace is out/client/Log/trace.log and its frames out/client/frames/*.png.
+# The client's whole boot: the sample app package one patch behind a local nginx, the
+# start-up screen while the update thread applies the patch and runs stage 2, then the
+# sample scripts talking to a sample server; its trace is out/client/Log/trace.log and its
+# frames out/client/frames/*.png (boot_*.png of the start-up screen, then the game's).
 bash scripts/run-client.sh build "$(pwd)/out"

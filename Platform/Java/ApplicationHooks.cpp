@@ -8,6 +8,7 @@ namespace {
 
 const char kHelper[] = "com/tessel/lib/Helper";
 const char kUmeng[] = "com/tessel/lib/UmengSocial";
+const char kEngineHelper[] = "engine/lib/EngineHelper";
 const char kText1[] = "(Ljava/lang/String;)V";
 
 void Void(const char* cls, const char* method, const char* signature, std::initializer_list<java::JniArg> args = {}) {
@@ -33,6 +34,11 @@ bool isLandScape() {
 }
 
 std::string getMachineName() { return std::string(); }
+
+std::string getApkPath() {
+    java::StaticCall call(kEngineHelper, "getApkPath", "()Ljava/lang/String;");
+    return call.callString();
+}
 
 void setUserLevel(const char* level) { Void(kUmeng, "setPlayerLevel", kText1, {java::Text(level)}); }
 

@@ -13,6 +13,8 @@ std::string getDeviceID();
 bool isLandScape();
 // The Android application has no machine name: always empty.
 std::string getMachineName();
+// The installed app package file, from the engine's Java helper; empty when unknown.
+std::string getApkPath();
 
 void setUserLevel(const char* level);
 void setUserProperty(const char* p1, int p2, int p3, const char* p4);

@@ -303,6 +303,7 @@ public:
     // The updater's device services; the installed package file is not known here yet.
     void InstallApp(const std::string& path) override;
     std::string GetAppPackageName() override;
+    std::string GetAppPackageFile() override;
     void SetCurStage(enGameInitState stage) { m_stage = stage; }
 
     // --- IDisplayMode

@@ -208,6 +208,7 @@ void Client::ScreenShot(const std::string& file, int window) {
 std::string Client::GetAppVersion() { return engine::app::getAppVersion(); }
 void Client::InstallApp(const std::string& path) { Helper::installApp(path.c_str()); }
 std::string Client::GetAppPackageName() { return Helper::GetPackageName(); }
+std::string Client::GetAppPackageFile() { return engine::app::getApkPath(); }
 std::string Client::GetDeviceID() { return engine::app::getDeviceID(); }
 const char* Client::GetPhoneModel() {
     m_phoneModel = engine::app::getMachineName();

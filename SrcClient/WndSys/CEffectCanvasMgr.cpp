@@ -10,8 +10,10 @@ bool Portrait() { return !engine::IsLandscapeOrientation(); }
 }  // namespace
 
 CEffectCanvasMgr* CEffectCanvasMgr::GetInstance() {
-    static CEffectCanvasMgr s_pool;
-    return &s_pool;
+    // Never destroyed: a window system closed by another static's destructor at exit still
+    // finds it (its canvases are dropped by Reset while GL stands).
+    static CEffectCanvasMgr* s_pool = new CEffectCanvasMgr;
+    return s_pool;
 }
 
 CEffectCanvasMgr::CEffectCanvasMgr() : m_slots(kSlots) {}

@@ -130,8 +130,11 @@ void XWindow::LoadAllImage() {
 
 boost::shared_ptr<PicResource> XWindow::RequestRes() {
     if (m_resPath.empty()) {
-        m_picture.reset();
-        m_scale9.reset();
+        // A picture handed over as an object has no path to request again: it is kept.
+        if (!m_picture)
+            m_scale9.reset();
+        else if (!m_scale9)
+            Rebuild9Split();
         return m_picture;
     }
     if (!m_picture) m_picture = ResourceMgr::GetInstance()->RequestPic(m_resPath, false);

@@ -80,8 +80,11 @@ intptr_t IPY_GAMEGUI::TreeView_InsertNodeEx(intptr_t mark, intptr_t parent, cons
                                             bool expandable, int colour, const char* icon) {
     XTree* t = Tree(mark, "TreeView_InsertNodeEx");
     if (!t) return 0;
-    return Handle(t->AddItem(Node(parent), Text(text), (unsigned long)(uint32_t)data, expandable,
-                             WPixel(uint32_t(colour)), Requested(icon)));
+    const unsigned long node = t->AddItem(Node(parent), Text(text), (unsigned long)(uint32_t)data, expandable,
+                                          WPixel(uint32_t(colour)), Requested(icon));
+    // A parent that is no node of this tree adds nothing; the tree answers that with the
+    // root's handle, which must not reach the script as a parent for the next insert.
+    return node == XTree::kRoot ? 0 : Handle(node);
 }
 
 void IPY_GAMEGUI::TreeView_DeleteNode(intptr_t mark, intptr_t node) {

@@ -243,6 +243,8 @@ TEST_F(JavaBridgeTest, ShellServicesForwardToJavaAndTheEngineApplication) {
     java::SetStandInAnswer("Helper.getVersionName", "2.3.4.5");
     java::SetStandInAnswer("Helper.getDeviceID", "dev-1");
     java::SetStandInAnswer("Helper.GetPasteboardContext", "clip");
+    java::SetStandInAnswer("EngineHelper.getApkPath", "/data/app/game.apk");
+    EXPECT_EQ("/data/app/game.apk", c->GetAppPackageFile());
     EXPECT_EQ("2.3.4.5", c->GetAppVersion());
     EXPECT_EQ("dev-1", c->GetDeviceID());
     EXPECT_EQ("clip", c->GetPasteboardContext());

@@ -119,6 +119,7 @@ TEST_F(JavaBridgeTest, WithoutTheEngineHelperTheNetworkKindIsNoneAndTheHooksAnsw
     EXPECT_EQ(0, c->GetNetStatus());
     EXPECT_EQ(std::vector<std::string>{"Failed to find class of engine/lib/EngineHelper"}, Log("brisk"));
     EXPECT_EQ("1.0.0.0", c->GetAppVersion());
+    EXPECT_EQ("", c->GetAppPackageFile());
     EXPECT_EQ("", c->GetDeviceID());
     c->UmengGameAnalytics_Use("item", 1, 2.0f);
     c->OpenUrlMyWebView1("http://a", true, 1, 2, 3, 4);

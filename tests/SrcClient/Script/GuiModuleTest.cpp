@@ -935,8 +935,12 @@ TEST_F(GuiModuleTest, TreeBuiltAndPrunedFromAScript) {
     EXPECT_EQ(Eval("gui('TreeView_GetChildNodeCount', tree, -1)"), "1");
     EXPECT_EQ(Eval("(gui('TreeView_GetNodeText', tree, a1), gui('TreeView_GetNodeData', tree, a1), "
                    "gui('TreeView_GetChildNodeCount', tree, a), gui('TreeView_InsertNodeEx', tree, a, 'x', 0, 1))"),
-              "('', 0, 0, -1)")
+              "('', 0, 0, 0)")
         << "stale handles reach no node";
+    // The answer of a refused insert is no node, so an insert under it is refused too.
+    EXPECT_EQ(Eval("gui('TreeView_InsertNodeEx', tree, gui('TreeView_InsertNodeEx', tree, a, 'x', 0, 1), 'y', 0, 2)"),
+              "0");
+    EXPECT_EQ(Eval("gui('TreeView_GetChildNodeCount', tree, -1)"), "1") << "nothing landed at the top level";
     Run("gui('TreeView_SetSelectNode', tree, a1, True)\ngui('TreeView_SetSelectNode', tree, 12345, True)\n"
         "gui('TreeView_DeleteNode', tree, -1)\n");
     EXPECT_EQ(Eval("gui('TreeView_GetSelectNode', tree)"), "0");

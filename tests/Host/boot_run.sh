@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# boot_run.sh <build folder> <scratch folder> <case>
+# Boots the client through scripts/run-client.sh against a local nginx and the sample game
+# server, and checks the outcome: exit status, the version record and the patched file,
+# the trace, and pixels of the saved frames.
+set -uo pipefail
+build=$1 work=$2 case=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+rm -rf "$work" && mkdir -p "$work"
+fail=0
+check() { echo "check failed: $*"; fail=1; }
+has() { grep -qF -- "$2" "$1" || check "$1 has no line with: $2"; }
+hasnt() { if grep -qF -- "$2" "$1"; then check "$1 has a line with: $2"; fi; }
+pixels() { python3 "$here/png_pixels.py" "$@" || check "pixels of $1"; }
+
+boot() {  # boot <expected exit status> <log> [run-client options]
+  local want=$1 log=$2 status
+  shift 2
+  bash "$source_dir/scripts/run-client.sh" "$build" "$work" --short "$@" >"$log" 2>&1
+  status=$?
+  [ "$status" -eq "$want" ] || check "exit status $status of the boot into $log, expected $want"
+}
+
+client=$work/client
+trace=$client/Log/trace.log
+frames=$client/frames
+case $case in
+  patch)
+    boot 0 "$work/out.log"
+    has "$work/out.log" "resources at 1.0.0.1"
+    has "$work/out.log" "brisk_host: the client ended cleanly"
+    has "$client/Update/Version.scp" "LocalResVersion = 1.0.0.1"
+    has "$client/Data/Configs/BootPatch.txt" "resources patched from 1.0.0.0 to 1.0.0.1"
+    [ -s "$client/Data/Pic/boot_patch.png" ] || check "the patch's picture was not unpacked"
+    [ ! -e "$client/Update/Download/patch_1.0.0.1_ANDROID_ETC1.zip" ] || check "the patch package was kept"
+    has "$trace" "Extract patch"
+    has "$trace" "finish apply patch"
+    has "$trace" "sample script: connected, sending"
+    has "$trace" "sample script: server answered: welcome, hello from the sample script"
+    has "$trace" "brisk_host: the start-up message box shows"
+    for f in boot_logo boot_loading boot_question boot_progress running_first running_done shell_map; do
+      [ -s "$frames/$f.png" ] || check "frame $f.png not saved"
+    done
+    # The company logo in the middle of white; the loading background green; the question
+    # box's frame over the screen's middle; the progress fill orange at its left end; the
+    # running game's status panel; the sample map's tiles above the black below the map.
+    pixels "$frames/boot_logo.png" 480 320 "b > 150 and r < 80" 5 5 "r > 240 and g > 240 and b > 240"
+    pixels "$frames/boot_loading.png" 5 630 "g > r + 20 and g > b + 20"
+    pixels "$frames/boot_question.png" 285 220 "b > r + 20 and b > g" 5 630 "g > r + 20 and g > b + 20"
+    pixels "$frames/boot_progress.png" 240 545 "r > 200 and 100 < g < 180 and b < 80"
+    pixels "$frames/running_first.png" 50 50 "abs(r - 40) < 8 and abs(g - 60) < 8 and abs(b - 110) < 8"
+    pixels "$frames/shell_map.png" 100 300 "r + g + b > 150" 5 630 "r + g + b < 30"
+    ;;
+  server-down)
+    boot 1 "$work/out.log" --patch-server-down
+    has "$work/out.log" "brisk_host: the boot ended on the start-up screen: The update server cannot be reached."
+    hasnt "$work/out.log" "ended cleanly"
+    has "$trace" "brisk_host: tapping OK"
+    [ -s "$frames/boot_error.png" ] || check "no frame of the error box"
+    pixels "$frames/boot_error.png" 285 220 "b > r + 20 and b > g"
+    has "$client/Update/Version.scp" "LocalResVersion = 1.0.0.0"
+    [ ! -e "$client/Data/Configs/BootPatch.txt" ] || check "a patched file without a patch server"
+    ;;
+  up-to-date)
+    boot 0 "$work/first.log"
+    rm -rf "$frames"
+    boot 0 "$work/out.log" --keep-installed
+    has "$work/out.log" "resources at 1.0.0.1"
+    has "$trace" "exist [$client/Update/Version.scp] and app version is match, nothing to do"
+    has "$trace" "there is no availible patch."
+    [ ! -e "$frames/boot_question.png" ] || check "a question with nothing to update"
+    [ -s "$frames/running_done.png" ] || check "no running frame"
+    ;;
+  stage2-fails)
+    # Installed before, with the game's data lost since: the patch still applies, then
+    # stage 2 fails on the update thread and the main thread ends the client.
+    mkdir -p "$client/Update"
+    printf 'Object LocalVersion = 1\n{\n LocalResVersion = 1.0.0.0\n LocalResLastCopyTheAppVersion = 1.0.0.0\n}\n' \
+      >"$client/Update/Version.scp"
+    boot 1 "$work/out.log" --keep-installed
+    has "$work/out.log" "brisk_host: stage 2 of the start-up failed (see the trace)"
+    hasnt "$work/out.log" "ended cleanly"
+    has "$client/Update/Version.scp" "LocalResVersion = 1.0.0.1"
+    has "$trace" "fail to load PyFunction.txt!"
+    ;;
+  *) echo "unknown case $case"; exit 2 ;;
+esac
+if [ -f "$trace" ] && { [ "$case" = patch ] || [ "$case" = up-to-date ]; } && grep -q "<error>" "$trace"; then
+  check "error lines in the trace: $(grep "<error>" "$trace" | head -3)"
+fi
+if [ "$fail" -ne 0 ]; then
+  echo "--- run output:"; grep -v '^D/tessel' "$work/out.log" | tail -40
+  [ -f "$trace" ] && { echo "--- trace (last lines):"; tail -40 "$trace"; }
+fi
+exit "$fail"
