@@ -30,9 +30,11 @@ WButton* MiniMsgBox::GetButton(int i) const {
 bool MiniMsgBox::Create(XWindow* parent, int id) {
     if (!XWindow::Create(parent, id)) return false;
     SetWindowRect(XRect(0, 0, 400, 210));
-    // Pictures by path: a window drops a picture given without its path when it paints.
-    // The resource manager answers the start-up state's loaded picture for it.
-    SetBitmap(kFramePic, nullptr);
+    boost::shared_ptr<PicResource> frame = m_owner->GetBmpMsgBg();
+    if (frame && frame->GetBitmap())
+        SetBitmap(frame, nullptr);
+    else
+        SetBitmap(kFramePic, nullptr);
     Set9SplitParam(true, XRect(41, 28, 122, 75));  // left, top, width, height
 
     m_text = boost::make_shared<XEdit>();
@@ -58,7 +60,10 @@ bool MiniMsgBox::Create(XWindow* parent, int id) {
         boost::shared_ptr<WButton> b = boost::make_shared<WButton>();
         b->Create(this, i + 1);
         b->SetWindowRect(XRect(lefts[i], 160, lefts[i] + bw, 160 + bh));
-        b->SetBitmap(kButtonPic, nullptr);
+        if (havePic)
+            b->SetBitmap(pic, nullptr);
+        else
+            b->SetBitmap(kButtonPic, nullptr);
         b->SetFont(m_owner->GetFont());
         b->SetWindowTextX(texts[i]);
         b->XWindow::SetVisible(false);
