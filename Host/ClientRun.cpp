@@ -153,6 +153,14 @@ public:
             if (g_pTrace) g_pTrace->TraceLn("brisk_host: loading screen at %d%%: %s", int(s.progress), s.statusText);
             return Save("boot_progress.png", why);
         }
+        // A tip that has slid in and faded in, the one before it gone.
+        const StartupState::Tip& tip = state->GetCurTip();
+        if (!m_tip && s.curStatus != UpdateStatus_Logo && tip.number >= 0 && tip.alpha == 255 &&
+            state->GetPrevTip().alpha == 0) {
+            m_tip = true;
+            if (g_pTrace) g_pTrace->TraceLn("brisk_host: loading screen shows tip %s", state->GetTipPath(tip.number));
+            return Save("boot_tip.png", why);
+        }
         return true;
     }
 
@@ -185,6 +193,7 @@ private:
     int m_downloading = 0;
     int m_loadingFrames = 0;
     bool m_progress = false;
+    bool m_tip = false;
 };
 
 }  // namespace

@@ -66,6 +66,8 @@ def startup_pictures():
         "ProgressFg.png": (488, 16, lambda x, y: (250, 140, 30, 255)),
         "FrameBg.png": (204, 131, framed((60, 70, 100, 240), (180, 190, 220, 255))(204, 131)),
         "Button.png": (120, 40, framed((70, 120, 70, 255), (200, 230, 200, 255))(120, 40)),
+        "tip_road.png": (420, 44, framed((90, 50, 130, 230), (220, 200, 250, 255))(420, 44)),
+        "tip_market.png": (420, 44, framed((40, 100, 130, 230), (200, 240, 250, 255))(420, 44)),
         "loadingEffect.png": (128, 32, sheet),
         "firstStartEffect.png": (128, 32, sheet),
     }
@@ -79,7 +81,9 @@ def startup_config(port):
         ("LogoPosAlign", "1"), ("LogoPosOffsetX", "0"), ("LogoPosOffsetY", "60"), ("LoadingEffectFrameX", "4"),
         ("LoadingEffectFrameY", "1"), ("LoadingEffectFrameTime", "80"), ("LoadingEffectOffsetX", "-20"),
         ("LoadingEffectOffsetY", "-20"), ("FirstStartGameEffectFrameX", "4"), ("FirstStartGameEffectFrameY", "1"),
-        ("FirstStartGameEffectFrameTime", "80"), ("ProgressOffsetY", "80"), ("TipsPicGroup", ""),
+        ("FirstStartGameEffectFrameTime", "80"), ("ProgressOffsetY", "80"),
+        ("TipsPicGroup", "StartupRes/tip_road.png, StartupRes/tip_market.png"), ("TipsChangeInterval", "700"),
+        ("TipsMoveSpeed", "120"), ("TipsAlphaSpeed", "50"), ("TipsPicOffsetY", "-130"),
     ]
     return "Object GameConfig = 1\n{\n" + "".join(" %s = %s\n" % kv for kv in keys) + "}\n"
 

@@ -39,16 +39,19 @@ case $case in
     has "$trace" "sample script: connected, sending"
     has "$trace" "sample script: server answered: welcome, hello from the sample script"
     has "$trace" "brisk_host: the start-up message box shows"
-    for f in boot_logo boot_loading boot_question boot_progress running_first running_done shell_map; do
+    has "$trace" "brisk_host: loading screen shows tip StartupRes/tip_"
+    for f in boot_logo boot_loading boot_question boot_progress boot_tip running_first running_done shell_map; do
       [ -s "$frames/$f.png" ] || check "frame $f.png not saved"
     done
     # The company logo in the middle of white; the loading background green; the question
-    # box's frame over the screen's middle; the progress fill orange at its left end; the
+    # box's frame over the screen's middle; the progress fill orange at its left end; a tip; the
     # running game's status panel; the sample map's tiles above the black below the map.
     pixels "$frames/boot_logo.png" 480 320 "b > 150 and r < 80" 5 5 "r > 240 and g > 240 and b > 240"
     pixels "$frames/boot_loading.png" 5 630 "g > r + 20 and g > b + 20"
     pixels "$frames/boot_question.png" 285 220 "b > r + 20 and b > g" 5 630 "g > r + 20 and g > b + 20"
     pixels "$frames/boot_progress.png" 240 545 "r > 200 and 100 < g < 180 and b < 80"
+    # A tip in the middle above the progress bar (both sample tips are blue-heavy cards).
+    pixels "$frames/boot_tip.png" 480 488 "b > 100 and b > r + 20"
     pixels "$frames/running_first.png" 50 50 "abs(r - 40) < 8 and abs(g - 60) < 8 and abs(b - 110) < 8"
     pixels "$frames/shell_map.png" 100 300 "r + g + b > 150" 5 630 "r + g + b < 30"
     ;;
