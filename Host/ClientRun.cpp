@@ -294,6 +294,7 @@ int RunSampleClient(const ClientBoot& boot) {
     std::printf("brisk_host: sample script done: %s\n", std::string((std::istreambuf_iterator<char>(mark)), {}).c_str());
     std::string shellWhy;
     if (!RunShellFrames(client, root, boot.mapOnly, &shellWhy)) client->ExitWith(1, shellWhy);
+    if (!RunScriptScene(client, root, &shellWhy)) client->ExitWith(1, shellWhy);
     client->Exit();
     return 0;
 }

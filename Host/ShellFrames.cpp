@@ -1,5 +1,7 @@
 #include "ShellFrames.h"
 
+#include <Python.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -7,6 +9,8 @@
 #include <vector>
 
 #include "Client.h"
+#include "IScript.h"
+#include "ScriptThread.h"
 #include "Creature/ICreatureView.h"
 #include "Engine/BladeTrail.h"
 #include "Engine/Director.h"
@@ -169,4 +173,36 @@ bool RunShellFrames(Client* client, const std::string& root, bool mapOnly, std::
     run.Touch(&engine::TouchDispatcher::touchesEnded, 720, 160);
     client->SwitchBlade(false);
     return true;
+}
+
+bool RunScriptScene(Client* client, const std::string& root, std::string* why) {
+    IScript* script = client ? client->GetScript() : nullptr;
+    if (!script) {
+        *why = "no script host for the scene of Data/Script/BootScene.py";
+        return false;
+    }
+    // Five things: the form, two creatures, the goods and the magic.
+    constexpr long kMade = 5;
+    long made = -1;
+    {
+        PyObjectPtr result = script->RunFunction("BootScene.py", "build", PyObjectPtr());
+        ScriptGil gil;
+        PyObject* value = result;
+        if (value && PyLong_Check(value)) made = PyLong_AsLong(value);
+        if (PyErr_Occurred()) PyErr_Clear();
+    }
+    if (made != kMade) {
+        *why = "the scripts' scene (Data/Script/BootScene.py) made " + std::to_string(made) + " of " +
+               std::to_string(kMade) + " things (see " + root + "Log/trace.log)";
+        return false;
+    }
+    if (g_pTrace) g_pTrace->TraceLn("brisk_host: the scripts built the scene: %d things", int(made));
+    ResourceLoadThread* loader = ResourceLoadThread::GetInstance();
+    const bool mode = loader->GetLoadMode();
+    loader->SetSyncLoadMode(true);
+    ShellRun run(client, root);
+    run.Frames(10);
+    loader->SetSyncLoadMode(mode);
+    run.Frames(20);
+    return run.Save("running_scene.png", why);
 }

@@ -14,3 +14,8 @@ void DrawClientFrame();
 // Frames go to <root>frames/shell_*.png; with mapOnly the run ends after the map's frame.
 // False with the reason in `why`.
 bool RunShellFrames(Client* client, const std::string& root, bool mapOnly, std::string* why);
+
+// The game's own scripts at the end: "BootScene.py" opens a form and fills the sample map
+// with creatures, goods and a magic through the script modules; the frame goes to
+// <root>frames/running_scene.png. False with the reason in `why`.
+bool RunScriptScene(Client* client, const std::string& root, std::string* why);

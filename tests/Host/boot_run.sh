@@ -40,7 +40,8 @@ case $case in
     has "$trace" "sample script: server answered: welcome, hello from the sample script"
     has "$trace" "brisk_host: the start-up message box shows"
     has "$trace" "brisk_host: loading screen shows tip StartupRes/tip_"
-    for f in boot_logo boot_loading boot_question boot_progress boot_tip running_first running_done shell_map; do
+    has "$trace" "brisk_host: the scripts built the scene: 5 things"
+    for f in boot_logo boot_loading boot_question boot_progress boot_tip running_first running_done shell_map running_scene; do
       [ -s "$frames/$f.png" ] || check "frame $f.png not saved"
     done
     # The company logo in the middle of white; the loading background green; the question
@@ -54,6 +55,8 @@ case $case in
     pixels "$frames/boot_tip.png" 480 488 "b > 100 and b > r + 20"
     pixels "$frames/running_first.png" 50 50 "abs(r - 40) < 8 and abs(g - 60) < 8 and abs(b - 110) < 8"
     pixels "$frames/shell_map.png" 100 300 "r + g + b > 150" 5 630 "r + g + b < 30"
+    # The scripts' scene: the goods (the orange ball) where BootScene.py put them.
+    pixels "$frames/running_scene.png" 671 432 "r > 200 and 80 < g < 200 and b < 100"
     ;;
   server-down)
     boot 1 "$work/out.log" --patch-server-down
