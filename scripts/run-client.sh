@@ -45,18 +45,36 @@ out=$(cd "$out" && pwd)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 app="$out/app"
-python3 samples/tools/make_boot_package.py samples "$app" "$port" >/dev/null
-if [ "$server" = up ]; then
+# A free port can be taken by another process before nginx binds it: nginx counts as
+# started once its pid file stands (it writes it after binding); else it starts again on
+# another port, with the package made anew for that port.
+started=no
+for attempt in 1 2 3 4 5; do
+  port=$(free_port)
+  python3 samples/tools/make_boot_package.py samples "$app" "$port" >/dev/null
+  [ "$server" = up ] || { started=yes; break; }
+  rm -f "$app/nginx/nginx.pid"
   /usr/sbin/nginx -p "$app/nginx" -c "$app/nginx.conf" -e "$app/nginx/error.log" </dev/null >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  nginx_pid=$!
+  for _ in $(seq 200); do
+    kill -0 "$nginx_pid" 2>/dev/null || break
+    if [ "$(cat "$app/nginx/nginx.pid" 2>/dev/null)" = "$nginx_pid" ] &&
+      (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      started=yes
+      break
+    fi
     sleep 0.05
   done
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "run-client.sh: nginx did not start (see $app/nginx/error.log)" >&2; exit 1; }
-fi
+  if [ "$started" = yes ]; then
+    pids+=("$nginx_pid")
+    break
+  fi
+  kill "$nginx_pid" 2>/dev/null || true
+  wait "$nginx_pid" 2>/dev/null || true
+done
+[ "$started" = yes ] || { echo "run-client.sh: nginx did not start (see $app/nginx/error.log)" >&2; exit 1; }
 
 "$build/Host/brisk_host" --protocol "$out/net_protocol.json"
 exec 3< <(exec python3 samples/Server/sample_server.py "$out/net_protocol.json" 2>"$out/sample_server.log")

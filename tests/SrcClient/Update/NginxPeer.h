@@ -39,39 +39,14 @@ inline bool CanConnect(int port) {
 }
 
 // nginx as an ordinary process on a free port, everything it writes inside dir; with
-// tls it serves https on a certificate in dir ("server.pem", "server.key").
+// tls it serves https on a certificate in dir ("server.pem", "server.key"). A free port can
+// be taken by another process before nginx binds it (tests run in parallel), so nginx
+// counts as started only once its pid file stands, which it writes after binding; when it
+// cannot bind, it is started again on another port.
 class Nginx {
 public:
     Nginx(const std::string& dir, const std::string& docRoot, bool tls) : m_dir(dir) {
-        m_port = FreePort();
-        std::ofstream conf(dir + "/nginx.conf");
-        conf << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << dir << "/nginx.pid;\n"
-             << "error_log " << dir << "/error.log;\nevents { worker_connections 64; }\nhttp {\n"
-             << "  access_log " << dir << "/access.log;\n"
-             << "  client_body_temp_path " << dir << "/body;\n  proxy_temp_path " << dir << "/proxy;\n"
-             << "  fastcgi_temp_path " << dir << "/fastcgi;\n  uwsgi_temp_path " << dir << "/uwsgi;\n"
-             << "  scgi_temp_path " << dir << "/scgi;\n  default_type application/octet-stream;\n"
-             << "  server {\n    listen 127.0.0.1:" << m_port << (tls ? " ssl" : "") << ";\n";
-        if (tls)
-            conf << "    ssl_certificate " << dir << "/server.pem;\n    ssl_certificate_key " << dir
-                 << "/server.key;\n";
-        conf << "    root " << docRoot << ";\n    location = /test_echo { return 200 \"echo\"; }\n"
-             << "    location /slow/ { limit_rate 40k; }\n  }\n}\n";
-        conf.close();
-        m_pid = fork();
-        if (m_pid == 0) {
-            // Dies with the test and keeps none of its output streams.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string c = dir + "/nginx.conf", e = dir + "/error.log";
-            execl("/usr/sbin/nginx", "nginx", "-p", dir.c_str(), "-c", c.c_str(), "-e", e.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 500 && !CanConnect(m_port); ++i) usleep(10000);
+        for (int attempt = 0; attempt < 5 && m_pid <= 0; ++attempt) Start(docRoot, tls);
     }
     ~Nginx() {
         if (m_pid > 0) {
@@ -81,13 +56,61 @@ public:
         }
     }
     int Port() const { return m_port; }
-    bool Running() const { return CanConnect(m_port); }
+    bool Running() const { return m_pid > 0 && CanConnect(m_port); }
     std::string ErrorLog() {
         std::ifstream in(m_dir + "/error.log");
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
 private:
+    void Start(const std::string& docRoot, bool tls) {
+        const std::string pidFile = m_dir + "/nginx.pid";
+        unlink(pidFile.c_str());
+        m_port = FreePort();
+        std::ofstream conf(m_dir + "/nginx.conf");
+        conf << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << pidFile << ";\n"
+             << "error_log " << m_dir << "/error.log;\nevents { worker_connections 64; }\nhttp {\n"
+             << "  access_log " << m_dir << "/access.log;\n"
+             << "  client_body_temp_path " << m_dir << "/body;\n  proxy_temp_path " << m_dir << "/proxy;\n"
+             << "  fastcgi_temp_path " << m_dir << "/fastcgi;\n  uwsgi_temp_path " << m_dir << "/uwsgi;\n"
+             << "  scgi_temp_path " << m_dir << "/scgi;\n  default_type application/octet-stream;\n"
+             << "  server {\n    listen 127.0.0.1:" << m_port << (tls ? " ssl" : "") << ";\n";
+        if (tls)
+            conf << "    ssl_certificate " << m_dir << "/server.pem;\n    ssl_certificate_key " << m_dir
+                 << "/server.key;\n";
+        conf << "    root " << docRoot << ";\n    location = /test_echo { return 200 \"echo\"; }\n"
+             << "    location /slow/ { limit_rate 40k; }\n  }\n}\n";
+        conf.close();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Dies with the test and keeps none of its output streams.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string c = m_dir + "/nginx.conf", e = m_dir + "/error.log";
+            execl("/usr/sbin/nginx", "nginx", "-p", m_dir.c_str(), "-c", c.c_str(), "-e", e.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid < 0) return;
+        for (int i = 0; i < 500; ++i) {
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid) return;  // it could not start (the port was taken)
+            std::ifstream in(pidFile);
+            long written = 0;
+            if (in >> written && written == pid && CanConnect(m_port)) {
+                m_pid = pid;
+                return;
+            }
+            usleep(10000);
+        }
+        kill(pid, SIGKILL);
+        int st = 0;
+        waitpid(pid, &st, 0);
+    }
+
     std::string m_dir;
     int m_port = 0;
     pid_t m_pid = -1;
