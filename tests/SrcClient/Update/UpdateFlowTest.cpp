@@ -71,11 +71,7 @@ TEST_F(UpdateFlow, TwoStepChainIsAppliedAndRecordedInOrder) {
     shell.netKind = 1;
     UpdateUtility u;
     Prepare(u);
-    std::vector<std::string> recorded;
-    const FlowRun run = RunFlow(u, {MsgBoxResult_Yes}, [&](const tagUpdateStatus&) {
-        const std::string v = RecordValue("LocalResVersion");
-        if (recorded.empty() || recorded.back() != v) recorded.push_back(v);
-    });
+    const FlowRun run = RunFlow(u, {MsgBoxResult_Yes});
     ASSERT_TRUE(run.result);
     ASSERT_EQ(run.questions.size(), 1u);
     EXPECT_EQ(run.questions[0].rfind("更新包为", 0), 0u) << run.questions[0];
@@ -85,7 +81,18 @@ TEST_F(UpdateFlow, TwoStepChainIsAppliedAndRecordedInOrder) {
     EXPECT_EQ(RecordValue("LocalResVersion"), "1.0.0.5");
     EXPECT_FALSE(boost::filesystem::exists(Kept("1.0.0.3_ANDROID_ETC1.zip")));
     EXPECT_FALSE(boost::filesystem::exists(Kept("1.0.0.5_ANDROID_ETC1.zip")));
-    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "1.0.0.3"), recorded.end()) << "recorded after the first";
+    // The first step is recorded (and its record saved) before the second one starts.
+    const auto& lines = trace.Lines();
+    auto at = [&](const std::string& part) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].second.find(part) != std::string::npos) return long(i);
+        return -1L;
+    };
+    const long first = at("finish apply patch"), second = at("Save new local res version 1.0.0.5");
+    EXPECT_TRUE(TraceHas("Save new local res version 1.0.0.3"));
+    EXPECT_GE(first, 0);
+    EXPECT_LT(first, second) << "recorded after the first";
+    EXPECT_NE(lines[size_t(std::max(first, 0L))].second.find("1.0.0.3_ANDROID_ETC1.zip"), std::string::npos);
     const tagUpdateStatus s = u.GetUpdateStatusContext();
     EXPECT_EQ(s.curStatus, UpdateStatus_Working);
     EXPECT_EQ(s.progress, 100u);
