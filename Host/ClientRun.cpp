@@ -47,17 +47,6 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-// Saves the frame just drawn; false with the reason.
-bool SaveFrame(const std::string& png, std::string* why) {
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    if (!view || !view->saveFrameToPng(png)) {
-        *why = "the client frame could not be saved to " + png;
-        return false;
-    }
-    std::printf("brisk_host: client frame saved to %s\n", png.c_str());
-    return true;
-}
-
 // The start-up screen in the host's app: an end from the screen itself (an error box's OK,
 // a No to a question) is a failed boot, with the screen's reason; the hand-over registers
 // the sample script's packet handler before the game runs.
@@ -185,7 +174,7 @@ private:
         }
         return true;
     }
-    bool Save(const std::string& name, std::string* why) { return SaveFrame(m_folder + name, why); }
+    bool Save(const std::string& name, std::string* why) { return SaveClientFrame(m_folder + name, why); }
 
     std::string m_folder;
     int m_logoFrames = 0;
@@ -280,11 +269,11 @@ int RunSampleClient(const ClientBoot& boot) {
             doneFrame = k;
             systems.done = true;
         }
-        if (k == 1 && !SaveFrame(root + "frames/running_first.png", &why)) client->ExitWith(1, why);
+        if (k == 1 && !SaveClientFrame(root + "frames/running_first.png", &why)) client->ExitWith(1, why);
         // The frame after the one that saw the script done shows it on the panel.
         if (doneFrame >= 0 && !savedDone && (k > doneFrame || k + 1 == boot.runningFrames)) {
             savedDone = true;
-            if (!SaveFrame(root + "frames/running_done.png", &why)) client->ExitWith(1, why);
+            if (!SaveClientFrame(root + "frames/running_done.png", &why)) client->ExitWith(1, why);
         }
     }
     if (doneFrame < 0)

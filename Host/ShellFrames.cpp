@@ -39,14 +39,7 @@ public:
     }
     bool Save(const std::string& name, std::string* why) {
         Frame();
-        const std::string png = root + "frames/" + name;
-        engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-        if (!view || !view->saveFrameToPng(png)) {
-            *why = "the shell frame could not be saved to " + png;
-            return false;
-        }
-        std::printf("brisk_host: shell frame saved to %s\n", png.c_str());
-        return true;
+        return SaveClientFrame(root + "frames/" + name, why);
     }
     static void Touch(void (engine::TouchDispatcher::*fn)(const engine::TouchList&), float x, float y) {
         (engine::TouchDispatcher::getInstance()->*fn)(engine::TouchList{engine::Touch{0, x, y}});
@@ -65,6 +58,16 @@ public:
 };
 
 }  // namespace
+
+bool SaveClientFrame(const std::string& png, std::string* why) {
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    if (!view || !view->saveFrameToPng(png)) {
+        *why = "the client frame could not be saved to " + png;
+        return false;
+    }
+    std::printf("brisk_host: client frame saved to %s\n", png.c_str());
+    return true;
+}
 
 void DrawClientFrame() {
     IRenderSystem* rs = GetRenderSystem();

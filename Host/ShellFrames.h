@@ -10,6 +10,8 @@ class Client;
 // One frame of the client: the director runs its main loop into the frame, then a pause
 // of about a 60th of a second.
 void DrawClientFrame();
+// Saves the frame just drawn to `png`; false with the reason in `why`.
+bool SaveClientFrame(const std::string& png, std::string* why);
 
 // Frames go to <root>frames/shell_*.png; with mapOnly the run ends after the map's frame.
 // False with the reason in `why`.
