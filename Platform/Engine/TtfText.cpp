@@ -131,17 +131,26 @@ struct Placed {
     int penX;
 };
 
-// Lays out the first `bytes` bytes; answers the width. The fonts' mutex is held.
-int Layout(Face& f, const char* text, size_t bytes, std::vector<Placed>* placed) {
+// Lays out the first `bytes` bytes; answers the width. With `prefix`, also the width of
+// each byte prefix (bytes + 1 values): a character cut by a prefix adds nothing to it.
+// The fonts' mutex is held.
+int Layout(Face& f, const char* text, size_t bytes, std::vector<Placed>* placed, int* prefix = nullptr) {
     const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
     size_t end = 0;
     while (end < bytes && t[end]) ++end;
     const bool kerning = FT_HAS_KERNING(f.face);
     int pen = 0;
     FT_UInt prev = 0;
+    if (prefix) prefix[0] = 0;
     for (size_t i = 0; i < end;) {
+        const size_t from = i;
         const int32_t cp = NextCodePoint(t, end, i);
-        if (cp < 0x20 || cp == 0x7F) continue;  // invalid bytes and control characters
+        if (prefix)
+            for (size_t c = from + 1; c < i; ++c) prefix[c] = std::max(pen, 0);
+        if (cp < 0x20 || cp == 0x7F) {  // invalid bytes and control characters
+            if (prefix) prefix[i] = std::max(pen, 0);
+            continue;
+        }
         const FT_UInt glyph = FT_Get_Char_Index(f.face, FT_ULong(cp));
         if (kerning && prev && glyph) {
             FT_Vector delta;
@@ -160,7 +169,10 @@ int Layout(Face& f, const char* text, size_t bytes, std::vector<Placed>* placed)
         }
         pen += advance;
         prev = glyph;
+        if (prefix) prefix[i] = std::max(pen, 0);
     }
+    if (prefix)
+        for (size_t c = end + 1; c <= bytes; ++c) prefix[c] = std::max(pen, 0);  // past a zero byte
     return std::max(pen, 0);
 }
 
@@ -177,6 +189,16 @@ int MeasureTextWidth(const char* text, size_t bytes, const std::string& fontFile
     std::lock_guard<std::mutex> lock(fonts.mutex);
     Face* f = FaceAt(fonts, fontFile, size);
     return f ? Layout(*f, text, bytes, nullptr) : 0;
+}
+
+int MeasureTextPrefixWidths(const char* text, size_t bytes, const std::string& fontFile, float size, int* widths) {
+    if (!widths) return 0;
+    std::fill(widths, widths + bytes + 1, 0);
+    if (!text || !bytes) return 0;
+    Fonts& fonts = GetFonts();
+    std::lock_guard<std::mutex> lock(fonts.mutex);
+    Face* f = FaceAt(fonts, fontFile, size);
+    return f ? Layout(*f, text, bytes, nullptr, widths) : 0;
 }
 
 int TextLineHeight(const std::string& fontFile, float size) {

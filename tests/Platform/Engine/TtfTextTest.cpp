@@ -58,6 +58,33 @@ TEST(TtfTextWidth, PrefixesMeasureWhatTheirWholeCharactersMeasure) {
     }
 }
 
+TEST(TtfTextWidth, PrefixWidthsInOnePassEqualEachPrefixMeasured) {
+    REQUIRE_FONT();
+    // Valid and invalid UTF-8, cut characters, control bytes, kerning pairs, a zero byte.
+    const char* const pieces[] = {"A",  "V",  "To", " ",    "\xe4\xbd\xa0", "\xe4\xbd", "\xf0\x9f\x98\x80", "\xff",
+                                  "\x80", "\t", "\x7f", "\xc0\xaf", "\xed\xa0\x80", "e\xcc\x81"};
+    uint32_t r = 7;
+    for (int c = 0; c < 60; ++c) {
+        std::string text;
+        const int n = 1 + c % 23;
+        for (int k = 0; k < n; ++k) {
+            r = r * 1103515245u + 12345u;
+            text += pieces[(r >> 16) % (sizeof pieces / sizeof *pieces)];
+        }
+        if (c % 7 == 3) text.insert(text.size() / 2, 1, '\0');
+        SCOPED_TRACE(c);
+        const float size = c % 2 ? 20 : 13.5f;
+        std::vector<int> widths(text.size() + 1, -1);
+        const int whole = MeasureTextPrefixWidths(text.data(), text.size(), kFont, size, widths.data());
+        EXPECT_EQ(whole, Width(text, text.size(), size));
+        for (size_t k = 0; k <= text.size(); ++k) ASSERT_EQ(widths[k], Width(text, k, size)) << "prefix " << k;
+    }
+    // A font that does not load measures nothing.
+    std::vector<int> widths(4, -1);
+    EXPECT_EQ(0, MeasureTextPrefixWidths("abc", 3, "/no/such.ttf", 20, widths.data()));
+    EXPECT_EQ(std::vector<int>(4, 0), widths);
+}
+
 TEST(TtfTextWidth, WidthIsTheSumOfAdvancesAndGrowsWithTheSize) {
     REQUIRE_FONT();
     // Equal characters advance equally, so a run measures a multiple of one.
