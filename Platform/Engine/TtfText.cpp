@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "Engine/FileUtils.h"
+#include "Engine/Image.h"
 #include "Engine/Texture.h"
 #include "Gl/EngineLog.h"
 
 namespace engine {
 
 namespace {
+
+constexpr int kMaxTextTextureSide = 16384;
 
 struct Face {
     FT_Face face = nullptr;
@@ -221,6 +224,13 @@ Texture* CreateTextTexture(const std::string& text, const std::string& fontFile,
         width = Layout(*f, text.data(), text.size(), &placed);
         height = LineHeight(*f);
         if (width <= 0 || height <= 0) return nullptr;
+        // A font file's metrics can ask for any size: a texture past the picture budget
+        // or past what GL makes on a side is refused before its pixels are allocated.
+        if (width > kMaxTextTextureSide || height > kMaxTextTextureSide ||
+            uint64_t(width) * uint64_t(height) > Image::maxPixels()) {
+            LogError("text texture of %d x %d pixels refused (font %s)", width, height, fontFile.c_str());
+            return nullptr;
+        }
         const int baseline = int((f->face->size->metrics.ascender + 63) >> 6);
         pixels.assign(size_t(width) * size_t(height) * 4, 0);
         for (const Placed& p : placed) {
