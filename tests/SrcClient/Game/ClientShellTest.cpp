@@ -232,6 +232,13 @@ TEST_F(ShellTest, GlideEndsExactlyOnItsTileAndStays) {
     XPoint tile, world;
     view->WorldToTile(XPoint(centre.x + 400, centre.y), tile);
     view->TileToWorld(tile, world);
+    // A speed of 0 or less never arrives (a negative one glides away for ever): refused.
+    for (long speed : {0L, -400L}) {
+        trace->Clear();
+        EXPECT_FALSE(client->SetCameraMoveToPos(tile, speed)) << speed;
+        EXPECT_TRUE(trace->Has(TL_ERROR, "SetCameraMoveToPos: speed " + std::to_string(speed) + " is not above 0"));
+        EXPECT_EQ(camera.GetMode(), 0) << "the camera keeps its mode";
+    }
     ASSERT_TRUE(client->SetCameraMoveToPos(tile, 200));
     const float length = std::sqrt(float((world.x - centre.x) * (world.x - centre.x) +
                                          (world.y - centre.y) * (world.y - centre.y)));
