@@ -190,7 +190,7 @@ public:
     std::string GetAppVersion() override;
     std::string GetDeviceID() override;
     void phoneShake() override;
-    void ScreenShot(const std::string& file, int window) override;
+    void ScreenShot(const std::string& file, intptr_t window) override;
     void PreloadBackgroundMusic(const std::string& file) override;
     void PreloadSound(const std::string& file) override;
     void UnloadSound(const std::string& file) override;

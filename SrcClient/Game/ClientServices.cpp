@@ -150,11 +150,11 @@ void Client::SetShowFontStroke(bool on) { g_showFontStoke = on; }
 
 int Client::GetNetStatus() { return GetNetWorkStatus(); }
 
-void Client::ScreenShot(const std::string& file, int window) {
+void Client::ScreenShot(const std::string& file, intptr_t window) {
     if (window != 0) {
         XWindow* wnd = LookupMarkAs<XWindow>(window, "XWindow");
         if (!wnd) {
-            if (g_pTrace) g_pTrace->TraceErrorLn("ScreenShot: %d is not a live window", window);
+            if (g_pTrace) g_pTrace->TraceErrorLn("ScreenShot: %d is not a live window", static_cast<long long>(window));
             return;
         }
         CEffectCanvasMgr* pool = CEffectCanvasMgr::GetInstance();
