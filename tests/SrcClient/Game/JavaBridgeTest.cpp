@@ -246,6 +246,12 @@ TEST_F(JavaBridgeTest, ShellServicesForwardToJavaAndTheEngineApplication) {
     java::SetStandInAnswer("EngineHelper.getApkPath", "/data/app/game.apk");
     EXPECT_EQ("/data/app/game.apk", c->GetAppPackageFile());
     EXPECT_EQ("2.3.4.5", c->GetAppVersion());
+    // A Java side that cannot answer gives the version 1.0.0.0.
+    for (const char* unanswered : {"<null>", "<throw>"}) {
+        java::SetStandInAnswer("Helper.getVersionName", unanswered);
+        EXPECT_EQ("1.0.0.0", c->GetAppVersion()) << unanswered;
+    }
+    java::SetStandInAnswer("Helper.getVersionName", "2.3.4.5");
     EXPECT_EQ("dev-1", c->GetDeviceID());
     EXPECT_EQ("clip", c->GetPasteboardContext());
     EXPECT_STREQ("", c->GetPhoneModel());
