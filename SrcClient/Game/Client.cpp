@@ -297,7 +297,12 @@ void Client::MainLoop() {
             }
             {
                 ScopeProfile p("network", 0);
-                if (IClientSocketPtr socket = m_socket) socket->Poll();
+                // The loop is shared: a closing socket needs its own poll only without a link.
+                if (IClientSocketPtr socket = m_socket)
+                    socket->Poll();
+                else if (IClientSocketPtr closing = m_closingSocket)
+                    closing->Poll();
+                if (m_closingSocket && !m_closingSocket->IsClosePending()) m_closingSocket.reset();
                 ProcNetRecvPack();
             }
             // Script calls raised on other threads since the last frame.

@@ -166,6 +166,8 @@ public:
     bool DeleteTimer(const char* name) override;
     bool Connect(const char* host, long port) override;
     void CloseConnect() override;
+    // Closes and drops the held socket; one whose frames still wait keeps being polled.
+    void DropSocket();
     bool Send(const char* data, long length) override;
     void SetAnimationInterval(long framesPerSecond) override { m_animationInterval = framesPerSecond; }
     long GetAnimationInterval() override { return m_animationInterval; }
@@ -393,6 +395,8 @@ private:
     BasicServiceHelper m_hubHolder;
     IBasicService* m_hub = nullptr;
     IClientSocketPtr m_socket;
+    // A socket closed while frames still wait to go out: polled until its close has run.
+    IClientSocketPtr m_closingSocket;
     bool m_linkFailed = false;  // the held socket reported a failed connect
     bool m_active = false;
     bool m_gameCenter = false;
