@@ -348,6 +348,7 @@ void Client::MIPay(int n, const char* a, const char* b, const char* c, const cha
 // --- SDK results (the raisers queue calls made on other threads to the main loop)
 
 void Client::IAPTransactionState(const char* a, int state, const char* b, const char* c) {
+    CallScope call(this);
     ScriptCallbacks::AppBuyProductResult(a, state, b, c);
 }
 void Client::SocialShareSucess(const char* text) { ScriptCallbacks::SocialShareSucess(text); }

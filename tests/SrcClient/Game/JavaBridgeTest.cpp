@@ -384,3 +384,20 @@ TEST_F(JavaBridgeTest, StageOneGivesTheIoServerTheJavaStorageAnswers) {
     EXPECT_EQ("/storage/emulated/0/" + io->GetAppName() + "/", io->GetResStorageFullPath());
     EXPECT_EQ(4096, io->GetResStorageAvailSize());
 }
+
+// An SDK message from Java after the client's exit (the process not yet ended) builds no
+// new client on the Java thread: it is dropped with a line.
+TEST_F(JavaBridgeTest, AnSdkMessageAfterTheExitIsDroppedAndBuildsNoClient) {
+    ClientFixture f;
+    Client* client = f.Running();
+    ASSERT_NE(nullptr, client);
+    client->Exit();
+    ASSERT_FALSE(Client::HasInstance());
+    Log("brisk");
+    java::StaticCall deliver("com/tessel/lib/SDKManager", "notifyFromJavaThread",
+                             "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    ASSERT_TRUE(deliver.found());
+    deliver.callVoid({java::Text("pay"), java::Text("token"), java::Text("")});
+    EXPECT_FALSE(Client::HasInstance()) << "no client built on the Java thread";
+    EXPECT_EQ(std::vector<std::string>{"NotifySDKMessage with no client, dropped: pay"}, Log("brisk"));
+}
