@@ -36,6 +36,7 @@ NetProtocolConfig::NetProtocolConfig()
       maxBodyLength(16u * 1024u * 1024u),
       pollMaxFrames(256),
       pollMaxMillis(8),
+      pollMaxBytes(1u << 20),
       maxSendQueueBytes(64u * 1024u * 1024u),
       serverCipherKey("Brisk#Link@K14"),
       answerTable{{0x3C6EF372u, 0xA54FF53Au, 0x510E527Fu, 0x9B05688Cu}},

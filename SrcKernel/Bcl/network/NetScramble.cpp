@@ -88,20 +88,22 @@ unsigned char SerialPass(unsigned char* data, size_t from, size_t to, const unsi
     return sum;
 }
 
-// XORs the periodic pad over the bytes.
-void XorPad(unsigned char* data, size_t length, const unsigned char* pad, size_t period) {
-    for (size_t start = 0; start < length; start += period) {
-        const size_t n = length - start < period ? length - start : period;
+// XORs the periodic pad over the bytes, the first byte taking pad[at] (at < period).
+void XorPad(unsigned char* data, size_t length, const unsigned char* pad, size_t period, size_t at = 0) {
+    for (size_t start = 0; start < length; at = 0) {
+        const size_t n = length - start < period - at ? length - start : period - at;
         unsigned char* d = data + start;
+        const unsigned char* k = pad + at;
+        start += n;
         size_t i = 0;
 #ifdef __SSE2__
         for (; i + 16 <= n; i += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pad + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_xor_si128(x, k));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_xor_si128(x, y));
         }
 #endif
-        for (; i < n; ++i) d[i] ^= pad[i];
+        for (; i < n; ++i) d[i] ^= k[i];
     }
 }
 
@@ -140,10 +142,12 @@ unsigned char SumAfter(const unsigned char* a8) {
     return s;
 }
 
-void UnscrambleSums(unsigned char* data, size_t length) {
+// last: the pad-free bytes of the eight before the data (zeros at a body's start); it
+// leaves those of the data's last eight there.
+void UnscrambleSums(unsigned char* data, size_t length, unsigned char last[8]) {
     const size_t kChunk = 4096;
     unsigned char a[8 + kChunk];  // the pad-free bytes of a chunk after the eight before it
-    std::memset(a, 0, 8);
+    std::memcpy(a, last, 8);
     for (size_t c = 0; c < length; c += kChunk) {
         const size_t n = length - c < kChunk ? length - c : kChunk;
         std::memcpy(a + 8, data + c, n);
@@ -161,6 +165,12 @@ void UnscrambleSums(unsigned char* data, size_t length) {
         for (; j < n; ++j) data[c + j] = static_cast<unsigned char>(a[8 + j] ^ SumAfter(a + j));
         std::memmove(a, a + n, 8);
     }
+    std::memcpy(last, a, 8);
+}
+
+void UnscrambleSums(unsigned char* data, size_t length) {
+    unsigned char last[8] = {};
+    UnscrambleSums(data, length, last);
 }
 #endif
 
@@ -220,6 +230,57 @@ void BaseXorAdd(unsigned char* data, int length, const char* key, int keyLength)
 
 void BaseXorSub(unsigned char* data, int length, const char* key, int keyLength) {
     XorPass<false>(data, length, key, keyLength);
+}
+
+XorSubStream::XorSubStream(const char* key, int keyLength) {
+    if (keyLength <= 0) {
+        key = kNoKey;
+        keyLength = 1;
+    }
+    m_key.assign(key, size_t(keyLength));
+    const size_t period = PadPeriod(keyLength);
+    if (period <= kMaxPad) {
+        m_pad.resize(period);
+        FillPad(m_pad.data(), period, key, keyLength, GetNetProtocolConfig().scrambleMask);
+    }
+}
+
+void XorSubStream::Feed(unsigned char* data, size_t length) {
+    if (length == 0) return;
+    if (!m_pad.empty()) {
+        const size_t period = m_pad.size();
+#ifdef __SSE2__
+        if (length >= 64) {
+            XorPad(data, length, m_pad.data(), period, m_offset % period);
+            UnscrambleSums(data, length, m_last);
+            m_offset += length;
+            m_sum = SumAfter(m_last);
+            return;
+        }
+#endif
+        for (size_t i = 0, k = m_offset % period; i < length; ++i) {
+            const unsigned char a = static_cast<unsigned char>(data[i] ^ m_pad[k]);
+            const unsigned char out = static_cast<unsigned char>(a ^ m_sum);
+            data[i] = out;
+            m_sum = static_cast<unsigned char>(m_sum + out);
+            std::memmove(m_last, m_last + 1, 7);
+            m_last[7] = a;
+            if (++k == period) k = 0;
+        }
+        m_offset += length;
+        return;
+    }
+    const unsigned char mask = GetNetProtocolConfig().scrambleMask;
+    for (size_t i = 0; i < length; ++i, ++m_offset) {
+        const unsigned char pad = static_cast<unsigned char>(static_cast<unsigned char>(m_key[m_offset % m_key.size()]) ^
+                                                             (m_offset & 0xFF) ^ mask);
+        const unsigned char a = static_cast<unsigned char>(data[i] ^ pad);
+        const unsigned char out = static_cast<unsigned char>(a ^ m_sum);
+        data[i] = out;
+        m_sum = static_cast<unsigned char>(m_sum + out);
+        std::memmove(m_last, m_last + 1, 7);
+        m_last[7] = a;
+    }
 }
 
 void MakeSendKey(int32_t counter, char key[4]) {
