@@ -1,5 +1,6 @@
 #include "network/XClientSocket.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -42,18 +43,28 @@ const size_t kLongStep = 256 * 1024;
 const size_t kKeepOutCapacity = 4u << 20;
 
 // The work left to the Poll under way; outside a Poll (the loop run directly) none is counted.
+// The clock is first read when a handler asks, so a Poll with nothing to do never reads it.
 struct PollBudget {
     bool active = false;
     uint32_t framesLeft = 0;
     bool bytesBounded = false;
     uint64_t bytesLeft = 0;
     bool timed = false;
+    bool started = false;
+    uint32_t millis = 0;
     std::chrono::steady_clock::time_point deadline;
 
-    bool Spent() const {
+    bool Spent() {
         if (!active) return false;
         if (framesLeft == 0 || (bytesBounded && bytesLeft == 0)) return true;
-        return timed && std::chrono::steady_clock::now() >= deadline;
+        if (!timed) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (!started) {
+            started = true;
+            deadline = now + std::chrono::milliseconds(millis);
+            return false;
+        }
+        return now >= deadline;
     }
     void TakeBytes(size_t n) {
         if (active && bytesBounded) bytesLeft = n < bytesLeft ? bytesLeft - n : 0;
@@ -384,18 +395,19 @@ bool XClientSocket::Send(const char* data, long length) {
     }
     const size_t at = m_out.size();
     try {
-        m_out.resize(at + frame);
+        // Grown by doubling, then filled without zeroing first.
+        if (m_out.capacity() < at + frame) m_out.reserve(std::max(at + frame, 2 * m_out.capacity()));
     } catch (const std::bad_alloc&) {
         if (g_pTrace) g_pTrace->TraceErrorLn("no memory to queue a frame of %u bytes", unsigned(frame));
         return false;
     }
-    unsigned char* p = reinterpret_cast<unsigned char*>(m_out.data() + at);
     const tagHeader header;
     const uint32_t len = static_cast<uint32_t>(length);
-    p[0] = header.magic1;
-    p[1] = header.magic2;
-    for (int b = 0; b < 4; ++b) p[2 + b] = static_cast<unsigned char>((len >> (8 * b)) & 0xFF);
-    if (len) std::memcpy(p + sizeof(tagHeader), data, len);
+    unsigned char head[sizeof(tagHeader)] = {header.magic1, header.magic2};
+    for (int b = 0; b < 4; ++b) head[2 + b] = static_cast<unsigned char>((len >> (8 * b)) & 0xFF);
+    m_out.insert(m_out.end(), head, head + sizeof(head));
+    if (len) m_out.insert(m_out.end(), data, data + len);
+    unsigned char* p = reinterpret_cast<unsigned char*>(m_out.data() + at);
 
     char key[4];
     MakeSendKey(m_packetCounter, key);
@@ -477,8 +489,10 @@ void XClientSocket::Poll() {
     g_budget.bytesBounded = cfg.pollMaxBytes != 0;
     g_budget.bytesLeft = cfg.pollMaxBytes;
     g_budget.timed = cfg.pollMaxMillis != 0;
-    if (g_budget.timed) g_budget.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(cfg.pollMaxMillis);
-    while (!g_budget.Spent() && m_io.poll_one()) {
+    g_budget.started = false;
+    g_budget.millis = cfg.pollMaxMillis;
+    // The first handler starts the clock (it asks the budget before any frame goes out).
+    while (m_io.poll_one() && !g_budget.Spent()) {
     }
     g_budget.active = false;
 }
