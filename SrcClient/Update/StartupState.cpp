@@ -45,9 +45,10 @@ float FadeStep(float speed, const char* key) {
     return 1.0f;
 }
 
-// The integer part of v + step, kept in [lo, hi] (a configured step may be any float).
+// The integer part of v + step added in single precision, kept in [lo, hi] (a configured
+// step may be any float).
 int StepTrunc(int v, float step, int lo, int hi) {
-    const double r = static_cast<double>(v) + static_cast<double>(step);
+    const float r = static_cast<float>(v) + step;
     if (!(r > lo)) return lo;
     if (r >= hi) return hi;
     return static_cast<int>(r);
