@@ -262,8 +262,9 @@ bool UpdateUtility::DigestListed(const SPatchInfo& patch) {
     const std::string digest = Crypt()->CalculateMD5FromFile(XFS::GetFullPath(patch.localPath).c_str()).toString();
     std::string list = patch.fileMD5;
     StringUtil::Replace(list, " ", "");
+    // Hex digits in either case name the same digest.
     for (const std::string& piece : StringUtil::split(list, ","))
-        if (piece == digest) return true;
+        if (StringUtil::EqualIC(piece, digest)) return true;
     return false;
 }
 
