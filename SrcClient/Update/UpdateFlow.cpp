@@ -12,6 +12,7 @@
 #include "ITrace.h"
 #include "StringUtil.h"
 #include "TTick.h"
+#include "UpdateDisk.h"
 #include "UpdateSettings.h"
 #include "UpdateUtility.h"
 #include "Xutil.h"
@@ -351,7 +352,8 @@ bool UpdateUtility::ExtractPackage(const std::string& package, const std::string
         return FailFlow(text);
     }
     const std::string dest = destDir.empty() ? XFS::ToInternalPath("") : destDir;
-    if (XZip::Unzip(package.c_str(), nullptr, false, dest.c_str(), ExtractFileCallBack, this)) return true;
+    // Bounded before the first byte is written, unpacked into a stage, moved in when whole.
+    if (update_disk::UnpackWhole(package, dest, ExtractFileCallBack, this)) return true;
     const std::string text = Format1(GetLanguage("ExtractPackageFail", ""), package);
     if (g_pTrace) g_pTrace->TraceErrorLn("%s", text);
     return FailFlow(text);
