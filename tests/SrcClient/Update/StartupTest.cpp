@@ -735,9 +735,13 @@ TEST(StartupState, AnEffectWithoutFramesIsNotDrawnAndTheRestIs) {
         bool text = false;
         for (const std::string& d : f.host.canvas.draws) text |= d == "text 50% 512,749";
         EXPECT_TRUE(text);
+        EXPECT_EQ(f.state->GetDrawnProgress(), 50);
         ASSERT_NE(f.state->GetMsgBox(), nullptr);
         EXPECT_TRUE(f.state->GetMsgBox()->IsVisible());
         EXPECT_EQ(f.state->GetMsgBox()->GetCurMsg(), "go on?");
+        f.updater.SetCurStatusAndMsg(UpdateStatus_Working, 0, "");
+        f.Frame();
+        EXPECT_EQ(f.state->GetDrawnProgress(), -1) << "no bar drawn";
     }
 }
 
