@@ -136,7 +136,8 @@ def main():
                 apk.write(path, "assets/" + os.path.relpath(path, assets).replace(os.sep, "/"))
 
     # The patch: a note naming its version and a picture heavy enough (noise does not
-    # compress) to take about a second at the server's rate.
+    # compress) to show its download under way: nginx sends a second's worth at once
+    # (12 KB of the 31 KB) and the rest at its rate, over more than a second.
     patch = io.BytesIO()
     noise = random.Random(1).randbytes(96 * 96 * 4)
     with zipfile.ZipFile(patch, "w", zipfile.ZIP_DEFLATED) as z:
@@ -169,7 +170,7 @@ http {{
   server {{
     listen 127.0.0.1:{port};
     root {os.path.abspath(www)};
-    location ~ \\.zip$ {{ limit_rate 24k; }}
+    location ~ \\.zip$ {{ limit_rate 12k; }}
   }}
 }}
 """)
