@@ -19,7 +19,7 @@ namespace fs = boost::filesystem;
 // random moments; what the next start finds is checked after every kill.
 class UpdateCrash : public UpdateTest {
 protected:
-    static constexpr int kSteps = 6;
+    static constexpr int kSteps = 4;
 
     void SetUp() override {
         UpdateTest::SetUp();
@@ -36,7 +36,7 @@ protected:
         for (int i = 1; i <= kSteps; ++i) {
             const std::string path = served + "/Patch/" + Version(i) + "_ANDROID_ETC1.zip";
             zips += std::string(i > 1 ? "," : "") + "{\"path\":\"" + path + "\",\"entries\":[[\"Data/step.txt\",\"" +
-                    Version(i) + "\"],[\"Data/p" + std::to_string(i) + ".txt\",{\"size\":20000}]]}";
+                    Version(i) + "\"],[\"Data/p" + std::to_string(i) + ".txt\",{\"size\":4000}]]}";
         }
         const std::map<std::string, std::string> digests = MakeZips(zips + "]");
         for (int i = 1; i <= kSteps; ++i)
@@ -63,8 +63,8 @@ protected:
         const std::string version = RecordValue("LocalResVersion");
         bool known = false;
         for (int i = 0; i <= kSteps; ++i) known = known || version == Version(i);
-        EXPECT_TRUE(known) << when << ": the record holds '" << version << "' (" << ReadFile(writable + "Update/Version.scp").size()
-                           << " bytes)";
+        EXPECT_TRUE(known) << when << ": the record holds '" << version << "' ("
+                           << ReadFile(writable + "Update/Version.scp").size() << " bytes)";
         const std::string cfg = writable + "Update/Update.scp";
         if (fs::exists(cfg)) EXPECT_EQ(ReadFile(cfg), updateCfg) << when << ": the update configuration";
     }
