@@ -106,7 +106,8 @@ bool UnpackWhole(const std::string& package, const std::string& dest, UnzipProgr
     }
     fs::create_directories(dest, ec);
     const fs::space_info space = fs::space(dest, ec);
-    const uint64_t free = ec ? 0 : static_cast<uint64_t>(space.available);
+    if (ec && g_pTrace) g_pTrace->TraceErrorLn("the free space of %s is not known: %s", dest, ec.message());
+    const uint64_t free = ec ? UINT64_MAX : static_cast<uint64_t>(space.available);
     const uint64_t ratio = settings.unpackRatio;
     const uint64_t byRatio = ratio != 0 && packageSize > UINT64_MAX / ratio ? UINT64_MAX : packageSize * ratio;
     const uint64_t limit = std::min(byRatio, settings.unpackCapBytes);

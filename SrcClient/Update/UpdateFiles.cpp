@@ -204,6 +204,7 @@ bool UpdateUtility::LoadResVersion() {
                 g_pTrace->TraceErrorLn("[%s] holds no readable LocalResVersion ('%s'), it is taken as missing", R,
                                        version);
             script.reset();
+            XFS::DeleteFileX(kVersionFile);
         }
     }
     const tagUpdateStatus s = GetUpdateStatusContext();
