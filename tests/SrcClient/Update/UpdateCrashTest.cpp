@@ -74,14 +74,21 @@ protected:
 };
 
 TEST_F(UpdateCrash, KillsAlongThePatchChainNeverLeaveAnEmptyRecord) {
-    // One start without a kill gives the time a whole chain takes.
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = StartClient();
+    // Starts without a kill give the time a whole chain takes: the quickest of three, so
+    // that nearly every later start is killed before it ends.
+    std::chrono::microseconds whole = std::chrono::hours(1);
+    pid_t pid = 0;
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-    ASSERT_EQ(RecordValue("LocalResVersion"), Version(kSteps));
+    for (int i = 0; i < 3; ++i) {
+        WriteRecord(Version(0), "ETC1", "1.0.0.0");
+        const auto t0 = std::chrono::steady_clock::now();
+        pid = StartClient();
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        whole = std::min(whole, std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now() - t0));
+        ASSERT_EQ(RecordValue("LocalResVersion"), Version(kSteps));
+    }
 
     std::mt19937 random(47);
     std::uniform_int_distribution<long long> moment(0, whole.count());
