@@ -53,6 +53,35 @@ static int Ipy_UnpackTuple(PyObject* args, const char* name, Py_ssize_t min, Py_
 }
 %}
 
+// Fast argument passing: the build turns each plain module function (not an overload form,
+// not an iterator method) into a METH_FASTCALL one that unpacks its arguments here, from
+// the caller's array, without a tuple. A wrong count goes through Ipy_UnpackTuple on a
+// tuple of the same arguments, so its text is the one above.
+%{
+static int Ipy_UnpackFast(PyObject* const* args, Py_ssize_t nargs, const char* name, Py_ssize_t min,
+                          Py_ssize_t max, ...) {
+  if (nargs < min || nargs > max || max > 16) {
+    PyObject* tuple = PyTuple_New(nargs);
+    if (!tuple) return 0;
+    for (Py_ssize_t k = 0; k < nargs; ++k) {
+      Py_INCREF(args[k]);
+      PyTuple_SET_ITEM(tuple, k, args[k]);
+    }
+    PyObject* objs[16] = {NULL};
+    const Py_ssize_t given = max > 16 ? 0 : SWIG_Python_UnpackTuple(tuple, name, min, max, objs);
+    if (max > 16) PyErr_Format(PyExc_SystemError, "%s takes too many arguments", name);
+    Py_DECREF(tuple);
+    if (given && !PyErr_Occurred()) PyErr_Format(PyExc_SystemError, "%s: argument count", name);
+    return 0;
+  }
+  va_list out;
+  va_start(out, max);
+  for (Py_ssize_t k = 0; k < max; ++k) *va_arg(out, PyObject**) = k < nargs ? args[k] : NULL;
+  va_end(out);
+  return 1;
+}
+%}
+
 // The script-thread rule. Every generated function (module functions, record fields,
 // containers, constructors) passes Ipy_OnScriptThread before it runs: called on any other
 // thread (a Python thread a script started) it raises RuntimeError and traces, and the
