@@ -2,9 +2,12 @@
 // boost::astar_search over an implicit 8-neighbour grid graph, on the same 1,000 pairs.
 // Both use unit steps and the Manhattan estimate; counters give the summed path lengths
 // (and the shortest possible sum, from a Chebyshev estimate); ratio = boost / ours. The
-// pair stops with an error when the two sums differ.
+// pair stops with an error unless both sides answered the same pairs with sums within
+// 0.5 % of each other: the Manhattan estimate overrates diagonal steps, so the two heaps'
+// orders among equal costs may give a few paths of other lengths (0.1 % on this map).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
@@ -149,11 +152,19 @@ struct Estimate : boost::astar_heuristic<Grid, int> {
     }
 };
 
+// What a side did: the pairs it answered with a path and the sum of their lengths (steps).
+struct Paths {
+    long found = 0, steps = 0;
+    bool operator==(const Paths& o) const {
+        return found == o.found && std::abs(steps - o.steps) * 200 <= std::max(steps, o.steps);
+    }
+};
+
 // Sum of path lengths (steps) over all pairs. Boost's own A* search (the body of
 // astar_search_no_init: its 4-ary indirect heap, A* visitor and breadth_first_visit) with
 // every map kept between searches, the heap's index included, as a user of boost who runs
 // many searches on one graph would; only the entries a search touched are reset.
-long RunBoost(Fixture& f, bool chebyshev) {
+Paths RunBoost(Fixture& f, bool chebyshev) {
     const std::size_t n = std::size_t(f.width) * f.height;
     static std::vector<Vertex> pred;
     static std::vector<int> dist, cost;
@@ -180,7 +191,7 @@ long RunBoost(Fixture& f, bool chebyshev) {
     IndexMap indexMap(inHeap.begin());
     Grid g{&f};
     std::vector<Vertex> touched;
-    long total = 0;
+    Paths total;
     for (const auto& pr : f.pairs) {
         const Vertex s = Vertex(pr.first.y) * f.width + pr.first.x;
         const Vertex goal = Vertex(pr.second.y) * f.width + pr.second.x;
@@ -204,7 +215,8 @@ long RunBoost(Fixture& f, bool chebyshev) {
         try {
             boost::breadth_first_visit(g, s, q, bfs, colorMap);
         } catch (const Found&) {
-            total += dist[goal];
+            ++total.found;
+            total.steps += dist[goal];
         }
         for (Vertex v : touched) {
             dist[v] = cost[v] = std::numeric_limits<int>::max();
@@ -215,8 +227,8 @@ long RunBoost(Fixture& f, bool chebyshev) {
     return total;
 }
 
-long RunBrisk(Fixture& f, PathFinder<MapContainer>& finder) {
-    long total = 0;
+Paths RunBrisk(Fixture& f, PathFinder<MapContainer>& finder) {
+    Paths total;
     for (const auto& pr : f.pairs) {
         PathFinderStat stat;
         stat.SetHeroDefault();
@@ -224,7 +236,10 @@ long RunBrisk(Fixture& f, PathFinder<MapContainer>& finder) {
         stat.maxPathLength = 60000;
         stat.partialPath = false;
         const std::vector<XPoint>* path = finder.FindPath(pr.first, pr.second, stat);
-        if (path) total += long(path->size()) - 1;
+        if (path && path->back() == pr.second) {
+            ++total.found;
+            total.steps += long(path->size()) - 1;
+        }
     }
     return total;
 }
@@ -234,11 +249,13 @@ void BM_AStarVsBoost(benchmark::State& state) {
     Fixture& f = Fixture::Get();
     PathFinder<MapContainer> finder;
     finder.Create(&f.map);
-    long steps = 0;
-    RunPair(state, [&] { return steps = RunBoost(f, false); }, [&] { return RunBrisk(f, finder); });
+    Paths boost, brisk;
+    RunPair(state, [&] { return boost = RunBoost(f, false); }, [&] { return brisk = RunBrisk(f, finder); });
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(f.pairs.size()));
-    state.counters["path_steps"] = double(steps);
-    state.counters["shortest_steps"] = double(RunBoost(f, true));
+    state.counters["paths_found"] = double(brisk.found);
+    state.counters["path_steps"] = double(brisk.steps);
+    state.counters["boost_path_steps"] = double(boost.steps);
+    state.counters["shortest_steps"] = double(RunBoost(f, true).steps);
 }
 
 }  // namespace
