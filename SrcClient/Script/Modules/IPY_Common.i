@@ -58,26 +58,31 @@ static int Ipy_UnpackTuple(PyObject* args, const char* name, Py_ssize_t min, Py_
 // the caller's array, without a tuple. A wrong count goes through Ipy_UnpackTuple on a
 // tuple of the same arguments, so its text is the one above.
 %{
-static int Ipy_UnpackFast(PyObject* const* args, Py_ssize_t nargs, const char* name, Py_ssize_t min,
-                          Py_ssize_t max, ...) {
-  if (nargs < min || nargs > max || max > 16) {
-    PyObject* tuple = PyTuple_New(nargs);
-    if (!tuple) return 0;
-    for (Py_ssize_t k = 0; k < nargs; ++k) {
-      Py_INCREF(args[k]);
-      PyTuple_SET_ITEM(tuple, k, args[k]);
-    }
-    PyObject* objs[16] = {NULL};
-    const Py_ssize_t given = max > 16 ? 0 : SWIG_Python_UnpackTuple(tuple, name, min, max, objs);
-    if (max > 16) PyErr_Format(PyExc_SystemError, "%s takes too many arguments", name);
-    Py_DECREF(tuple);
-    if (given && !PyErr_Occurred()) PyErr_Format(PyExc_SystemError, "%s: argument count", name);
+// The error of a wrong count, made by the tuple unpacker over the same arguments.
+static int Ipy_UnpackFastRefused(PyObject* const* args, Py_ssize_t nargs, const char* name, Py_ssize_t min,
+                                 Py_ssize_t max) {
+  if (max > 16) {
+    PyErr_Format(PyExc_SystemError, "%s takes too many arguments", name);
     return 0;
   }
-  va_list out;
-  va_start(out, max);
-  for (Py_ssize_t k = 0; k < max; ++k) *va_arg(out, PyObject**) = k < nargs ? args[k] : NULL;
-  va_end(out);
+  PyObject* tuple = PyTuple_New(nargs);
+  if (!tuple) return 0;
+  for (Py_ssize_t k = 0; k < nargs; ++k) {
+    Py_INCREF(args[k]);
+    PyTuple_SET_ITEM(tuple, k, args[k]);
+  }
+  PyObject* objs[16] = {NULL};
+  const Py_ssize_t given = SWIG_Python_UnpackTuple(tuple, name, min, max, objs);
+  Py_DECREF(tuple);
+  if (given && !PyErr_Occurred()) PyErr_Format(PyExc_SystemError, "%s: argument count", name);
+  return 0;
+}
+template <class... Out>
+static inline int Ipy_UnpackFast(PyObject* const* args, Py_ssize_t nargs, const char* name, Py_ssize_t min,
+                                 Py_ssize_t max, Out... out) {
+  if (nargs < min || nargs > max || max > 16) return Ipy_UnpackFastRefused(args, nargs, name, min, max);
+  Py_ssize_t k = 0;
+  ((*out = k < nargs ? args[k] : NULL, ++k), ...);
   return 1;
 }
 %}
