@@ -1,9 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <Python.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "BenchPair.h"
 #include "Engine/Director.h"
 #include "Gl/GlContext.h"
 #include "SrcClient/Game/ClientTestSupport.h"
@@ -12,10 +15,11 @@
 #include "network/NetProtocolConfig.h"
 #include "support/ScriptTestHost.h"
 
-// Packets of the loopback peer through the socket, the receive queue and a Python
-// handler, handed over one per frame (the client's rule) and drained within a 4 ms frame
-// budget, measured in the same run; and the client's main-loop frame with an empty scene
-// next to the engine stand-in's bare frame.
+// Two pairs (BenchPair.h: ratio = baseline / subject, alternating, spread printed): packets
+// of the loopback peer through the socket, the receive queue and a Python handler, drained
+// within a 4 ms frame budget (baseline) and handed over one per frame (the client's rule);
+// and the engine stand-in's bare frame (baseline) next to the client's main-loop frame
+// with an empty scene.
 namespace {
 
 constexpr int kBurst = 200;
@@ -38,7 +42,6 @@ struct LinkRig {
     std::string cfg;
     std::unique_ptr<nettest::PeerProcess> peer;
     Client* client = nullptr;
-    int handled = 0;
 
     LinkRig() {
         host.AddScript("Count.py", "count = [0]\ndef on(data):\n    count[0] += 1\n");
@@ -68,40 +71,53 @@ LinkRig& Rig() {
     return *rig;
 }
 
+// The messages the script handler has counted so far.
+long Handled() {
+    ScriptGil gil;
+    PyObject* module = PyImport_ImportModule("Count");
+    PyObject* count = module ? PyObject_GetAttrString(module, "count") : nullptr;
+    const long n = count && PyList_Check(count) ? PyLong_AsLong(PyList_GET_ITEM(count, 0)) : -1;
+    Py_XDECREF(count);
+    Py_XDECREF(module);
+    return n;
+}
+
+// A burst drained within a 4 ms frame budget (the baseline) next to one message per frame
+// (the client's rule), each after the same fill; both give the messages their handler saw.
 void BM_PacketsOnePerFrameVersusFrameBudget(benchmark::State& state) {
     LinkRig& rig = Rig();
-    double onePerFrameNs = 0, budgetNs = 0;
     long long onePerFrameFrames = 0, budgetFrames = 0;
-    for (auto _ : state) {
-        rig.Fill();
-        auto t0 = std::chrono::steady_clock::now();
-        while (rig.client->GetRecvQueueLength() > 0) {
-            rig.client->ProcNetRecvPack();
-            ++onePerFrameFrames;
-        }
-        auto t1 = std::chrono::steady_clock::now();
-        onePerFrameNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        rig.Fill();
-        t0 = std::chrono::steady_clock::now();
-        while (rig.client->GetRecvQueueLength() > 0) {
-            const auto frameEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(4);
-            while (rig.client->GetRecvQueueLength() > 0 && std::chrono::steady_clock::now() < frameEnd)
+    RunPair(
+        state,
+        [&] {
+            rig.Fill();
+            const long before = Handled();
+            while (rig.client->GetRecvQueueLength() > 0) {
+                const auto frameEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(4);
+                while (rig.client->GetRecvQueueLength() > 0 && std::chrono::steady_clock::now() < frameEnd)
+                    rig.client->ProcNetRecvPack();
+                ++budgetFrames;
+            }
+            return Handled() - before;
+        },
+        [&] {
+            rig.Fill();
+            const long before = Handled();
+            while (rig.client->GetRecvQueueLength() > 0) {
                 rig.client->ProcNetRecvPack();
-            ++budgetFrames;
-        }
-        t1 = std::chrono::steady_clock::now();
-        budgetNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    }
+                ++onePerFrameFrames;
+            }
+            return Handled() - before;
+        });
     const double messages = double(state.iterations()) * kBurst;
     // At 60 frames per second, frames are what bounds the rate.
-    state.counters["one_per_frame_msgs_per_s_at_60fps"] = messages / (onePerFrameFrames / 60.0);
-    state.counters["budget_msgs_per_s_at_60fps"] = messages / (budgetFrames / 60.0);
-    state.counters["handler_msgs_per_s"] = messages / (onePerFrameNs / 1e9);
-    state.counters["ratio_budget_to_one_per_frame"] = double(onePerFrameFrames) / double(budgetFrames);
-    (void)budgetNs;
+    state.counters["one_per_frame_msgs_per_s_at_60fps"] = messages / (double(onePerFrameFrames) / 60.0);
+    state.counters["budget_msgs_per_s_at_60fps"] = messages / (double(budgetFrames) / 60.0);
 }
-BENCHMARK(BM_PacketsOnePerFrameVersusFrameBudget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacketsOnePerFrameVersusFrameBudget)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
 
+// The engine stand-in's bare frames (the baseline) next to the client's main-loop frames
+// with an empty scene; both give the frames the director drew.
 void BM_MainLoopFrameVersusBareFrame(benchmark::State& state) {
     static engine::GlContext gl;
     static bool haveGl = gl.Create();
@@ -114,34 +130,27 @@ void BM_MainLoopFrameVersusBareFrame(benchmark::State& state) {
     if (!director->getOpenGLView()) director->setOpenGLView(engine::GLView::create("bench"));
     director->getOpenGLView()->setFrameSize(960, 640);
     constexpr int kFrames = 200;
-    double bareNs = 0, clientNs = 0;
-    for (auto _ : state) {
-        director->setMainLoopHook(nullptr);
-        auto t0 = std::chrono::steady_clock::now();
+    auto frames = [director] {
+        const unsigned before = director->getTotalFrames();
         for (int i = 0; i < kFrames; ++i) {
             director->beginFrame();
             director->mainLoop();
             director->endFrame();
         }
-        auto t1 = std::chrono::steady_clock::now();
-        bareNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        director->setMainLoopHook([&rig] { rig.client->MainLoop(); });
-        t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFrames; ++i) {
-            director->beginFrame();
-            director->mainLoop();
-            director->endFrame();
-        }
-        t1 = std::chrono::steady_clock::now();
-        clientNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    }
+        return director->getTotalFrames() - before;
+    };
+    RunPair(
+        state,
+        [&] {
+            director->setMainLoopHook(nullptr);
+            return frames();
+        },
+        [&] {
+            director->setMainLoopHook([&rig] { rig.client->MainLoop(); });
+            return frames();
+        });
     director->setMainLoopHook(nullptr);
-    const double frames = double(state.iterations()) * kFrames;
-    state.counters["bare_frame_us"] = bareNs / frames / 1000;
-    state.counters["client_frame_us"] = clientNs / frames / 1000;
-    state.counters["client_overhead_us"] = (clientNs - bareNs) / frames / 1000;
-    state.counters["ratio_client_to_bare"] = clientNs / bareNs;
 }
-BENCHMARK(BM_MainLoopFrameVersusBareFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainLoopFrameVersusBareFrame)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
 
 }  // namespace

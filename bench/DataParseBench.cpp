@@ -50,11 +50,15 @@ IFileStreamPtr Stream(const std::string& bytes) {
 
 // The floor: the bytes read from the stream once, every line cut out of them and cut
 // again into its fields at sep (the separator of a table, '=' of an object script).
-void PlainSplit(const std::string& bytes, char sep) {
+// Returns the lines that are not empty and, of those, the lines holding sep.
+struct SplitWork {
+    size_t lines = 0, withSep = 0;
+};
+SplitWork PlainSplit(const std::string& bytes, char sep) {
     IFileStreamPtr in = Stream(bytes);
     std::string all(bytes.size(), '\0');
     in->Read(&all[0], static_cast<unsigned long>(all.size()));
-    size_t lines = 0, fields = 0, start = 0;
+    size_t lines = 0, withSep = 0, fields = 0, start = 0;
     std::string line;
     std::vector<size_t> starts;
     while (start < all.size()) {
@@ -67,28 +71,38 @@ void PlainSplit(const std::string& bytes, char sep) {
         benchmark::DoNotOptimize(line.data());
         benchmark::DoNotOptimize(starts.data());
         fields += starts.size();
-        ++lines;
+        if (!line.empty()) ++lines;
+        if (starts.size() > 1) ++withSep;
         start = end + 1;
     }
-    benchmark::DoNotOptimize(lines);
     benchmark::DoNotOptimize(fields);
+    return SplitWork{lines, withSep};
 }
 
+// The lines a table holds: the format row and the rows (the comment row is row 0); 0 when
+// the load failed.
 template <class Table>
-void TableLoad(IFileStreamPtr in) {
+size_t TableLoad(IFileStreamPtr in) {
     Table table("bench");
-    benchmark::DoNotOptimize(table.LoadScript(in));
+    if (!table.LoadScript(in)) return 0;
+    return size_t(table.Bound()) + 1;
 }
 template <class Table>
-void TableLoad(const std::string& bytes) {
-    TableLoad<Table>(Stream(bytes));
+size_t TableLoad(const std::string& bytes) {
+    return TableLoad<Table>(Stream(bytes));
 }
 
-void ScriptLoad(IFileStreamPtr in) {
+// The lines of an object script that hold '=': the "MaxID" line, one per object and one per
+// property; 0 when the load failed.
+size_t ScriptLoad(IFileStreamPtr in) {
     ResScript script;
-    benchmark::DoNotOptimize(script.LoadScript(in, false));
+    if (!script.LoadScript(in, false)) return 0;
+    size_t lines = size_t(script.GetResObjectRoot()->GetPropertyCount());
+    for (unsigned long id = 1; id <= script.GetMaxID(); ++id)
+        if (IResObject* o = script.GetResObject(id)) lines += 1 + size_t(o->GetPropertyCount());
+    return lines;
 }
-void ScriptLoad(const std::string& bytes) { ScriptLoad(Stream(bytes)); }
+size_t ScriptLoad(const std::string& bytes) { return ScriptLoad(Stream(bytes)); }
 
 const std::string& CsvBytes() {
     static const std::string s = MakeTable(',', kTarget);
@@ -104,13 +118,13 @@ const std::string& ScriptBytes() {
 }
 
 void BM_CsvVsSplit(benchmark::State& state) {
-    RunPair(state, [] { PlainSplit(CsvBytes(), ','); }, [] { TableLoad<Csv>(CsvBytes()); });
+    RunPair(state, [] { return PlainSplit(CsvBytes(), ',').lines; }, [] { return TableLoad<Csv>(CsvBytes()); });
 }
 void BM_TxtVsSplit(benchmark::State& state) {
-    RunPair(state, [] { PlainSplit(TxtBytes(), '\t'); }, [] { TableLoad<Txt>(TxtBytes()); });
+    RunPair(state, [] { return PlainSplit(TxtBytes(), '\t').lines; }, [] { return TableLoad<Txt>(TxtBytes()); });
 }
 void BM_ScriptVsSplit(benchmark::State& state) {
-    RunPair(state, [] { PlainSplit(ScriptBytes(), '='); }, [] { ScriptLoad(ScriptBytes()); });
+    RunPair(state, [] { return PlainSplit(ScriptBytes(), '=').withSep; }, [] { return ScriptLoad(ScriptBytes()); });
 }
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when absent.
@@ -130,8 +144,9 @@ long StatusKb(const char* field) {
 // process: the rise of its peak resident size over the load. The file's bytes are in memory
 // before it starts, as a stream read from memory; the free heap the child inherits is given
 // back first and the peak is reset, so earlier benchmarks do not hide part of the load.
+// -1 when the load did not give the lines expected.
 template <class Load>
-double PeakMultiple(const std::string& bytes, Load load) {
+double PeakMultiple(const std::string& bytes, size_t expected, Load load) {
     int fd[2];
     if (pipe(fd) != 0) return -1;
     const pid_t pid = fork();
@@ -142,9 +157,9 @@ double PeakMultiple(const std::string& bytes, Load load) {
         FILE* reset = std::fopen("/proc/self/clear_refs", "w");
         if (!reset || std::fputs("5", reset) < 0 || std::fclose(reset) != 0) _exit(1);
         const long before = StatusKb("VmRSS");
-        load(in);
+        const size_t lines = load(in);
         const long peak = StatusKb("VmHWM");
-        if (before < 0 || peak < 0) _exit(1);
+        if (before < 0 || peak < 0 || lines != expected) _exit(1);
         const double rise = double(peak - before) * 1024.0;
         const double multiple = rise / double(bytes.size());
         if (write(fd[1], &multiple, sizeof multiple) != sizeof multiple) _exit(1);
@@ -164,8 +179,9 @@ void BM_PeakMemory50MB(benchmark::State& state) {
     const std::string script = MakeScript(kBig);
     double t = 0, s = 0;
     for (auto _ : state) {
-        t = PeakMultiple(table, [](IFileStreamPtr in) { TableLoad<Csv>(in); });
-        s = PeakMultiple(script, [](IFileStreamPtr in) { ScriptLoad(in); });
+        t = PeakMultiple(table, PlainSplit(table, ',').lines, [](IFileStreamPtr in) { return TableLoad<Csv>(in); });
+        s = PeakMultiple(script, PlainSplit(script, '=').withSep, [](IFileStreamPtr in) { return ScriptLoad(in); });
+        if (t < 0 || s < 0) return state.SkipWithError("a load failed or loaded other lines than the split");
     }
     state.counters["table_x_file"] = t;
     state.counters["script_x_file"] = s;

@@ -33,13 +33,14 @@ struct ScrolledList {
             }
         }
     }
-    // One frame: the next page, then a paint.
-    void Frame(RecordingCanvas& canvas) {
+    // One frame: the next page, then a paint; the draws it recorded.
+    size_t Frame(RecordingCanvas& canvas) {
         const int pages = int(list->GetRowCount()) * 20 / 300;
         page = pages > 0 ? (page + 1) % pages : 0;
         list->GetVScrollBar()->SetScrollPos(-page * 300, false);
         canvas.draws.clear();  // each frame records afresh
         list->OnPaint(&canvas, nullptr);
+        return canvas.draws.size();
     }
 };
 
@@ -47,7 +48,7 @@ void BM_ListBoxPagePaint(benchmark::State& state) {
     WndSysFixture sys;
     ScrolledList small(sys.desktop, 100), large(sys.desktop, 10000);
     RecordingCanvas canvas;
-    RunPair(state, [&] { small.Frame(canvas); }, [&] { large.Frame(canvas); });
+    RunPair(state, [&] { return small.Frame(canvas); }, [&] { return large.Frame(canvas); });
 }
 BENCHMARK(BM_ListBoxPagePaint)->Apply(PairSetup);
 

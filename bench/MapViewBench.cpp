@@ -101,11 +101,15 @@ void BM_DrawOrderPassVsStdSort(benchmark::State& state) {
             std::vector<IMapItemView*> copy = same;
             std::sort(copy.begin(), copy.end(), RenderObjectComparator());
             benchmark::DoNotOptimize(copy.data());
+            return copy.size();
         },
-        [&] { scene.view->UpdateRenderObjectList(); });
-    size_t drawn = 0;
-    for (const auto& layer : scene.view->GetBodyLayers()) drawn += layer.second.size();
-    state.counters["items_drawn"] = double(drawn);
+        [&] {
+            scene.view->UpdateRenderObjectList();
+            size_t drawn = 0;
+            for (const auto& layer : scene.view->GetBodyLayers()) drawn += layer.second.size();
+            return drawn;
+        });
+    state.counters["items_drawn"] = double(same.size());
 }
 
 void BM_MapViewFrameVsRawSprites(benchmark::State& state) {

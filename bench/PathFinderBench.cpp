@@ -1,9 +1,13 @@
 // A* on a 1024 x 1024-tile map with 30 % blocked tiles: our path finder next to
 // boost::astar_search over an implicit 8-neighbour grid graph, on the same 1,000 pairs.
 // Both use unit steps and the Manhattan estimate; counters give the summed path lengths
-// (and the shortest possible sum, from a Chebyshev estimate); ratio = boost / ours.
+// (and the shortest possible sum, from a Chebyshev estimate); ratio = boost / ours. The
+// pair stops with an error unless both sides answered the same pairs with sums within
+// 0.5 % of each other: the Manhattan estimate overrates diagonal steps, so the two heaps'
+// orders among equal costs may give a few paths of other lengths (0.1 % on this map).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
@@ -148,21 +152,46 @@ struct Estimate : boost::astar_heuristic<Grid, int> {
     }
 };
 
-// Sum of path lengths (steps) over all pairs.
-long RunBoost(Fixture& f, bool chebyshev) {
+// What a side did: the pairs it answered with a path and the sum of their lengths (steps).
+struct Paths {
+    long found = 0, steps = 0;
+    bool operator==(const Paths& o) const {
+        return found == o.found && std::abs(steps - o.steps) * 200 <= std::max(steps, o.steps);
+    }
+};
+
+// Sum of path lengths (steps) over all pairs. Boost's own A* search (the body of
+// astar_search_no_init: its 4-ary indirect heap, A* visitor and breadth_first_visit) with
+// every map kept between searches, the heap's index included, as a user of boost who runs
+// many searches on one graph would; only the entries a search touched are reset.
+Paths RunBoost(Fixture& f, bool chebyshev) {
     const std::size_t n = std::size_t(f.width) * f.height;
     static std::vector<Vertex> pred;
     static std::vector<int> dist, cost;
     static std::vector<boost::default_color_type> color;
+    static std::vector<std::size_t> inHeap;
     if (pred.size() != n) {
         pred.assign(n, 0);
         dist.assign(n, std::numeric_limits<int>::max());
         cost.assign(n, std::numeric_limits<int>::max());
         color.assign(n, boost::white_color);
+        inHeap.assign(n, std::size_t(-1));
     }
+    typedef boost::iterator_property_map<std::vector<Vertex>::iterator, boost::identity_property_map> PredMap;
+    typedef boost::iterator_property_map<std::vector<int>::iterator, boost::identity_property_map> IntMap;
+    typedef boost::iterator_property_map<std::vector<boost::default_color_type>::iterator,
+                                         boost::identity_property_map>
+        ColorMap;
+    typedef boost::iterator_property_map<std::vector<std::size_t>::iterator, boost::identity_property_map> IndexMap;
+    typedef boost::d_ary_heap_indirect<Vertex, 4, IndexMap, IntMap, std::less<int>> Queue;
+    typedef boost::static_property_map<int, Edge> WeightMap;
+    PredMap predMap(pred.begin());
+    IntMap distMap(dist.begin()), costMap(cost.begin());
+    ColorMap colorMap(color.begin());
+    IndexMap indexMap(inHeap.begin());
     Grid g{&f};
     std::vector<Vertex> touched;
-    long total = 0;
+    Paths total;
     for (const auto& pr : f.pairs) {
         const Vertex s = Vertex(pr.first.y) * f.width + pr.first.x;
         const Vertex goal = Vertex(pr.second.y) * f.width + pr.second.x;
@@ -179,32 +208,27 @@ long RunBoost(Fixture& f, bool chebyshev) {
         Visitor vis;
         vis.goal = goal;
         vis.touched = &touched;
+        Queue q(costMap, indexMap, std::less<int>());
+        boost::detail::astar_bfs_visitor<Estimate, Visitor, Queue, PredMap, IntMap, IntMap, WeightMap, ColorMap,
+                                         std::plus<int>, std::less<int>>
+            bfs(h, vis, q, predMap, costMap, distMap, WeightMap(1), colorMap, std::plus<int>(), std::less<int>(), 0);
         try {
-            boost::astar_search_no_init(
-                g, s, h, boost::visitor(vis)
-                             .predecessor_map(boost::make_iterator_property_map(pred.begin(), boost::identity_property_map()))
-                             .distance_map(boost::make_iterator_property_map(dist.begin(), boost::identity_property_map()))
-                             .rank_map(boost::make_iterator_property_map(cost.begin(), boost::identity_property_map()))
-                             .color_map(boost::make_iterator_property_map(color.begin(), boost::identity_property_map()))
-                             .weight_map(boost::static_property_map<int, Edge>(1))
-                             .vertex_index_map(boost::identity_property_map())
-                             .distance_compare(std::less<int>())
-                             .distance_combine(std::plus<int>())
-                             .distance_inf(std::numeric_limits<int>::max())
-                             .distance_zero(0));
+            boost::breadth_first_visit(g, s, q, bfs, colorMap);
         } catch (const Found&) {
-            total += dist[goal];
+            ++total.found;
+            total.steps += dist[goal];
         }
         for (Vertex v : touched) {
             dist[v] = cost[v] = std::numeric_limits<int>::max();
             color[v] = boost::white_color;
+            inHeap[v] = std::size_t(-1);
         }
     }
     return total;
 }
 
-long RunBrisk(Fixture& f, PathFinder<MapContainer>& finder) {
-    long total = 0;
+Paths RunBrisk(Fixture& f, PathFinder<MapContainer>& finder) {
+    Paths total;
     for (const auto& pr : f.pairs) {
         PathFinderStat stat;
         stat.SetHeroDefault();
@@ -212,7 +236,10 @@ long RunBrisk(Fixture& f, PathFinder<MapContainer>& finder) {
         stat.maxPathLength = 60000;
         stat.partialPath = false;
         const std::vector<XPoint>* path = finder.FindPath(pr.first, pr.second, stat);
-        if (path) total += long(path->size()) - 1;
+        if (path && path->back() == pr.second) {
+            ++total.found;
+            total.steps += long(path->size()) - 1;
+        }
     }
     return total;
 }
@@ -222,12 +249,13 @@ void BM_AStarVsBoost(benchmark::State& state) {
     Fixture& f = Fixture::Get();
     PathFinder<MapContainer> finder;
     finder.Create(&f.map);
-    long brisk = 0, boost = 0;
-    RunPair(state, [&] { boost = RunBoost(f, false); }, [&] { brisk = RunBrisk(f, finder); });
+    Paths boost, brisk;
+    RunPair(state, [&] { return boost = RunBoost(f, false); }, [&] { return brisk = RunBrisk(f, finder); });
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(f.pairs.size()));
-    state.counters["path_steps"] = double(brisk);
-    state.counters["boost_path_steps"] = double(boost);
-    state.counters["shortest_steps"] = double(RunBoost(f, true));
+    state.counters["paths_found"] = double(brisk.found);
+    state.counters["path_steps"] = double(brisk.steps);
+    state.counters["boost_path_steps"] = double(boost.steps);
+    state.counters["shortest_steps"] = double(RunBoost(f, true).steps);
 }
 
 }  // namespace

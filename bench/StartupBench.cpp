@@ -56,7 +56,9 @@ void BM_LaunchToFirstRunningFrame(benchmark::State& state) {
     static std::unique_ptr<Launch> launch(new Launch());
     static int repetitions = 0;
     bool ok = launch->Run(false) && launch->Run(true);  // the scripts start once, outside the timing
-    RunPair(state, [&] { ok &= launch->Run(false); }, [&] { ok &= launch->Run(true); });
+    // Both sides give whether the client came up.
+    RunPair(
+        state, [&] { return ok &= launch->Run(false); }, [&] { return ok &= launch->Run(true); });
     if (!ok) state.SkipWithError("the client did not come up");
     launch->Run(true);
     state.counters["startup_frames"] = launch->frames;

@@ -83,12 +83,24 @@ void BM_FireCostMillionVsThousand(benchmark::State& state) {
     }
     few.Tick();
     many.Tick();
+    // Each side gives the timers it fired: a million both.
+    auto fired = [](AxisRig& rig) {
+        long n = 0;
+        for (const CountingSink& s : rig.sinks) n += s.calls;
+        return n;
+    };
     RunPair(
         state,
         [&] {
+            const long before = fired(few);
             for (size_t r = 0; r < big / small; ++r) few.Tick();
+            return fired(few) - before;
         },
-        [&] { many.Tick(); });
+        [&] {
+            const long before = fired(many);
+            many.Tick();
+            return fired(many) - before;
+        });
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(big));
 }
 BENCHMARK(BM_FireCostMillionVsThousand)->Unit(benchmark::kMillisecond)->Apply(PairSetup);

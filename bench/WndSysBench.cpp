@@ -44,10 +44,38 @@ constexpr int kCols = 40;
 constexpr int kCell = 25;
 const char* const kForm = "Data\\Forms\\Bench.scp";
 
-// The test provider, over the real script-file manager.
+// The real script-file manager, except that every object script is read and parsed again,
+// as if it had never been loaded: no form load is served from the resource cache.
+class UncachedScripts : public IScriptUpdateManager {
+public:
+    bool LoadScript(const char* path, IScriptUpdateSink* sink) override { return Real()->LoadScript(path, sink); }
+    bool UpdateScript(const char* path) override { return Real()->UpdateScript(path); }
+    boost::shared_ptr<IResScript> CreateResScript(int maxId) override { return Real()->CreateResScript(maxId); }
+    boost::shared_ptr<IResScript> LoadResScript(const char* path, bool autoId, bool createIfMissing, bool,
+                                                bool packaged) override {
+        return Real()->LoadResScript(path, autoId, createIfMissing, true, packaged);
+    }
+    boost::shared_ptr<IResource> ResScriptObject(const std::string& path, bool autoId, bool createIfMissing) override {
+        return Real()->ResScriptObject(path, autoId, createIfMissing);
+    }
+    boost::shared_ptr<IResource> CsvScriptObject(const std::string& path) override {
+        return Real()->CsvScriptObject(path);
+    }
+    boost::shared_ptr<IResource> TxtScriptObject(const std::string& path) override {
+        return Real()->TxtScriptObject(path);
+    }
+
+private:
+    static IScriptUpdateManager* Real() { return ::GetScriptManager(); }
+};
+
+// The test provider, over the real script-file manager without its cache.
 class BenchProvider : public TestProvider {
 public:
-    IScriptUpdateManager* GetScriptManager() override { return ::GetScriptManager(); }
+    IScriptUpdateManager* GetScriptManager() override { return &m_scripts; }
+
+private:
+    UncachedScripts m_scripts;
 };
 
 XRect CellRect(int i) {
@@ -125,27 +153,31 @@ XWindowPtr LoadForm() {
     return WndSystem::GetInstance()->CreateXWindow(WndSystem::GetInstance()->GetGameDesktop(), kForm, nullptr, true);
 }
 
-// The floor of a form load: the form file parsed as an object script from memory.
-void ParseForm(const std::string& text) {
+// The floor of a form load: the form file parsed as an object script from memory. Returns
+// the windows it describes (the form and its children).
+size_t ParseForm(const std::string& text) {
     unsigned char* data = new unsigned char[text.size()];
     std::memcpy(data, text.data(), text.size());
     IFileStreamPtr in(new XMemFile(data, static_cast<uint32_t>(text.size()), "bench", FILE_FLAG_READ));
     ResScript script;
-    benchmark::DoNotOptimize(script.LoadScript(in, false));
+    if (!script.LoadScript(in, false)) return 0;
+    IResObject* form = script.GetResObjectRoot()->GetSubObjectByIndex(0, false);
+    return form ? size_t(form->GetSubObjectCount()) + 1 : 0;
 }
 
+// The form file read and parsed on each load (no cache on either side), every window made.
 void BM_LoadFormVsParse(benchmark::State& state) {
     Setup& s = TheSetup();
     if (!s.ok) return state.SkipWithError(s.reason.c_str());
-    bool failed = false;
     RunPair(
-        state, [&] { ParseForm(s.formText); },
+        state, [&] { return ParseForm(s.formText); },
         [&] {
             XWindowPtr form = LoadForm();
-            if (!form || form->GetChildWindowList().size() != size_t(kWindows)) failed = true;
-            if (form) WndSystem::GetInstance()->GetGameDesktop()->DetachWindow(form.get());
+            if (!form) return size_t(0);
+            const size_t windows = form->GetChildWindowList().size() + 1;
+            WndSystem::GetInstance()->GetGameDesktop()->DetachWindow(form.get());
+            return windows;
         });
-    if (failed) state.SkipWithError("form failed");
 }
 BENCHMARK(BM_LoadFormVsParse)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
 

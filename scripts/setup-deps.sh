@@ -27,6 +27,7 @@ PACKAGES=(
   lzma-dev
   libarchive-dev
   libcurl4-openssl-dev
+  libssl-dev
   libjsoncpp-dev
   libutfcpp-dev
   # pictures and text

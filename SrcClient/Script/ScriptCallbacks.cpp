@@ -177,20 +177,26 @@ PyObject* BuildTuple(const CallbackRow& row, const Arg* args, size_t count, bool
 
 IScript* Host() { return gp != nullptr ? gp->GetScript() : nullptr; }
 
+// Builds the arguments, calls and, unless the result is kept, drops it: all under one take
+// of the interpreter lock.
 PyObjectPtr Call(IScript* host, const CallbackRow& row, const PyObjectPtr& instance, const char* module,
-                 const char* function, const Arg* args, size_t count) {
+                 const char* function, const Arg* args, size_t count, bool keepResult = true) {
     ScriptGil gil;
     bool ok = false;
     PyObject* tuple = BuildTuple(row, args, count, &ok);
     if (!ok) return PyObjectPtr();
     PyObjectPtr holder = host->GetPythonObjectPtr(tuple, true);
+    PyObjectPtr result;
     switch (row.form) {
-        case eByKey: return host->RunFuncByName(row.key, std::move(holder));
+        case eByKey: result = host->RunFuncByName(row.key, std::move(holder)); break;
         case eByFile:
-            return host->RunFunction(std::string(module ? module : "") + ".py", function ? function : "", std::move(holder));
-        case eByObject: return host->RunClassFunction(instance, function ? function : row.key, std::move(holder));
+            result = host->RunFunction(std::string(module ? module : "") + ".py", function ? function : "",
+                                       std::move(holder));
+            break;
+        case eByObject: result = host->RunClassFunction(instance, function ? function : row.key, std::move(holder)); break;
     }
-    return PyObjectPtr();
+    if (!keepResult) result.Reset(nullptr);
+    return result;
 }
 
 void Enqueue(const CallbackRow& row, const PyObjectPtr& instance, const char* module, const char* function,
@@ -220,19 +226,19 @@ void Enqueue(const CallbackRow& row, const PyObjectPtr& instance, const char* mo
     g_queue->push_back(std::move(call));
 }
 
-// Raises one callback by its row's key; the result only for callers that read it.
-PyObjectPtr Raise(const char* key, const PyObjectPtr& instance, const char* module, const char* function,
-                  std::initializer_list<Arg> list) {
+// Raises one callback by its row's key; its result is dropped.
+void Raise(const char* key, const PyObjectPtr& instance, const char* module, const char* function,
+           std::initializer_list<Arg> list) {
     const CallbackRow* row = FindRow(key);
-    if (row == nullptr) return PyObjectPtr();
+    if (row == nullptr) return;
     IScript* host = Host();
-    if (host == nullptr) return PyObjectPtr();
-    if (row->form == eByObject && !instance) return PyObjectPtr();
+    if (host == nullptr) return;
+    if (row->form == eByObject && !instance) return;
     if (!IsScriptThread()) {
         Enqueue(*row, instance, module, function, list.begin(), list.size());
-        return PyObjectPtr();
+        return;
     }
-    return Call(host, *row, instance, module, function, list.begin(), list.size());
+    Call(host, *row, instance, module, function, list.begin(), list.size(), false);
 }
 
 void RaiseKey(const char* key, std::initializer_list<Arg> list = {}) {
@@ -291,7 +297,7 @@ void RunQueued() {
             const char* p = o.isNull ? nullptr : o.bytes.c_str();
             args.push_back(Arg{o.kind, o.number, p, o.bytes.size()});
         }
-        Call(host, *c.row, c.instance, c.module.c_str(), c.function.c_str(), args.data(), args.size());
+        Call(host, *c.row, c.instance, c.module.c_str(), c.function.c_str(), args.data(), args.size(), false);
     }
     ScriptGil gil;  // the queued holders are dropped with the lock held
     calls.clear();
@@ -313,8 +319,8 @@ std::string OnParsePack(const char* data, size_t length) {
     IScript* host = Host();
     if (host == nullptr || row == nullptr) return std::string();
     const Arg args[] = {I(0), Y(data, length)};
+    ScriptGil gil;  // one take for the call, the answer's text and its drop
     PyObjectPtr result = Call(host, *row, PyObjectPtr(), nullptr, nullptr, args, 2);
-    ScriptGil gil;
     std::string text;
     if (!ScriptValue::TextFromPython(result, &text)) text.clear();
     return text;

@@ -1,5 +1,6 @@
 #include "UpdateUtility.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "IRenderSystem.h"
@@ -88,8 +89,12 @@ void UpdateUtility::SetShowMsgBox(bool show, const std::string& text, bool downl
 }
 
 void UpdateUtility::SetMsgBoxResult(enMsgBoxResult result) {
-    AutoLock lock(&m_lock);
-    m_status.msgBoxResult = result;
+    {
+        AutoLock lock(&m_lock);
+        m_status.msgBoxResult = result;
+    }
+    std::lock_guard<std::mutex> wake(m_answerMutex);  // a waiter between its check and its wait sees it
+    m_answerSet.notify_all();
 }
 
 enMsgBoxResult UpdateUtility::GetMsgBoxResult() {
@@ -100,10 +105,11 @@ enMsgBoxResult UpdateUtility::GetMsgBoxResult() {
 void UpdateUtility::ResetMsgBoxInfo() { SetMsgBoxResult(MsgBoxResult_None); }
 
 enMsgBoxResult UpdateUtility::WaitMsgBoxResult() {
+    std::unique_lock<std::mutex> wake(m_answerMutex);
     for (;;) {
         const enMsgBoxResult r = GetMsgBoxResult();
         if (r != MsgBoxResult_None) return r;
-        XSleep(30);
+        m_answerSet.wait_for(wake, std::chrono::milliseconds(30));  // woken by the answer, else polled
     }
 }
 

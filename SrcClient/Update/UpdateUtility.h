@@ -3,8 +3,10 @@
 // question-and-answer handshake, the updater's files (start-up configuration, language
 // texts, update configuration, version record, first-run copy), the speed test and the
 // update flow with its patch application. The flow runs on the update thread.
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,9 @@ private:
     std::string m_baseUrl;
 
     CritMutex m_lock;  // guards m_status
+    // Wakes WaitMsgBoxResult when an answer is set; its poll stays the upper bound.
+    std::mutex m_answerMutex;
+    std::condition_variable m_answerSet;
     // DefCfgURL as the start-up configuration gives it: each run puts the base in front once.
     std::string m_defCfgPath;
     // The length the server announced for the new app; 0 when unknown.

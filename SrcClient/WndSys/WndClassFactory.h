@@ -4,6 +4,7 @@
 // WndClassTable.cpp.
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "XWindow.h"
@@ -30,7 +31,12 @@ private:
         std::string name;
         Maker maker;
     };
+    // The entry of a type name, whatever its letter case; null when not registered.
+    const Entry* Find(const char* typeName) const;
+
     std::vector<Entry> m_entries;
+    // ASCII-lower-cased names to their entries (names are unique without letter case).
+    std::unordered_map<std::string, size_t> m_index;
 };
 
 // Registers the classes of this folder; called once by the factory.

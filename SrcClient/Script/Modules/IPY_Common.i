@@ -53,6 +53,40 @@ static int Ipy_UnpackTuple(PyObject* args, const char* name, Py_ssize_t min, Py_
 }
 %}
 
+// Fast argument passing: the build turns each plain module function (not an overload form,
+// not an iterator method) into a METH_FASTCALL one that unpacks its arguments here, from
+// the caller's array, without a tuple. A wrong count goes through Ipy_UnpackTuple on a
+// tuple of the same arguments, so its text is the one above.
+%{
+// The error of a wrong count, made by the tuple unpacker over the same arguments.
+static int Ipy_UnpackFastRefused(PyObject* const* args, Py_ssize_t nargs, const char* name, Py_ssize_t min,
+                                 Py_ssize_t max) {
+  if (max > 16) {
+    PyErr_Format(PyExc_SystemError, "%s takes too many arguments", name);
+    return 0;
+  }
+  PyObject* tuple = PyTuple_New(nargs);
+  if (!tuple) return 0;
+  for (Py_ssize_t k = 0; k < nargs; ++k) {
+    Py_INCREF(args[k]);
+    PyTuple_SET_ITEM(tuple, k, args[k]);
+  }
+  PyObject* objs[16] = {NULL};
+  const Py_ssize_t given = SWIG_Python_UnpackTuple(tuple, name, min, max, objs);
+  Py_DECREF(tuple);
+  if (given && !PyErr_Occurred()) PyErr_Format(PyExc_SystemError, "%s: argument count", name);
+  return 0;
+}
+template <class... Out>
+static inline int Ipy_UnpackFast(PyObject* const* args, Py_ssize_t nargs, const char* name, Py_ssize_t min,
+                                 Py_ssize_t max, Out... out) {
+  if (nargs < min || nargs > max || max > 16) return Ipy_UnpackFastRefused(args, nargs, name, min, max);
+  Py_ssize_t k = 0;
+  ((*out = k < nargs ? args[k] : NULL, ++k), ...);
+  return 1;
+}
+%}
+
 // The script-thread rule. Every generated function (module functions, record fields,
 // containers, constructors) passes Ipy_OnScriptThread before it runs: called on any other
 // thread (a Python thread a script started) it raises RuntimeError and traces, and the

@@ -1,10 +1,56 @@
 #include "Crypt/CryptService.h"
 
 #include <cstdio>
+#include <memory>
+
+#include <openssl/evp.h>
 
 #include "FileSystem/XFS.h"
 
+namespace {
+
+// Inputs from this size on are digested by OpenSSL; smaller ones by our own code.
+constexpr size_t kLibraryDigestBytes = 4096;
+// Bytes a file digest reads at a time.
+constexpr size_t kFileChunk = 256 * 1024;
+
+// One OpenSSL digest over a sequence of pieces; Finish is true only when every step
+// succeeded and the digest has the expected size.
+class LibraryDigest {
+public:
+    LibraryDigest(const EVP_MD* md, unsigned size) : m_ctx(EVP_MD_CTX_new()), m_size(size) {
+        m_ok = m_ctx && md && EVP_DigestInit_ex(m_ctx.get(), md, nullptr) == 1;
+    }
+    void Add(const unsigned char* data, size_t length) {
+        if (m_ok && length > 0) m_ok = EVP_DigestUpdate(m_ctx.get(), data, length) == 1;
+    }
+    bool Finish(unsigned char* out) {
+        unsigned n = 0;
+        return m_ok && EVP_DigestFinal_ex(m_ctx.get(), out, &n) == 1 && n == m_size;
+    }
+
+private:
+    struct Free {
+        void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> m_ctx;
+    unsigned m_size;
+    bool m_ok = false;
+};
+
+}  // namespace
+
 TMD5 CryptSerivce::CalculateMD5(const unsigned char* data, int length) {
+    if (length > 0 && size_t(length) >= kLibraryDigestBytes) {
+        LibraryDigest digest(EVP_md5(), 16);
+        digest.Add(data, size_t(length));
+        unsigned char out[16];
+        if (digest.Finish(out)) {
+            TMD5 result;
+            result.FromData(out);
+            return result;
+        }
+    }
     MD5 md5;
     if (length > 0)
         md5.update(data, static_cast<unsigned int>(length));
@@ -19,18 +65,39 @@ TMD5 CryptSerivce::CalculateMD5FromFile(const char* path) {
     FILE* file = path ? XFS::OpenFileX(path, "rb", false) : nullptr;
     if (!file)
         return result;
-    MD5 md5;
-    unsigned char chunk[1024];
+    // OpenSSL's digest; our own over the file again only when the library fails.
+    std::unique_ptr<unsigned char[]> chunk(new unsigned char[kFileChunk]);
+    LibraryDigest digest(EVP_md5(), 16);
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-        md5.update(chunk, static_cast<unsigned int>(n));
-    md5.finalize();
+    while ((n = std::fread(chunk.get(), 1, kFileChunk, file)) > 0) digest.Add(chunk.get(), n);
+    unsigned char out[16];
+    const bool read = !std::ferror(file);
+    if (read && digest.Finish(out)) {
+        std::fclose(file);
+        result.FromData(out);
+        return result;
+    }
+    MD5 md5;
+    std::rewind(file);
+    while ((n = std::fread(chunk.get(), 1, kFileChunk, file)) > 0)
+        md5.update(chunk.get(), static_cast<unsigned int>(n));
     std::fclose(file);
+    md5.finalize();
     result.FromData(md5.raw_digest());
     return result;
 }
 
 TSHA1 CryptSerivce::CalculateSHA1(const unsigned char* data, int length) {
+    if (length > 0 && size_t(length) >= kLibraryDigestBytes) {
+        LibraryDigest digest(EVP_sha1(), 20);
+        digest.Add(data, size_t(length));
+        unsigned char out[20];
+        if (digest.Finish(out)) {
+            TSHA1 result;
+            result.FromData(out);
+            return result;
+        }
+    }
     SHA1 sha;
     if (length > 0)
         sha.Input(data, static_cast<unsigned int>(length));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 #include "ITrace.h"
 #include "StringUtil.h"
@@ -205,7 +206,7 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
     int lineNo = 0;
     std::string name, type;
     uint32_t announcedId = 0;
-    std::string line, key, value;
+    std::string line;
     while (GetStringLine(line)) {
         ++lineNo;
         const int kind = GetLineType(line);
@@ -263,9 +264,13 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
                 while (ke > kb && blank(line[ke - 1])) --ke;
                 while (vb < ve && blank(line[vb])) ++vb;
                 while (ve > vb && blank(line[ve - 1])) --ve;
-                key.assign(line, kb, ke - kb);
-                value.assign(line, vb, ve - vb);
-                current->SetPropertyString(key.c_str(), value.c_str());
+                // Each text ends at a zero byte, as a C string would; current is the root or
+                // an object made above, both ResObjects.
+                auto text = [&line](size_t from, size_t count) {
+                    const std::string_view piece = std::string_view(line).substr(from, count);
+                    return piece.substr(0, piece.find('\0'));
+                };
+                static_cast<ResObject*>(current)->SetProperty(text(kb, ke - kb), text(vb, ve - vb));
                 break;
             }
         }

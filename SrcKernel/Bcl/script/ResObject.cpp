@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
+#include <boost/container_hash/hash.hpp>
 #include <boost/lexical_cast.hpp>
 
 #include "ITrace.h"
@@ -170,10 +173,43 @@ IResObject* ResObject::Duplicate(IResScript* script, bool newId) {
 
 // --- properties
 
+namespace {
+
+// Look-ups by the caller's text, without a key string made for each: the map's own hash
+// (boost::hash of a string is hash_range over its bytes) and equality over the same bytes.
+struct TextHash {
+    std::size_t operator()(const std::string_view& key) const { return boost::hash_range(key.begin(), key.end()); }
+};
+struct TextEqual {
+    bool operator()(const std::string_view& a, const std::string& b) const { return a == b; }
+    bool operator()(const std::string& a, const std::string_view& b) const { return a == b; }
+};
+
+}  // namespace
+
 const std::string* ResObject::Find(const char* key) const {
     if (!key) return nullptr;
-    auto it = m_properties.find(key);
+    return Find(std::string_view(key));
+}
+
+const std::string* ResObject::Find(std::string_view key) const {
+    // A few properties are compared directly; more go through the hash.
+    if (m_properties.size() <= kScannedProperties) {
+        for (const auto& property : m_properties)
+            if (property.first.size() == key.size() && std::memcmp(property.first.data(), key.data(), key.size()) == 0)
+                return &property.second;
+        return nullptr;
+    }
+    auto it = m_properties.find(key, TextHash(), TextEqual());
     return it == m_properties.end() ? nullptr : &it->second;
+}
+
+void ResObject::SetProperty(std::string_view key, std::string_view value) {
+    if (const std::string* old = Find(key)) {
+        const_cast<std::string*>(old)->assign(value.data(), value.size());
+        return;
+    }
+    m_properties.emplace(std::string(key), std::string(value));
 }
 
 bool ResObject::EraseProperty(const char* key) {

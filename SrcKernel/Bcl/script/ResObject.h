@@ -3,6 +3,7 @@
 // Children are reached through the owning script's id table.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -86,6 +87,8 @@ public:
     const PropertyMap& GetProperties() const { return m_properties; }
     // Takes every id of the set out of the child list.
     void DropChildIDs(const std::unordered_set<uint32_t>& ids);
+    // SetPropertyString over texts that need not end in a zero.
+    void SetProperty(std::string_view key, std::string_view value);
 
     // Longest joined text of the array setters; longer lists keep their whole leading values.
     static constexpr size_t kMaxArrayText = 2047;
@@ -93,6 +96,9 @@ public:
 private:
     // The value of key, or null when absent.
     const std::string* Find(const char* key) const;
+    const std::string* Find(std::string_view key) const;
+    // Up to this many properties a look-up compares the keys in turn.
+    static constexpr size_t kScannedProperties = 8;
     // Splits the value of key at ',' and converts each element; see GetArrayLong.
     template <class T, class Convert>
     int ReadArray(const char* key, T* out, long max, const char* what, Convert convert);

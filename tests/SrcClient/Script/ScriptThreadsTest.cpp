@@ -2,6 +2,7 @@
 
 #include <Python.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -39,6 +40,38 @@ TEST(ScriptThreadsTest, ACallDuringAnotherThreadsFirstImportWaitsForIt) {
     EXPECT_EQ(first, "2");
     EXPECT_EQ(second, "11");
     EXPECT_FALSE(host.trace.Has(TL_ERROR, "Can Not Find File")) << "the second caller waited";
+}
+
+// Holders inside a holder on one thread keep the lock until the outermost ends; then
+// another thread takes it at once.
+TEST(ScriptThreadsTest, NestedLockHoldersReleaseWithTheOutermost) {
+    ScriptTestHost host;
+    ASSERT_TRUE(host.Start());
+    std::atomic<bool> taken{false};
+    {
+        ScriptGil outer;
+        {
+            ScriptGil inner;
+            ScriptGil innermost;
+            EXPECT_EQ(PyGILState_Check(), 1);
+        }
+        EXPECT_EQ(PyGILState_Check(), 1) << "an inner holder let the lock go";
+        std::thread other([&taken] {
+            ScriptGil gil;
+            taken = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(taken) << "another thread ran with the lock held here";
+        Py_BEGIN_ALLOW_THREADS;
+        other.join();
+        Py_END_ALLOW_THREADS;
+    }
+    EXPECT_TRUE(taken);
+    std::thread after([] {
+        ScriptGil gil;
+        EXPECT_EQ(PyGILState_Check(), 1);
+    });
+    after.join();
 }
 
 }  // namespace

@@ -205,6 +205,37 @@ TEST_F(PathFinding, TiesFollowTheVectorHeapAndDecideThePathLength) {
     }
 }
 
+// On maps with many blocks, every path the finder answers is the one of the reference's
+// vector heap, tile for tile: the open set's order is the heap's, re-parentings included.
+TEST_F(PathFinding, RandomMapsFollowTheVectorHeap) {
+    GridSearch reference{&map};
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    int compared = 0;
+    for (int round = 0; round < 6; ++round) {
+        ASSERT_TRUE(map.Create(nullptr, 2048, 1024));
+        std::vector<XPoint> open;
+        for (int y = 0; y < 63; ++y)
+            for (int x = 0; x < 64; ++x) {
+                if (!map.IsValidTile(XPoint(x, y))) continue;
+                if (next(100) < unsigned(15 + round * 5)) map.SetTerrainBlock(XPoint(x, y));
+                else open.push_back(XPoint(x, y));
+            }
+        for (int k = 0; k < 40; ++k) {
+            const XPoint from = open[next(unsigned(open.size()))], to = open[next(unsigned(open.size()))];
+            if (from == to) continue;
+            const Path expected = reference.Run(from, to, false);
+            if (expected.empty()) continue;
+            EXPECT_EQ(Find(from, to), expected) << "round " << round << " pair " << k;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 100);
+}
+
 }  // namespace
 
 // The open set's heap rebuild leaves every array as std::make_heap does, ties included:

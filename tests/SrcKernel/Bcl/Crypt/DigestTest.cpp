@@ -146,4 +146,32 @@ TEST(Digest, Md5OfFiles) {
     std::filesystem::remove_all(writable);
 }
 
+// Inputs from 4 KB on go to OpenSSL: at the threshold, across it and over several file
+// chunks the digests equal those of our own MD5 and SHA-1.
+TEST(Digest, LargeInputsMatchOwnDigests) {
+    const char* tmp = std::getenv("BRISK_TEST_TMP");
+    const std::string writable = std::string(tmp ? tmp : "/tmp") + "/crypt-large-" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(writable + "Patch");
+    engine::FileUtils::getInstance()->setWritablePath(writable);
+    CryptSerivce service;
+    std::string content;
+    for (size_t i = 0; i < 600 * 1024 + 17; ++i) content += static_cast<char>((i * 131) ^ (i >> 9));
+    for (size_t len : {size_t(4095), size_t(4096), size_t(4097), size_t(262144), content.size()}) {
+        const std::string part = content.substr(0, len);
+        std::string upper = Md5Hex(part);
+        StringUtil::toUpperCase(upper);
+        EXPECT_EQ(service.CalculateMD5(Bytes(part), static_cast<int>(len)).toString(), upper) << len;
+        SHA1 sha;
+        sha.Input(part.data(), static_cast<unsigned int>(len));
+        unsigned char d[20];
+        ASSERT_TRUE(sha.Result(d));
+        std::string own = StringUtil::ToHexString(d, 20);
+        StringUtil::toLowerCase(own);
+        EXPECT_EQ(Sha1Hex(part), own) << len;
+        std::ofstream(writable + "Patch/large.bin", std::ios::binary | std::ios::trunc) << part;
+        EXPECT_EQ(service.CalculateMD5FromFile("Patch/large.bin").toString(), upper) << len;
+    }
+    std::filesystem::remove_all(writable);
+}
+
 }  // namespace
