@@ -360,6 +360,7 @@ void BM_FrameWithManyEffects(benchmark::State& state) {
         const auto t0 = Clock::now();
         engine::Director::getInstance()->beginFrame();
         s.view->OnDraw(&screen, nullptr);
+        engine::Director::getInstance()->endFrame();
         engine::AutoreleaseScope::DrainDefault();
         return Seconds(t0, Clock::now());
     };
@@ -439,9 +440,11 @@ void BM_FontCacheSoak(benchmark::State& state) {
             const WPixel white(255, 255, 255);
             auto frame = [&](int i, bool churn) {
                 engine::Director::getInstance()->beginFrame();
-                const std::string text = churn ? "line " + std::to_string(i) : std::string("steady");
-                a.DrawString(100, 100, text.c_str(), white, nullptr, 255);
-                b.DrawString(100, 200, text.c_str(), white, nullptr, 255);
+                char text[32] = "steady";
+                if (churn) std::snprintf(text, sizeof(text), "line %06d", i);  // one width: same-sized textures
+                a.DrawString(100, 100, text, white, nullptr, 255);
+                b.DrawString(100, 200, text, white, nullptr, 255);
+                engine::Director::getInstance()->endFrame();
                 engine::AutoreleaseScope::DrainDefault();  // as the main loop's frame ends
                 clock += 16;
             };
@@ -457,6 +460,7 @@ void BM_FontCacheSoak(benchmark::State& state) {
             for (int i = 0; i < 1000; ++i) frame(i, false);
             const size_t quiet = HeapInUse();
             state.SetIterationTime(Seconds(t0, Clock::now()));
+            state.counters["strings_held_after_quiet"] = double(a.GetCacheSize() + b.GetCacheSize());
             growth = (double(end) - double(half)) / 1e6;
             left = (double(quiet) - double(start)) / 1e6;
         }
