@@ -12,7 +12,8 @@
 //   with only those in view;
 // - marks: the registry's heap per mark, 1,000 marks against 1,000,000;
 // - font caches: two fonts drawing a new string every frame on a stepped clock, the heap's
-//   growth once steady and what is left after the strings' age passes.
+//   growth once steady and what is left after the strings' age passes; the same with
+//   creatures and process effects made and removed every frame as well.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -472,3 +473,88 @@ void BM_FontCacheSoak(benchmark::State& state) {
 BENCHMARK(BM_FontCacheSoak)->UseManualTime()->Iterations(1)->Repetitions(3);
 
 }  // namespace
+
+// The native side of a long session on the stepped clock: every frame two fonts draw a
+// new string, a creature is put on the map (the one of 50 frames ago leaves it), a process
+// effect starts through the script module (the one of 30 frames ago is removed), and the
+// map view makes its draw lists (every tenth frame draws the whole map). 20,000 frames, then 1,000 quiet ones (16 s) with nothing made.
+// Counters as the font soak's.
+void BM_NativeChurnSoak(benchmark::State& state) {
+    Setup& s = TheSetup();
+    const char* file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!s.ok || access(file, R_OK) != 0) {
+        state.SkipWithError(s.ok ? "no DejaVuSans.ttf" : s.reason.c_str());
+        return;
+    }
+    double growth = 0, left = 0;
+    for (auto _ : state) {
+        std::atomic<int64_t> clock(4102444800000LL);
+        XSetTestClock(&clock);
+        {
+            XFont a, b;
+            a.Create(file, 14, false, false, false, FONT_TYPE_SYSTEM);
+            b.Create(file, 20, false, false, false, FONT_TYPE_SYSTEM);
+            WCanvas screen;
+            IPY_GAMEPROCESS process;
+            std::vector<boost::shared_ptr<CreatureView>> creatures(50);
+            std::vector<intptr_t> effects(30, 0);
+            const WPixel white(255, 255, 255);
+            size_t made = 0;
+            auto frame = [&](int i, bool churn) {
+                engine::Director::getInstance()->beginFrame();
+                char text[32] = "steady";
+                if (churn) {
+                    std::snprintf(text, sizeof(text), "line %06d", i);
+                    boost::shared_ptr<CreatureView>& slot = creatures[size_t(i) % creatures.size()];
+                    if (slot) s.view->RemoveItem(slot);
+                    SCreateCreatureViewContext context;
+                    context.thingClass = gotNPC;
+                    std::strncpy(context.ResID, "walker01", sizeof(context.ResID) - 1);
+                    slot = boost::dynamic_pointer_cast<CreatureView>(
+                        DisplayMgr::GetInstance()->CreateItem(MIC_CREATURE, &context));
+                    if (slot && s.view->AddItem(s.TileAt(100 + 13 * (i % 60), 100 + 7 * (i % 50)), slot)) {
+                        slot->SetCurrentAction(i % 2 ? CA_RUN_PEACE : CA_STAND_PEACE, ALM_LOOP, 1.0f);
+                        slot->SetDirection(static_cast<enCreatureDir>(i % 8));
+                        ++made;
+                    }
+                    intptr_t& effect = effects[size_t(i) % effects.size()];
+                    if (effect) process.RemoveProcessEffectObj(effect);
+                    const XPoint t = s.TileAt(120 + 11 * (i % 70), 120 + 9 * (i % 40));
+                    effect = process.CreateProcessEffectObj("ring", t.x, t.y);
+                    made += effect != 0;
+                }
+                if (i % 10 == 0)
+                    s.view->OnDraw(&screen, nullptr);  // a whole map frame now and then: GL's pace here
+                else
+                    s.view->UpdateRenderObjectList();
+                a.DrawString(100, 100, text, white, nullptr, 255);
+                b.DrawString(100, 200, text, white, nullptr, 255);
+                engine::Director::getInstance()->endFrame();
+                engine::AutoreleaseScope::DrainDefault();
+                clock += 16;
+            };
+            for (int i = 0; i < 100; ++i) frame(i, true);  // every slot filled once: the steady state
+            const size_t start = HeapInUse();
+            size_t half = 0;
+            const auto t0 = Clock::now();
+            for (int i = 100; i < 20100; ++i) {
+                if (i == 10100) half = HeapInUse();
+                frame(i, true);
+            }
+            const size_t end = HeapInUse();
+            for (auto& c : creatures) s.view->RemoveItem(c);
+            creatures.clear();
+            for (intptr_t e : effects) process.RemoveProcessEffectObj(e);
+            for (int i = 0; i < 1000; ++i) frame(i, false);
+            const size_t quiet = HeapInUse();
+            state.SetIterationTime(Seconds(t0, Clock::now()));
+            growth = (double(end) - double(half)) / 1e6;
+            left = (double(quiet) - double(start)) / 1e6;
+            if (made != 2 * 20100) state.SkipWithError("a creature or an effect was not made");
+        }
+        XSetTestClock(nullptr);
+    }
+    state.counters["heap_mb_per_10000_frames"] = growth;
+    state.counters["heap_mb_after_quiet_vs_start"] = left;
+}
+BENCHMARK(BM_NativeChurnSoak)->UseManualTime()->Iterations(1)->Repetitions(3);
