@@ -49,6 +49,7 @@
 #include "TTick.h"
 #include "WCanvas.h"
 #include "font/XFont.h"
+#include "memory/HeapMgr.h"
 #include "resource/ResourceLoadThread.h"
 #include "resource/ResourceMgr.h"
 
@@ -531,6 +532,7 @@ void BM_NativeChurnSoak(benchmark::State& state) {
                 b.DrawString(100, 200, text, white, nullptr, 255);
                 engine::Director::getInstance()->endFrame();
                 engine::AutoreleaseScope::DrainDefault();
+                HeapMgr::GetInstance()->CheckDelete();  // the main loop's deferred deletions
                 clock += 16;
             };
             for (int i = 0; i < 100; ++i) frame(i, true);  // every slot filled once: the steady state
