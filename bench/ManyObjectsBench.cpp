@@ -471,7 +471,7 @@ void BM_FontCacheSoak(benchmark::State& state) {
     state.counters["heap_mb_per_10000_frames"] = growth;
     state.counters["heap_mb_after_quiet_vs_start"] = left;
 }
-BENCHMARK(BM_FontCacheSoak)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FontCacheSoak)->Apply(PairSetup)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 
@@ -559,4 +559,4 @@ void BM_NativeChurnSoak(benchmark::State& state) {
     state.counters["heap_mb_per_10000_frames"] = growth;
     state.counters["heap_mb_after_quiet_vs_start"] = left;
 }
-BENCHMARK(BM_NativeChurnSoak)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_NativeChurnSoak)->Apply(PairSetup)->Iterations(1)->Repetitions(3);
