@@ -16,9 +16,8 @@
 
 namespace {
 
-void RemoveFirst(MapView::ItemList& list, const boost::shared_ptr<IMapItemView>& item) {
-    MapView::ItemList::iterator it = std::find(list.begin(), list.end(), item);
-    if (it != list.end()) list.erase(it);
+bool Contains(const MapView::ItemList& list, const boost::shared_ptr<IMapItemView>& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 }  // namespace
@@ -152,11 +151,12 @@ void MapView::OnMapItemLeaveViewport(boost::shared_ptr<IMapItemView> item) {
 void MapView::OnMapItemTopViewport(boost::shared_ptr<IMapItemView> item) {
     if (!item) return;
     m_objects.remove_first(item);
-    m_top.push_back(item);
+    // Raised once: a second raise would keep the item listed (and held) after its removal.
+    if (!Contains(m_top, item)) m_top.push_back(item);
 }
 
 void MapView::RemoveItemTopViewport(boost::shared_ptr<IMapItemView> item) {
-    if (item) RemoveFirst(m_top, item);
+    if (item) m_top.erase(std::remove(m_top.begin(), m_top.end(), item), m_top.end());
 }
 
 void MapView::RebackItemToMapViewObjList(boost::shared_ptr<IMapItemView> item) {
