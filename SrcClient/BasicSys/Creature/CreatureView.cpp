@@ -52,6 +52,7 @@ bool CreatureView::Create(SCreateCreatureViewContext* context) {
     DropParts();
     for (int a = 0; a < CA_COUNT; ++a) m_states[a].Create(this, static_cast<enCreatureAction>(a));
     m_current = m_last = &m_states[CA_STAND_PEACE];
+    BoxBlock(CA_STAND_PEACE);
     m_move.Create(this);
     m_statue.Create(this);
     if (context == nullptr) return false;
@@ -159,6 +160,7 @@ void CreatureView::SwitchAction(enCreatureAction action, float factor) {
         m_last = m_current;
     }
     m_current = &m_states[action];
+    BoxBlock(action);
     m_current->Start(factor);
 }
 

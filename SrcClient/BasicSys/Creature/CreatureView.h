@@ -3,6 +3,7 @@
 // of the creature type's frame table, 33 action states, a facing direction, a fade
 // level, and the controllers that walk, fade, shake, spin and freeze it.
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
         XRect rect;
     };
     static constexpr int kCachedFrames = 30;
+    // The cached boxes of one action: every direction, the first kCachedFrames frames.
+    typedef SItemShowRect ActionBoxes[8][kCachedFrames];
     static constexpr unsigned long kHeadAniTimer = 2;
     static constexpr unsigned long kHeadAniIntervalMs = 150;
     static constexpr const char* kShadowPicture = "Data/Interfaces/Icon/tou_ying_n.png";
@@ -189,6 +192,8 @@ private:
     void DropParts();
     XPoint Origin(const XPoint& point) const;
     XRect ComputeLocalBoundingBox(enCreatureAction action, enCreatureDir dir, long frame, bool* valid);
+    // The action's block of the box cache, made on its first use.
+    ActionBoxes& BoxBlock(enCreatureAction action);
     WPixel PartColour(int part) const;
     void DrawParts(ICanvas* canvas, int x, int y, int action, int frame, bool clampFrame, const XDrawCxt& base,
                    const WPixel* colour);
@@ -205,7 +210,9 @@ private:
     int32_t m_palette[PT_COUNT];
     bool m_selected;
     boost::shared_ptr<ISoundObject> m_actionSound;
-    SItemShowRect m_boxCache[CA_COUNT][8][kCachedFrames];
+    // Only actions in use have a block; the current action's is made when it starts, so
+    // look-ups in the draw passes never allocate.
+    std::unique_ptr<ActionBoxes[]> m_boxCache[CA_COUNT];
     ChangeLocController m_changeLoc;
     RotateController m_rotate;
     AlphaController m_alpha;

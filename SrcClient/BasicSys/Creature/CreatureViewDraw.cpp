@@ -135,9 +135,16 @@ void CreatureView::Draw(ICanvas* canvas, const XPoint& point, unsigned long, SAn
 // --- bounding boxes
 
 void CreatureView::ClearLocalBoundingBox() {
-    for (auto& byAction : m_boxCache)
-        for (auto& byDir : byAction)
-            for (SItemShowRect& e : byDir) e = SItemShowRect();
+    for (auto& block : m_boxCache)
+        if (block)
+            for (auto& byDir : block[0])
+                for (SItemShowRect& e : byDir) e = SItemShowRect();
+}
+
+CreatureView::ActionBoxes& CreatureView::BoxBlock(enCreatureAction action) {
+    std::unique_ptr<ActionBoxes[]>& block = m_boxCache[action];
+    if (!block) block.reset(new ActionBoxes[1]());
+    return block[0];
 }
 
 XRect CreatureView::ComputeLocalBoundingBox(enCreatureAction action, enCreatureDir dir, long frame, bool* valid) {
@@ -184,7 +191,7 @@ XRect CreatureView::GetLocalBoundingBox(enCreatureAction action, enCreatureDir d
     // Only actions, directions and frames the cache has room for are cached.
     const bool cacheable = action >= 0 && action < CA_COUNT && dir >= 0 && dir < 8 && frame >= 0 && frame < kCachedFrames;
     if (cacheable) {
-        SItemShowRect& entry = m_boxCache[action][dir][frame];
+        SItemShowRect& entry = BoxBlock(action)[dir][frame];
         if (entry.valid) return entry.rect;
         bool valid = false;
         entry.rect = ComputeLocalBoundingBox(action, dir, frame, &valid);

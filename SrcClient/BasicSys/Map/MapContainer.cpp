@@ -99,26 +99,21 @@ bool TerrainGrid::AddMapitemView(boost::shared_ptr<IMapItemView> item) {
 }
 
 bool TerrainGrid::RemoveItemView(boost::shared_ptr<IMapItemView> item) {
-    auto it = std::find(m_items.begin(), m_items.end(), item);
-    if (it == m_items.end()) {
-        if (g_pTrace) g_pTrace->TraceErrorLn("RemoveItemView fail to find item");
-    } else {
-        m_items.erase(it);
-    }
+    if (!m_items.remove_first(item) && g_pTrace) g_pTrace->TraceErrorLn("RemoveItemView fail to find item");
     return true;
 }
 
 void TerrainGrid::OnAppear() {
     IMapViewportSink* sink = m_map ? m_map->GetViewportSink() : nullptr;
     if (!sink) return;
-    const auto items = m_items;  // the sink may change the list
+    const auto items = m_items.items();  // the sink may change the list
     for (const auto& item : items) sink->OnMapItemEnterViewport(item);
 }
 
 void TerrainGrid::OnDisappear() {
     IMapViewportSink* sink = m_map ? m_map->GetViewportSink() : nullptr;
     if (!sink) return;
-    const auto items = m_items;
+    const auto items = m_items.items();
     for (const auto& item : items) sink->OnMapItemLeaveViewport(item);
 }
 
@@ -234,7 +229,7 @@ bool MapContainer::RemoveItem(boost::shared_ptr<MapItem> item) {
         t->RemoveItemOccupant(item->GetOccupantValue());
     if (TerrainGrid* grid = GetTerrainGridByTile(tile))
         if (view) grid->RemoveItemView(view);
-    m_items.erase(std::remove(m_items.begin(), m_items.end(), item), m_items.end());
+    m_items.remove_all(item);
     return true;
 }
 

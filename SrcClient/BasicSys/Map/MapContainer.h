@@ -59,13 +59,13 @@ public:
     void OnAppear();
     void OnDisappear();
     void Release() { delete this; }
-    const std::vector<boost::shared_ptr<IMapItemView>>& GetItemViews() const { return m_items; }
+    const std::vector<boost::shared_ptr<IMapItemView>>& GetItemViews() const { return m_items.items(); }
 
 private:
     MapContainer* m_map;
     long m_column;
     long m_row;
-    std::vector<boost::shared_ptr<IMapItemView>> m_items;
+    PlacedItemList<IMapItemView, MapItem::LK_GRID> m_items;
 };
 
 // Limits on map sizes, for maps made empty and maps read from files.
@@ -112,7 +112,7 @@ public:
     int GetMapWidth() const { return m_width; }
     int GetMapHeight() const { return m_height; }
     const MapCoordinate& GetMapCoordinate() const { return m_coord; }
-    const std::vector<boost::shared_ptr<MapItem>>& GetMapItemList() const { return m_items; }
+    const std::vector<boost::shared_ptr<MapItem>>& GetMapItemList() const { return m_items.items(); }
     int GetGridColumns() const { return m_gridColumns; }
     int GetGridRows() const { return m_gridRows; }
     IMapView* GetMapView() const { return m_view; }
@@ -219,7 +219,7 @@ private:
     MapCoordinate m_coord;
     IMapView* m_view;
     std::vector<TerrainGrid*> m_grids;
-    std::vector<boost::shared_ptr<MapItem>> m_items;
+    PlacedItemList<MapItem, MapItem::LK_MAP> m_items;
     int32_t m_gridColumns;
     int32_t m_gridRows;
     XRect m_viewArea;

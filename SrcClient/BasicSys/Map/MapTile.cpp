@@ -11,7 +11,7 @@ void MapTile::RemoveItemOccupant(unsigned long v) {
 }
 
 void MapTile::OnUpdateItems() {
-    for (const auto& item : m_items) m_flag |= uint32_t(item->GetOccupantValue()) & TF_OCCUPANT_MASK;
+    for (const auto& item : m_items.items()) m_flag |= uint32_t(item->GetOccupantValue()) & TF_OCCUPANT_MASK;
 }
 
 void MapTile::AddMapItem(boost::shared_ptr<MapItem> item) {
@@ -19,16 +19,9 @@ void MapTile::AddMapItem(boost::shared_ptr<MapItem> item) {
     m_items.push_back(item);
 }
 
-bool MapTile::RemoveMapItem(boost::shared_ptr<MapItem> item) {
-    auto it = std::find(m_items.begin(), m_items.end(), item);
-    if (it == m_items.end()) return false;
-    m_items.erase(it);
-    return true;
-}
+bool MapTile::RemoveMapItem(boost::shared_ptr<MapItem> item) { return m_items.remove_first(item); }
 
-bool MapTile::FindItem(boost::shared_ptr<MapItem> item) const {
-    return std::find(m_items.begin(), m_items.end(), item) != m_items.end();
-}
+bool MapTile::FindItem(boost::shared_ptr<MapItem> item) const { return m_items.contains(item); }
 
 MapTile::PathNodeInfo& MapTile::Node() {
     if (!m_node) m_node.reset(new PathNodeInfo());

@@ -6,10 +6,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "MapItem/PlacedItemList.h"
 #include "XGeometry.h"
 #include "memory/PoolObject.h"
-
-class MapItem;
 
 // Flag bits of a tile.
 enum enTileFlag : uint32_t {
@@ -68,7 +67,7 @@ public:
     void AddMapItem(boost::shared_ptr<MapItem> item);
     bool RemoveMapItem(boost::shared_ptr<MapItem> item);
     bool FindItem(boost::shared_ptr<MapItem> item) const;
-    const ItemList& GetItemList() const { return m_items; }
+    const ItemList& GetItemList() const { return m_items.items(); }
     int GetLayerCount() const { return int(m_items.size()); }
     // Valid, no other bit, nothing standing on it.
     bool IsMostTileValue() const { return m_flag == TF_VALID && m_items.empty(); }
@@ -92,6 +91,6 @@ private:
     PathNodeInfo& Node();
 
     uint32_t m_flag;
-    ItemList m_items;
+    PlacedItemList<MapItem, MapItem::LK_TILE> m_items;
     std::unique_ptr<PathNodeInfo> m_node;
 };

@@ -61,6 +61,16 @@ public:
     virtual void SetMiniPic(enMINI_PIC_TYPE type) { m_miniPic = type; }
     virtual enMINI_PIC_TYPE GetMiniPic() { return m_miniPic; }
 
+    // The ordered lists that hold items (PlacedItemList): the tile's, the terrain grid's,
+    // the map's and the map view's object list. Each keeps here where the item stands in it.
+    enum enListKind { LK_TILE, LK_GRID, LK_MAP, LK_VIEW, LK_COUNT };
+    struct ListPlace {
+        uint32_t index = 0;      // the entry's place, while count is 1 and not scattered
+        uint16_t count = 0;      // entries in lists of this kind
+        bool scattered = false;  // ever in two entries at once: found by a scan
+    };
+    ListPlace& GetListPlace(enListKind kind) { return m_places[kind]; }
+
 protected:
     XPoint m_tile;
     std::unique_ptr<OccupantTileDiamond> m_occupant;
@@ -68,6 +78,7 @@ protected:
     enMapItemClassID m_classId;
     enMINI_PIC_TYPE m_miniPic;
     bool m_visibleOnMinimap;
+    ListPlace m_places[LK_COUNT];
 };
 
 // Flag word bits of a view.

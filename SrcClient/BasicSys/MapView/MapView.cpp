@@ -16,11 +16,6 @@
 
 namespace {
 
-void RemoveFirst(MapView::ItemList& list, const boost::shared_ptr<IMapItemView>& item) {
-    MapView::ItemList::iterator it = std::find(list.begin(), list.end(), item);
-    if (it != list.end()) list.erase(it);
-}
-
 bool Contains(const MapView::ItemList& list, const boost::shared_ptr<IMapItemView>& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -144,18 +139,18 @@ bool MapView::RemoveThingTop(boost::shared_ptr<IMapItemView> item) {
 void MapView::OnMapItemEnterViewport(boost::shared_ptr<IMapItemView> item) {
     if (!item) return;
     item->OnEnterViewport(true);
-    if (!Contains(m_objects, item)) m_objects.push_back(item);
+    if (!m_objects.contains(item)) m_objects.push_back(item);
 }
 
 void MapView::OnMapItemLeaveViewport(boost::shared_ptr<IMapItemView> item) {
     if (!item) return;
     item->OnEnterViewport(false);
-    RemoveFirst(m_objects, item);
+    m_objects.remove_first(item);
 }
 
 void MapView::OnMapItemTopViewport(boost::shared_ptr<IMapItemView> item) {
     if (!item) return;
-    RemoveFirst(m_objects, item);
+    m_objects.remove_first(item);
     // Raised once: a second raise would keep the item listed (and held) after its removal.
     if (!Contains(m_top, item)) m_top.push_back(item);
 }
@@ -165,7 +160,7 @@ void MapView::RemoveItemTopViewport(boost::shared_ptr<IMapItemView> item) {
 }
 
 void MapView::RebackItemToMapViewObjList(boost::shared_ptr<IMapItemView> item) {
-    if (item && !Contains(m_objects, item)) m_objects.push_back(item);
+    if (item && !m_objects.contains(item)) m_objects.push_back(item);
 }
 
 boost::shared_ptr<IMapItemView> MapView::HitTest(const XPoint& screen, unsigned long mask) {
@@ -174,7 +169,7 @@ boost::shared_ptr<IMapItemView> MapView::HitTest(const XPoint& screen, unsigned 
     if (!m_map.GetTilePtr(tile)) return boost::shared_ptr<IMapItemView>();
     const MapDrawSettings s = GetMapDrawSettings();
     const XPoint world = ScreenToWorld(screen);
-    for (const boost::shared_ptr<IMapItemView>& item : m_objects) {
+    for (const boost::shared_ptr<IMapItemView>& item : m_objects.items()) {
         const unsigned long flag = item->GetObjectFlag();
         if (!(flag & mask)) continue;
         if ((flag & s.hideMask) && !(flag & s.excludeMask)) continue;

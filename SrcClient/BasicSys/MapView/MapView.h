@@ -135,7 +135,7 @@ public:
     MapContainer& GetMapContainer() { return m_map; }
     TerrainLayerRenderer& GetTerrainRenderer() { return m_terrain; }
     ShakeController& GetShakeController() { return m_shake; }
-    const ItemList& GetObjectList() const { return m_objects; }
+    const ItemList& GetObjectList() const { return m_objects.items(); }
     const ItemList& GetTopList() const { return m_top; }
     const LayerMap& GetBodyLayers() const { return m_bodyLayers; }
     const LayerMap& GetTopLayers() const { return m_topLayers; }
@@ -149,7 +149,7 @@ private:
     MapContainer m_map;
     TerrainLayerRenderer m_terrain;
     ShakeController m_shake;
-    ItemList m_objects;
+    PlacedItemList<IMapItemView, MapItem::LK_VIEW> m_objects;
     ItemList m_top;
     LayerMap m_bodyLayers;
     LayerMap m_topLayers;

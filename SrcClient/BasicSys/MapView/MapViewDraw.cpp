@@ -25,7 +25,7 @@ void MapView::UpdateRenderObjectList() {
             layers[int32_t(item->GetLayerValue())].push_back(item.get());
         }
     };
-    fill(m_objects, m_bodyLayers);
+    fill(m_objects.items(), m_bodyLayers);
     fill(m_top, m_topLayers);
     for (LayerMap::value_type& layer : m_bodyLayers)
         if (layer.second.size() > 1)

@@ -9,10 +9,6 @@
 
 namespace {
 
-// One sweep tick for every font: each 5-second period sweeps the first font to draw.
-TTick g_lastSweep;
-bool g_sweepStarted = false;
-
 // A clip edge inside [low, limit]: past the limit gives the limit.
 float ClipEdge(long edge, float low, float limit) {
     if (float(edge) > limit) return limit;
@@ -23,7 +19,9 @@ float ClipEdge(long edge, float low, float limit) {
 
 engine::Color3B ToColor3B(WPixel colour) { return engine::Color3B(colour.red, colour.green, colour.blue); }
 
-XFont::XFont() : m_type(enFontType(0)), m_bold(false), m_italic(false), m_underline(false), m_size(0) {}
+XFont::XFont()
+    : m_type(enFontType(0)), m_bold(false), m_italic(false), m_underline(false), m_size(0), m_lastSweep(0),
+      m_sweepStarted(false) {}
 
 XFont::~XFont() {}
 
@@ -104,12 +102,12 @@ int XFont::DrawString(int x, int y, const char* text, WPixel colour, WPixel, con
 
 void XFont::CheckFree() {
     const TTick now = XGetTickCount();
-    if (!g_sweepStarted) {
-        g_sweepStarted = true;
-        g_lastSweep = now;
+    if (!m_sweepStarted) {
+        m_sweepStarted = true;
+        m_lastSweep = now;
     }
-    if (now - g_lastSweep < kSweepIntervalMs) return;
-    g_lastSweep = now;
+    if (now - m_lastSweep < kSweepIntervalMs) return;
+    m_lastSweep = now;
     for (std::unordered_map<std::string, stRenderString>::iterator it = m_cache.begin(); it != m_cache.end();) {
         if (now - it->second.lastUse > kUnusedMs)
             it = m_cache.erase(it);

@@ -43,8 +43,8 @@ public:
 
     // The cache entry of a text, rendered when missing; null for a null or empty text.
     stRenderString* GetRenderString(const char* text);
-    // Every 5 s (one tick shared by all fonts) drops this font's strings not drawn for
-    // more than 10 s.
+    // Every 5 s of this font's own clock (started by its first draw) drops its strings
+    // not drawn for more than 10 s.
     void CheckFree();
 
     size_t GetCacheSize() const { return m_cache.size(); }
@@ -62,4 +62,6 @@ private:
     std::unordered_map<std::string, stRenderString> m_cache;
     std::string m_fontFile;
     long m_size;
+    TTick m_lastSweep;
+    bool m_sweepStarted;
 };

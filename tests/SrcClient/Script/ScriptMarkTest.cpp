@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "ScriptMark.h"
 
@@ -58,6 +60,36 @@ TEST(ScriptMarkTest, StaleMarkNeverNamesTheNextObjectAtTheSameAddress) {
         EXPECT_EQ(LookupMarkAs<View>(fresh, "View"), view);
         next->~Item();
         EXPECT_EQ(LookupMark(fresh, "View"), nullptr);
+    }
+}
+
+// Many objects registered and unregistered in turn: each live one is found under its own
+// kinds, however many kinds there are, and no mark of a gone one ever comes back.
+TEST(ScriptMarkTest, ManyObjectsAndKindsKeepTheirOwnMarks) {
+    std::vector<std::string> kinds;
+    for (int k = 0; k < 80; ++k) kinds.push_back("Kind" + std::to_string(k));  // past any small bit set
+    std::vector<std::unique_ptr<int>> objects;
+    std::vector<intptr_t> gone;
+    for (int round = 0; round < 3; ++round) {
+        objects.clear();
+        for (int i = 0; i < 50; ++i) {
+            objects.push_back(std::make_unique<int>(i));
+            RegisterMark(objects.back().get(), kinds[size_t((i * 7 + round) % 80)].c_str());
+            RegisterMark(objects.back().get(), kinds[size_t((i * 7 + round + 70) % 80)].c_str());
+        }
+        for (intptr_t m : gone)
+            for (const std::string& k : kinds) ASSERT_EQ(LookupMark(m, k.c_str()), nullptr) << "round " << round;
+        for (int i = 0; i < 50; ++i) {
+            const intptr_t m = MakeMark(objects[size_t(i)].get());
+            for (int k = 0; k < 80; ++k) {
+                const bool own = k == (i * 7 + round) % 80 || k == (i * 7 + round + 70) % 80;
+                EXPECT_EQ(LookupMark(m, kinds[size_t(k)].c_str()), own ? objects[size_t(i)].get() : nullptr)
+                    << "object " << i << " kind " << k;
+            }
+            EXPECT_EQ(LookupMark(m, "Unknown"), nullptr);
+            gone.push_back(m);
+        }
+        for (auto& o : objects) UnregisterMark(o.get());
     }
 }
 

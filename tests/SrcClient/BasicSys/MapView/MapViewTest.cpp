@@ -7,6 +7,7 @@
 #include "Engine/Director.h"
 #include "Engine/Ref.h"
 #include "Magic/MagicObject.h"
+#include "MapView/DrawOrder.h"
 #include "MapViewTestSupport.h"
 #include "StaticObject/StaticObject.h"
 #include "XWindow.h"
@@ -351,3 +352,152 @@ TEST_F(MapViewTest, MoveByWorldKeepsTheOffsetInsideTheTile) {
 }
 
 }  // namespace
+
+// Many equal items on one busy tile, added, moved, removed and read in a mixed order:
+// the tile's, the grid's, the map's and the object lists, and the frame drawn from them,
+// are those of plain vectors that append and erase each item's first entry.
+TEST_F(MapViewTest, BusyTileListsAndDrawOrderMatchPlainLists) {
+    typedef boost::shared_ptr<IMapItemView> Ptr;
+    const XPoint busy = TileAt(XPoint(300, 300)), near = TileAt(XPoint(420, 330)), far = TileAt(XPoint(3500, 1800));
+    MapContainer& map = view->GetMapContainer();
+    TerrainGrid* grid = map.GetTerrainGridByTile(busy);
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid, map.GetTerrainGridByTile(near));
+    ASSERT_NE(grid, map.GetTerrainGridByTile(far));
+
+    struct Plain {
+        std::vector<Ptr> busy, near, grid, map, objects;
+        static void EraseFirst(std::vector<Ptr>& l, const Ptr& p) {
+            auto it = std::find(l.begin(), l.end(), p);
+            if (it != l.end()) l.erase(it);
+        }
+        std::vector<Ptr>* Tile(int where) { return where == 0 ? &busy : where == 1 ? &near : nullptr; }
+        void Add(int where, const Ptr& p) {
+            if (std::vector<Ptr>* t = Tile(where)) {
+                t->push_back(p);
+                grid.push_back(p);
+                objects.push_back(p);
+            }
+            map.push_back(p);
+        }
+        void Leave(int where, const Ptr& p) {
+            if (std::vector<Ptr>* t = Tile(where)) {
+                EraseFirst(*t, p);
+                EraseFirst(grid, p);
+            }
+            map.erase(std::remove(map.begin(), map.end(), p), map.end());
+        }
+        void Move(int from, int to, const Ptr& p) {
+            Leave(from, p);
+            if (std::vector<Ptr>* t = Tile(to)) {
+                t->push_back(p);
+                grid.push_back(p);
+            }
+            map.push_back(p);
+            if (Tile(from) && !Tile(to)) EraseFirst(objects, p);
+            if (!Tile(from) && Tile(to)) objects.push_back(p);
+        }
+        void Remove(int where, const Ptr& p) {
+            if (Tile(where)) EraseFirst(objects, p);
+            Leave(where, p);
+        }
+    } plain;
+
+    auto names = [](const std::vector<Ptr>& l) {
+        std::string out;
+        for (const Ptr& p : l) out += static_cast<LoggedItem*>(p.get())->name + " ";
+        return out;
+    };
+    auto mapNames = [&](const std::vector<boost::shared_ptr<MapItem>>& l) {
+        std::vector<Ptr> v;
+        for (const auto& p : l) v.push_back(boost::dynamic_pointer_cast<IMapItemView>(p));
+        return names(v);
+    };
+    // The frame of the plain object list: one layer, sorted stably back to front.
+    auto drawn = [&](std::vector<Ptr> objects) {
+        std::stable_sort(objects.begin(), objects.end(), RenderObjectSharedPtrComparator());
+        std::vector<std::string> out;
+        for (const char* pass : {"ground ", "body ", "topmost "})
+            for (const Ptr& p : objects) out.push_back(pass + static_cast<LoggedItem*>(p.get())->name);
+        return out;
+    };
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        std::vector<Ptr> busyList, nearList;
+        for (const auto& p : view->GetTile(busy)->GetItemList()) busyList.push_back(boost::dynamic_pointer_cast<IMapItemView>(p));
+        for (const auto& p : view->GetTile(near)->GetItemList()) nearList.push_back(boost::dynamic_pointer_cast<IMapItemView>(p));
+        EXPECT_EQ(names(plain.busy), names(busyList));
+        EXPECT_EQ(int(plain.busy.size()), view->GetTile(busy)->GetLayerCount());
+        EXPECT_EQ(names(plain.near), names(nearList));
+        EXPECT_EQ(names(plain.grid), names(grid->GetItemViews()));
+        EXPECT_EQ(names(plain.map), mapNames(map.GetMapItemList()));
+        EXPECT_EQ(names(plain.objects), names(view->GetObjectList()));
+        EXPECT_EQ(drawn(plain.objects), Draw());
+    };
+
+    const int kCount = 120;
+    std::vector<boost::shared_ptr<LoggedItem>> items;
+    std::vector<int> where(kCount, 0);  // 0 busy, 1 near, 2 far
+    for (int i = 0; i < kCount; ++i) {
+        items.push_back(Item("i" + std::to_string(i)));
+        items.back()->SetSortPoints(XPoint(0, 300), XPoint(50, 300));  // all equal: list order decides
+        ASSERT_TRUE(view->AddItem(busy, items.back()));
+        plain.Add(0, items.back());
+    }
+    check("added");
+    for (int round = 0; round < 3; ++round) {
+        // Moves and removals without a read in between, then a frame.
+        for (int i = round; i < kCount; i += 3) {
+            const int to = (where[i] + 1 + (i % 2)) % 3;
+            ASSERT_TRUE(view->MoveItem(to == 0 ? busy : to == 1 ? near : far, items[size_t(i)]));
+            plain.Move(where[i], to, items[size_t(i)]);
+            where[i] = to;
+        }
+        for (int i = 7 * round + 1; i < kCount; i += 11) {
+            if (where[i] < 0) continue;
+            ASSERT_TRUE(view->RemoveItem(items[size_t(i)]));
+            plain.Remove(where[i], items[size_t(i)]);
+            where[i] = -1;
+        }
+        check("moved and removed");
+        for (int i = 0; i < kCount; i += 13)
+            if (where[i] < 0) {
+                ASSERT_TRUE(view->AddItem(busy, items[size_t(i)]));
+                plain.Add(0, items[size_t(i)]);
+                where[i] = 0;
+            }
+        check("put back");
+    }
+    for (int i = kCount - 1; i >= 0; i -= 2)
+        if (where[i] >= 0) {
+            ASSERT_TRUE(view->RemoveItem(items[size_t(i)]));
+            plain.Remove(where[i], items[size_t(i)]);
+            where[i] = -1;
+        }
+    check("every other one removed from the back");
+}
+
+// The same item twice in one list (a second AddItem on its tile) still leaves the lists
+// as plain vectors would: the tile holds it once, the grid twice until two removals.
+TEST_F(MapViewTest, AnItemAddedTwiceLeavesTheListsAsPlainListsDo) {
+    auto a = Item("a"), b = Item("b");
+    const XPoint tile = TileAt(XPoint(300, 300));
+    MapContainer& map = view->GetMapContainer();
+    TerrainGrid* grid = map.GetTerrainGridByTile(tile);
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(view->AddItem(tile, a));
+    ASSERT_TRUE(view->AddItem(tile, b));
+    ASSERT_TRUE(view->AddItem(tile, a));
+    EXPECT_EQ(2u, view->GetTile(tile)->GetItemList().size());
+    EXPECT_EQ(3u, grid->GetItemViews().size());
+    EXPECT_EQ(3u, map.GetMapItemList().size());
+    EXPECT_TRUE(view->RemoveItem(a));
+    EXPECT_EQ(1u, view->GetTile(tile)->GetItemList().size());
+    ASSERT_EQ(2u, grid->GetItemViews().size()) << "the grid removes one entry at a time";
+    EXPECT_EQ(b, grid->GetItemViews()[0]);
+    EXPECT_EQ(a, grid->GetItemViews()[1]);
+    EXPECT_EQ(1u, map.GetMapItemList().size()) << "the map drops every entry";
+    EXPECT_TRUE(view->RemoveItem(b));
+    EXPECT_FALSE(view->GetTile(tile)->FindItem(a));
+    EXPECT_TRUE(view->GetObjectList().empty());
+}

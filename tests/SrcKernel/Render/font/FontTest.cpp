@@ -138,30 +138,35 @@ TEST_F(FontDrawTest, TextIsDrawnCentredInItsColour) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(FontDrawTest, SweepDropsStringsUnusedForMoreThanTenSecondsOnceEveryFiveSharedByAllFonts) {
+TEST_F(FontDrawTest, EachFontSweepsStringsUnusedForMoreThanTenSecondsOnceEveryFiveOfItsOwnClock) {
     REQUIRE_FONT();
     FakeClock clock(kFarFuture);
     XFont a, b;
     Make(a);
     Make(b);
     const WPixel white(255, 255, 255);
-    a.DrawString(32, 32, "x", white, nullptr, 255);  // starts (or takes) the sweep tick
-    b.DrawString(32, 32, "b", white, nullptr, 255);
+    a.DrawString(32, 32, "x", white, nullptr, 255);  // starts a's clock
+    b.DrawString(32, 32, "b", white, nullptr, 255);  // starts b's clock
     clock.Advance(1);
     a.DrawString(32, 32, "y", white, nullptr, 255);
     clock.Advance(10000);
-    // a draws first after the period: "x" was drawn 10001 ms ago and goes, "y" 10000 ms ago and stays.
+    // "x" was drawn 10001 ms ago and goes, "y" 10000 ms ago and stays.
     a.DrawString(32, 32, "z", white, nullptr, 255);
     EXPECT_EQ(a.GetCacheSize(), 2u);
+    // a's sweep does not stand for b's: b sweeps on its own clock in the same period.
     b.DrawString(32, 32, "c", white, nullptr, 255);
-    EXPECT_EQ(b.GetCacheSize(), 2u);  // the period's sweep was a's
-    clock.Advance(4999);
-    b.DrawString(32, 32, "c", white, nullptr, 255);
-    EXPECT_EQ(b.GetCacheSize(), 2u);  // under 5 s since the last sweep
-    clock.Advance(1);
-    b.DrawString(32, 32, "c", white, nullptr, 255);
-    EXPECT_EQ(b.GetCacheSize(), 1u);  // "b" goes
+    EXPECT_EQ(b.GetCacheSize(), 1u);
     EXPECT_NE(b.GetRenderString("c"), nullptr);
+    b.DrawString(32, 32, "d", white, nullptr, 255);
+    clock.Advance(10001);
+    b.DrawString(32, 32, "e", white, nullptr, 255);
+    EXPECT_EQ(b.GetCacheSize(), 1u) << "c and d are older than 10 s";
+    clock.Advance(4999);
+    b.DrawString(32, 32, "f", white, nullptr, 255);
+    EXPECT_EQ(b.GetCacheSize(), 2u);  // under 5 s since b's last sweep
+    // a last swept 15000 ms ago: "y" and "z" go, the new string stays.
+    a.DrawString(32, 32, "w", white, nullptr, 255);
+    EXPECT_EQ(a.GetCacheSize(), 1u);
 }
 
 TEST_F(FontDrawTest, ClipCutsTheStringTextureAndIsUndoneAfterTheDraw) {
