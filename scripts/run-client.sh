@@ -69,11 +69,12 @@ app="$out/app"
 started=no
 mkdir -p "$out"
 # The patch packages come from the pacer behind nginx: their second half once the host has
-# saved the frame of the download's progress.
+# saved the frames of the download's progress and of a settled tip (30 s at most).
 pacer_port=0
 if [ "$server" = up ]; then
   pacer_log="$out/patch_pacer.log"
-  exec 4< <(exec python3 samples/tools/patch_pacer.py "$app/www" "$out/client/frames/boot_progress.png" 2>"$pacer_log")
+  exec 4< <(exec python3 samples/tools/patch_pacer.py "$app/www" 30 \
+    "$out/client/frames/boot_progress.png" "$out/client/frames/boot_tip.png" 2>"$pacer_log")
   pids+=($!)
   read -r -t 10 pacer_port <&4 || true
   case $pacer_port in

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Serves the boot's patch packages behind nginx, paced by the host's frames rather than
-by time: the first half of a package at once, the rest once the host has saved the frame
-that shows the download under way (the release file exists), or after a bound. So the
-loading screen shows the download's progress on some frame however fast the machine is.
+by time: the first half of a package at once, the rest once the host has saved the frames
+that show the download under way (every release file exists), or after a bound. So the
+loading screen shows the download's progress and a settled tip on some frame however fast
+the machine is.
 
-usage: patch_pacer.py <patch server root> <release file> [bound in seconds, default 30]
+usage: patch_pacer.py <patch server root> <bound in seconds> <release file> [<release file> ...]
 Listens on a free port of 127.0.0.1 and prints it on the first line.
 """
 import http.server
@@ -14,10 +15,9 @@ import time
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    root, release = os.path.abspath(sys.argv[1]), sys.argv[2]
-    bound = float(sys.argv[3]) if len(sys.argv) == 4 else 30.0
+    root, bound, releases = os.path.abspath(sys.argv[1]), float(sys.argv[2]), sys.argv[3:]
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def package(self):
@@ -47,7 +47,7 @@ def main():
             self.wfile.write(data[:half])
             self.wfile.flush()
             until = time.monotonic() + bound
-            while not os.path.exists(release) and time.monotonic() < until:
+            while not all(os.path.exists(r) for r in releases) and time.monotonic() < until:
                 time.sleep(0.02)
             self.wfile.write(data[half:])
 
