@@ -17,6 +17,39 @@
 #include "ScriptValue.h"
 %}
 
+// SWIG's iterator functions (SwigPyIterator_*, declared by the containers' includes
+// below) follow the rules of every generated function: None or a deleted iterator is
+// refused with the null-reference text, and they run on the script thread only.
+%exception {
+  if (!Ipy_OnScriptThread("$symname")) SWIG_fail;
+  try {
+    $action
+  } catch (...) {
+    Ipy_RaiseNativeError();
+    SWIG_fail;
+  }
+}
+// Their operators raise the refusal too, in place of answering NotImplemented.
+%feature("python:maybecall", "0") swig::SwigPyIterator::operator==;
+%feature("python:maybecall", "0") swig::SwigPyIterator::operator!=;
+%feature("python:maybecall", "0") swig::SwigPyIterator::operator+;
+%feature("python:maybecall", "0") swig::SwigPyIterator::operator-;
+%feature("python:maybecall", "0") swig::SwigPyIterator::operator+=;
+%feature("python:maybecall", "0") swig::SwigPyIterator::operator-=;
+%typemap(in, noblock=1) swig::SwigPyIterator * (void *argp = 0, int res = 0) {
+  res = SWIG_ConvertPtr($input, &argp, $descriptor, $disown);
+  if (!SWIG_IsOK(res)) {
+    %argument_fail(res, "$type", $symname, $argnum);
+  }
+  if (!argp) {
+    SWIG_exception_fail(SWIG_ValueError, "invalid null reference " "in method '" "$symname" "', argument " "$argnum"" of type '" "$type""'");
+  }
+  if ($disown) {
+    for (SwigPyObject* held = SWIG_Python_GetSwigThis($input); held != NULL; held = (SwigPyObject*)held->next) held->ptr = 0;
+  }
+  $1 = %reinterpret_cast(argp, $ltype);
+}
+
 %include <std_string.i>
 %include <std_vector.i>
 %include <std_pair.i>

@@ -329,3 +329,45 @@ TEST_F(ScriptModulesTest, DroppedRecordsAreFreedQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+// SWIG's iterator functions, in every module, refuse None as every other generated
+// function does, and run on the script thread only.
+TEST_F(ScriptModulesTest, IteratorFunctionsFollowTheModuleRules) {
+    ASSERT_TRUE(host.Host().RunString(
+        "import threading\n"
+        "calls = [('value',), ('incr',), ('incr', 1), ('decr',), ('decr', 1), ('distance', 'it'), ('equal', 'it'),\n"
+        "         ('copy',), ('next',), ('__next__',), ('previous',), ('advance', 1), ('__eq__', 'it'),\n"
+        "         ('__ne__', 'it'), ('__iadd__', 1), ('__isub__', 1), ('__add__', 1), ('__sub__', 1),\n"
+        "         ('__sub__', 'it')]\n"
+        "def refusals(m, it):\n"
+        "    out = []\n"
+        "    for c in calls:\n"
+        "        f = getattr(m, 'SwigPyIterator_' + c[0])\n"
+        "        args = [it if a == 'it' else a for a in c[1:]]\n"
+        "        out.append(err(lambda: f(None, *args))[0])\n"
+        "    out.append(err(lambda: m.delete_SwigPyIterator(None))[0])\n"
+        "    return out\n"
+        "mods = [__import__(n) for n in ('_IPY_GAMEWORLD', '_IPY_GAMEGUI', '_IPY_NET', '_IPY_GAMEPROCESS',\n"
+        "                                '_IPY_GAMEOBJ', '_IPY_COMM', '_IPY_TEST')]\n"
+        "v = W.new_IntVector([1, 2, 3])\n"
+        "seen = []\n"
+        "def worker():\n"
+        "    for m in mods:\n"
+        "        seen.append(err(lambda: m.SwigPyIterator_value(it_main)))\n"
+        "it_main = W.IntVector_iterator(v)\n"));
+    EXPECT_EQ(host.Eval("[(m.__name__, c) for m in mods for c, r in zip(calls + ['delete'], refusals(m, it_main))"
+                        " if r != 'ValueError']"), "[]");
+    EXPECT_EQ(host.Eval("err(lambda: W.SwigPyIterator_value(None))"),
+              "('ValueError', \"invalid null reference in method 'SwigPyIterator_value', argument 1 of type "
+              "'swig::SwigPyIterator const *'\")");
+    ASSERT_TRUE(host.Host().RunString("th = threading.Thread(target=worker)\nth.start()\nth.join()\n"));
+    EXPECT_EQ(host.Eval("seen[0]"),
+              "('RuntimeError', 'SwigPyIterator_value: script module functions run on the script thread only')");
+    EXPECT_EQ(host.Eval("sorted(set(s[0] for s in seen))"), "['RuntimeError']");
+    EXPECT_EQ(host.Eval("W.SwigPyIterator_value(it_main)"), "1") << "the refused calls did not move it";
+    EXPECT_EQ(host.Eval("W.SwigPyIterator_value(W.SwigPyIterator___add__(it_main, 2))"), "3");
+}
+
+}  // namespace
