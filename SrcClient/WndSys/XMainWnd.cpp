@@ -22,7 +22,7 @@ XMainWnd::XMainWnd(XWindow* parent, const std::string& className) : XWindow(pare
 }
 
 XMainWnd::~XMainWnd() {
-    if (g_pwsProvider && !!m_pyObject && (GetWndTraits() & XWT_HEADWND)) {
+    if (g_pwsProvider && !!m_pyObject && (m_madePyObject || (GetWndTraits() & XWT_HEADWND))) {
         if (IScript* host = WndScript::Host()) host->DestoryClass(m_pyObject);
     }
 }
@@ -30,6 +30,7 @@ XMainWnd::~XMainWnd() {
 void XMainWnd::CheckCreatePyClassObject() {
     if (m_className.empty() || !!m_pyObject) return;
     if (IScript* host = WndScript::Host()) m_pyObject = host->CreateClassObject(m_className);
+    m_madePyObject = !!m_pyObject;
     if (!m_pyObject && g_pTrace) g_pTrace->TraceErrorLn("create python class object failed [%s]", m_className);
 }
 

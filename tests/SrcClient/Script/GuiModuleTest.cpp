@@ -3,6 +3,7 @@
 #include <Python.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ const char* const kBagScript =
     "    def OnChildMessage(self, *args): self._event('OnChildMessage', *args[:1] + args[2:4])\n"
     "    def __getattr__(self, name):\n"
     "        if name.startswith('__'): raise AttributeError(name)\n"
-    "        return lambda *args: Recorder.calls.append((name,) + args)\n";
+    "        return lambda *args: self._event(name, *args)\n";
 
 const char* const kBagForm =
     "Object Bag:window = 10\n{\nrect = 100,50,300,250\n"
@@ -349,6 +350,9 @@ TEST_F(GuiModuleTest, FormLifeCycleFromAScriptClassAndAFormFile) {
 
     // The instance outlives many hand-outs; deleting the form releases it and its marks.
     EXPECT_EQ(Eval("[gui('GetFormPyInstance', bag) for i in range(50)][0] is gui('GetFormPyInstance', bag)"), "True");
+    const size_t instances = host.Host().InstanceCount();
+    ASSERT_TRUE(Run("for k in range(200):\n    gui('DeleteGameForm', gui('NewGameForm', 'Bag'))\n"));
+    EXPECT_EQ(host.Host().InstanceCount(), instances) << "a form frees the instance it made";
     const std::string child = Eval("gui('GetWndMark', bag, 'Name')");
     Run("gui('DeleteGameForm', bag)\n");
     EXPECT_EQ(LookupMark(std::stoll(Eval("bag")), "XWindow"), nullptr);
@@ -397,6 +401,61 @@ TEST_F(GuiModuleTest, DeletingAFormInsideItsOwnEvents) {
         }
         EXPECT_EQ(LookupMark(bag, "XWindow"), nullptr) << event;
         EXPECT_TRUE(axis.timers.empty()) << event;
+        Paint();
+    }
+}
+
+// Deleting the form inside the events its controls raise on timers and cancels: the
+// raiser goes on only with what is still alive (AddressSanitizer checks every read).
+TEST_F(GuiModuleTest, DeletingAFormInsideItsControlsEvents) {
+    SteppedTimeAxis axis;
+    SteppedClock clock;
+    struct Case {
+        const char* event;
+        bool kit;  // the Kit form (item slots), else the Bag form
+        std::function<void()> drive;
+    };
+    const auto fly = [&] {
+        Run("v = W.new_tagFlyWndPointVector()\n"
+            "for x, y in ((5, 6), (25, 6)):\n"
+            "    p = W.new_tagFlyWndPoint()\n"
+            "    W.tagFlyWndPoint_posX_set(p, x)\n"
+            "    W.tagFlyWndPoint_posY_set(p, y)\n"
+            "    W.tagFlyWndPoint_flySpeed_set(p, 10.0)\n"
+            "    W.tagFlyWndPointVector_append(v, p)\n"
+            "gui('SetWndImageEffect', sky, v)\n");
+        for (int i = 0; i < 20 && !axis.timers.empty(); ++i) {
+            clock.Advance(50);
+            axis.Fire(axis.timers.front().sink, axis.timers.front().id);
+        }
+    };
+    const auto drag = [&] {
+        Run("gui('InitPyBtnDrag', slot, True, True, 2, 1, 7, False)\n");
+        XItemViewBox* slot = Ctl<XItemViewBox>("slot");
+        ASSERT_NE(slot, nullptr);
+        Down(desktop, 20, 250);
+        ASSERT_TRUE(axis.Fire(slot, XButtonCore::TIMER_DRAG_CLICK));
+        Move(desktop, 70, 250);
+    };
+    const Case cases[] = {
+        {"StaticBitmap_FlyEnd", false, fly},
+        {"OnDrag", true, [&] { drag(); Run("gui('CancelAllDragOperate')\n"); }},
+        {"OnDrag", true, [&] { drag(); Up(desktop, 70, 250); }},
+    };
+    for (const Case& c : cases) {
+        Run("Bag.Bag.delete_on = None\n");
+        std::string form;
+        if (c.kit) {
+            NewKit();
+            form = Eval("kit");
+        } else {
+            form = NewBag();
+        }
+        Run(std::string("Bag.Bag.delete_on = '") + c.event + "'\n");
+        host.ClearCalls();
+        c.drive();
+        EXPECT_EQ(LookupMark(std::stoll(form), "XWindow"), nullptr) << c.event << ": the event deleted the form";
+        EXPECT_TRUE(axis.timers.empty()) << c.event;
         Paint();
     }
 }
