@@ -260,6 +260,10 @@ public:
     void WriteRect(XRect& rect);
     XRect ReadRect();
     static bool IsClick(const XPoint& a, const XPoint& b);
+    // Cuts window coordinates to the +-2^20 a form description may give, tracing the
+    // window `name` (by `source`: the form loader's or an operation's name) when it cut.
+    static void CutToFormCoords(long* values, int count, const char* key, const std::string& name,
+                                const char* source = "WndSystem::CreateXWindow()");
 
 protected:
     // Plays the window's sound id through the service provider's sound engine, when both exist.

@@ -460,6 +460,41 @@ TEST_F(GuiModuleTest, DeletingAFormInsideItsControlsEvents) {
     }
 }
 
+// Counts and coordinates a script gives are cut to their bounds, with a trace.
+TEST_F(GuiModuleTest, ScriptCountsAndCoordinatesAreBounded) {
+    NewKit();
+    NewBag();
+    struct Case {
+        const char* code;
+        const char* expr;
+        const char* expect;
+        const char* trace;
+    } cases[] = {
+        {"gui('ListBox_SetRow', list, 2**31 - 1, 1)", "gui('ListBox_GetItemRowCount', list)", "10000",
+         "Function ListBox_SetRow: 2147483647 rows is past the bound 10000, cut to it"},
+        {"gui('ListBox_SetRow', list, 3, 1)", "gui('ListBox_GetItemRowCount', list)", "3", nullptr},
+        {"gui('ListBox_SetCol', list, 2**31 - 1, 10)", "gui('ListBox_GetItemColCount', list)", "256",
+         "Function ListBox_SetCol: 2147483647 columns is past the bound 256, cut to it"},
+        {"gui('SetWndPos', icon, 2**31 - 1, 0)",
+         "(gui('GetWndPosX', icon), gui('GetWndPosX', icon) + gui('GetWndWidth', icon) > 0)", "(1048576, True)",
+         "Function SetWndPos: object('Icon') pos beyond +-1048576, cut to it"},
+        {"gui('SetWndRect', name, -2**31, 0, 2**31 - 1, 20)", "(gui('GetWndPosX', name), gui('GetWndWidth', name))",
+         "(-1048576, 2097152)", "Function SetWndRect: object('Name') rect beyond +-1048576, cut to it"},
+        {"gui('SetFormPos', bag, -2**31, 5)", "pos(gui('GetFormPos', bag))", "(0, -1048576, 5)",
+         "Function SetFormPos: object('Bag') pos beyond +-1048576, cut to it"},
+        {"gui('SetWndPos', icon, 7, 8)", "gui('GetWndPosX', icon)", "7", nullptr},
+    };
+    for (const Case& c : cases) {
+        host.trace.lines.clear();
+        ASSERT_TRUE(Run(std::string(c.code) + "\n")) << c.code;
+        EXPECT_EQ(Eval(c.expr), c.expect) << c.code;
+        if (c.trace)
+            EXPECT_TRUE(host.trace.Has(TL_ERROR, c.trace)) << c.code;
+        else
+            EXPECT_TRUE(host.trace.lines.empty()) << c.code;
+    }
+}
+
 TEST_F(GuiModuleTest, ShowAndHideAllVisibleWindowsToggles) {
     Run("a = gui('NewGameForm', '')\nb = gui('NewGameForm', '')\nc = gui('NewGameForm', '')\n"
         "for i, m in enumerate((a, b, c)): gui('SetWndRect', m, 0, 0, 10, 10)\n");
