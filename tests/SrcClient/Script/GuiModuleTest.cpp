@@ -495,6 +495,34 @@ TEST_F(GuiModuleTest, ScriptCountsAndCoordinatesAreBounded) {
     }
 }
 
+// A form's new and retyped windows change that form only: the cached description of the
+// form file stays as the file has it, and the windows' descriptions go with them.
+TEST_F(GuiModuleTest, NewAndRetypedWindowsChangeOnlyTheirForm) {
+    NewBag();
+    IResObject* fileRoot = BagForm()->GetResScript()->GetResObjectRoot();
+    ASSERT_NE(fileRoot, nullptr);
+    const int rootItems = fileRoot->GetSubObjectCount();
+    ASSERT_TRUE(Run("for k in range(3):\n    gui('CreateNewWnd', bag, bag, 'label', 'Added%d' % k)\n"
+                    "gui('TransformWnd', bag, 'label', 'Icon')\ngui('TransformWnd', bag, 'nosuchtype', 'Name')\n"));
+    EXPECT_EQ(fileRoot->GetSubObjectCount(), rootItems) << "nothing added to the file's description";
+    EXPECT_EQ(Eval("(gui('GetClassName', gui('GetWndMark', bag, 'Icon')), gui('GetWndMark', bag, 'Name'))"),
+              "('label', 0)");
+    XWindow* added = LookupMarkAs<XWindow>(std::stoll(Eval("gui('GetWndMark', bag, 'Added0')")), "XWindow");
+    ASSERT_NE(added, nullptr);
+    ASSERT_NE(added->GetResObject(), nullptr);
+    const boost::weak_ptr<IResScript> addedDesc = added->GetResObject()->GetResScript()->shared_from_this();
+    EXPECT_NE(addedDesc.lock().get(), BagForm()->GetResScript().get());
+
+    // A second form of the same file has its own button and child, as the file says.
+    ASSERT_TRUE(Run("other = gui('NewGameForm', 'Bag')\ngui('CreateGameForm', other, 'Bag')\n"));
+    EXPECT_EQ(Eval("(gui('GetClassName', gui('GetWndMark', other, 'Icon')), "
+                   "gui('GetClassName', gui('GetWndMark', other, 'Name')), gui('GetWndMark', other, 'Added0'))"),
+              "('button', 'label', 0)");
+    Run("gui('DeleteGameForm', bag)\n");
+    EXPECT_TRUE(addedDesc.expired()) << "a new window's description goes with its form";
+    Run("gui('DeleteGameForm', other)\n");
+}
+
 TEST_F(GuiModuleTest, ShowAndHideAllVisibleWindowsToggles) {
     Run("a = gui('NewGameForm', '')\nb = gui('NewGameForm', '')\nc = gui('NewGameForm', '')\n"
         "for i, m in enumerate((a, b, c)): gui('SetWndRect', m, 0, 0, 10, 10)\n");
