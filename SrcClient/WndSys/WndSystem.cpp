@@ -153,10 +153,18 @@ void WndSystem::SetCursorItem(ICursorItem* item) { XCursor::SetCursorItem(item);
 
 ICursorItem* WndSystem::GetCursorItem() { return XCursor::GetCursorItem(); }
 
+namespace {
+bool g_closing = false;
+}  // namespace
+
+bool WndSystem::IsClosing() { return g_closing; }
+
 void WndSystem::CloseWndSys() {
     XCursor::SetCursorItem(nullptr);
     g_GlobalTagObj.Clear();
+    g_closing = true;
     XDesktop::DestroyInstance();
+    g_closing = false;
     WndSysImpl::GetInstance()->Forget();
     CEffectCanvasMgr::GetInstance()->Reset();  // its canvases hold GL objects
     g_pwsProvider = nullptr;

@@ -8,6 +8,7 @@
 #include "ScriptCallbacks.h"
 #include "StringUtil.h"
 #include "WndScript.h"
+#include "WndSystem.h"
 #include "XDesktop.h"
 #include "script/IResScript.h"
 
@@ -22,7 +23,8 @@ XMainWnd::XMainWnd(XWindow* parent, const std::string& className) : XWindow(pare
 }
 
 XMainWnd::~XMainWnd() {
-    if (g_pwsProvider && !!m_pyObject && (m_madePyObject || (GetWndTraits() & XWT_HEADWND))) {
+    const bool release = m_madePyObject || (GetWndTraits() & XWT_HEADWND);
+    if (g_pwsProvider && !WndSystem::IsClosing() && !!m_pyObject && release) {
         if (IScript* host = WndScript::Host()) host->DestoryClass(m_pyObject);
     }
 }
