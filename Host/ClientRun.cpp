@@ -92,13 +92,15 @@ public:
         ITTFont* font = gp ? gp->GetTTFont() : nullptr;
         if (!canvas) return;
         ++frame;
-        canvas->DrawBox(XRect(40, 40, 880, 120), WPixel(40, 60, 110), 0, 255);
+        // Bottom left, below the map and beside the shell's edit form: it hides nothing the
+        // running frames show.
+        canvas->DrawBox(XRect(20, 530, 520, 620), WPixel(40, 60, 110), 0, 255);
         if (font) {
             const std::string title = "Brisk client: running, resources " + resources;
-            canvas->DrawString(font, 60, 60, title.c_str(), WPixel(255, 255, 255), 255);
+            canvas->DrawString(font, 40, 548, title.c_str(), WPixel(255, 255, 255), 255);
             std::ostringstream line;
             line << "frame " << frame << (done ? ", the sample script is done" : "");
-            canvas->DrawString(font, 60, 100, line.str().c_str(), WPixel(200, 220, 255), 255);
+            canvas->DrawString(font, 40, 584, line.str().c_str(), WPixel(200, 220, 255), 255);
         }
     }
     void EndProcess(int status, const std::string& reason) override {
@@ -135,11 +137,12 @@ public:
         } else if (++m_loadingFrames == 2) {  // the first may still have drawn the logo
             return Save("boot_loading.png", why);
         }
-        // The frame drawn between two copies that both show the download drew its progress.
-        m_downloading = s.curStatus == UpdateStatus_Progress && s.isLoadRes && s.progress < 100 ? m_downloading + 1 : 0;
-        if (m_downloading >= 3 && s.progress >= 10 && !m_progress) {
+        // The first frame whose bar showed the download under way, however many frames the
+        // download spans.
+        const int drawn = state->GetDrawnProgress();
+        if (drawn >= 10 && drawn < 100 && !m_progress) {
             m_progress = true;
-            if (g_pTrace) g_pTrace->TraceLn("brisk_host: loading screen at %d%%: %s", int(s.progress), s.statusText);
+            if (g_pTrace) g_pTrace->TraceLn("brisk_host: loading screen at %d%%: %s", drawn, s.statusText);
             return Save("boot_progress.png", why);
         }
         // A tip that has slid in and faded in, the one before it gone.
@@ -179,7 +182,6 @@ private:
     std::string m_folder;
     int m_logoFrames = 0;
     int m_boxFrames = 0;
-    int m_downloading = 0;
     int m_loadingFrames = 0;
     bool m_progress = false;
     bool m_tip = false;
@@ -206,6 +208,9 @@ int RunSampleClient(const ClientBoot& boot) {
     if (!boot.writable.empty()) files->setWritablePath(boot.writable);
     const std::string root = files->getWritablePath();
     std::error_code ec;
+    // Every boot starts with an empty frames folder: no frame of an earlier boot is left
+    // beside this one's.
+    std::filesystem::remove_all(root + "frames", ec);
     std::filesystem::create_directories(root + "frames", ec);
     // The app's private folder (its Python home among them) lies beside the data.
     SetDeviceDataRoot(root + "device");

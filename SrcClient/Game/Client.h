@@ -104,6 +104,9 @@ public:
     static Client* GetInstance();
     // Whether the one client exists now.
     static bool HasInstance();
+    // Hands an SDK message from Java (any thread) to the one client; false, and nothing
+    // is built, when there is none. A release waits until a message under way is queued.
+    static bool DeliverSDKMessage(const char* a, const char* b, const char* c);
     // The seam every later instance is built with; null gives the real services. Set
     // before the first GetInstance.
     static void SetSystems(IClientSystems* systems);
@@ -126,12 +129,19 @@ public:
                      bool flag) override;
     virtual void MainLoop();
     void OnCheck();
+    // Asked for inside a call into the client (a frame, an input event, an app hook), the
+    // exit is taken at once and carried out when that call returns: what is left of it
+    // does nothing, and no caller returns into a released client.
     void Exit() override;
     // Exit with a process status; a non-zero status prints the reason on stderr.
     void ExitWith(int status, const std::string& reason);
+    // Whether an exit has been asked for.
+    bool IsExiting() const { return m_exiting; }
 
-    // Receive queue bound in bytes of queued messages (default 64 MiB).
+    // Receive queue bounds: bytes of queued messages (default 64 MiB) and their number
+    // (default 16,384, about four and a half minutes of frames at one message a frame).
     void SetRecvQueueLimit(size_t bytes) { m_recvLimit = bytes; }
+    void SetRecvQueueMaxMessages(size_t count) { m_recvMaxMessages = count; }
     size_t GetRecvQueueBytes() const { return m_recvBytes; }
     size_t GetRecvQueueLength() const { return m_recvQueue.size(); }
     // Script timers kept by id and by name (leftovers show here).
@@ -166,6 +176,8 @@ public:
     bool DeleteTimer(const char* name) override;
     bool Connect(const char* host, long port) override;
     void CloseConnect() override;
+    // Closes and drops the held socket; one whose frames still wait keeps being polled.
+    void DropSocket();
     bool Send(const char* data, long length) override;
     void SetAnimationInterval(long framesPerSecond) override { m_animationInterval = framesPerSecond; }
     long GetAnimationInterval() override { return m_animationInterval; }
@@ -190,7 +202,7 @@ public:
     std::string GetAppVersion() override;
     std::string GetDeviceID() override;
     void phoneShake() override;
-    void ScreenShot(const std::string& file, int window) override;
+    void ScreenShot(const std::string& file, intptr_t window) override;
     void PreloadBackgroundMusic(const std::string& file) override;
     void PreloadSound(const std::string& file) override;
     void UnloadSound(const std::string& file) override;
@@ -314,6 +326,9 @@ public:
 
     // --- IAppNetworkLink
     void OnRecv(const char* data, int length) override;
+    // A long message is read straight into the buffer it is queued in.
+    char* RecvStorage(int length) override;
+    void OnRecvStored(char* data, int length) override;
     void OnCloseConnect() override;
     void OnConnectOK() override;
     void OnConnectError(unsigned long reserved, int errorCode) override;
@@ -371,6 +386,20 @@ protected:
     ~Client() override;
 
 private:
+    // Marks a call into the client from outside on the main thread; the outermost one
+    // carries out an exit asked for meanwhile when it ends.
+    class CallScope {
+    public:
+        explicit CallScope(Client* client);
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        Client* m_client;
+        bool m_counted;
+    };
+    void FinishExit(int status, const std::string& reason);
     void Release();
     bool RegisterTimer(tagPyTimerInfo record, const char* desc);
     void KillScriptTimer(long id);
@@ -393,11 +422,18 @@ private:
     BasicServiceHelper m_hubHolder;
     IBasicService* m_hub = nullptr;
     IClientSocketPtr m_socket;
+    // A socket closed while frames still wait to go out: polled until its close has run.
+    IClientSocketPtr m_closingSocket;
     bool m_linkFailed = false;  // the held socket reported a failed connect
     bool m_active = false;
     bool m_gameCenter = false;
     bool m_multiTouch = false;
     bool m_exiting = false;
+    // Main thread: calls into the client under way, and an exit waiting for their end.
+    int m_callDepth = 0;
+    bool m_exitPending = false;
+    int m_exitStatus = 0;
+    std::string m_exitReason;
     enGameInitState m_stage = eGameInit_Constructed;
     std::unordered_map<long, tagPyTimerInfo> m_timersById;
     std::unordered_map<std::string, tagPyTimerInfo> m_timersByName;
@@ -406,6 +442,11 @@ private:
     std::list<tagNetRecvInfo> m_recvQueue;
     size_t m_recvBytes = 0;
     size_t m_recvLimit = size_t(64) << 20;
+    size_t m_recvMaxMessages = 16384;
+    XBufferPtr m_recvPending;  // the long message being read, not queued yet
+    // False (and the link closed with a trace) when a message of `length` bytes is over a bound.
+    bool RecvQueueTakes(size_t length);
+    void QueueRecv(const XBufferPtr& message);
     long m_animationInterval = 60;
     bool m_perFrameCall = false;
     bool m_serverCheck = true;

@@ -2,6 +2,7 @@
 // Settings of the updater. The certificate authorities of https downloads are a network
 // setting (NetProtocolConfig::caFile), the device's root of app folders a file-system one
 // (SetDeviceDataRoot).
+#include <cstdint>
 #include <string>
 
 struct UpdateSettings {
@@ -12,6 +13,11 @@ struct UpdateSettings {
     int filesPort = 80;
     // How often the patch download asks for the network kind while there is none.
     long netPollMs = 500;
+    // What one package may unpack, its entries' declared sizes summed: at most this many
+    // times the package's own size, at most the cap, and no more than the writable
+    // folder's free space.
+    uint64_t unpackRatio = 100;
+    uint64_t unpackCapBytes = uint64_t(2) << 30;
 };
 
 // The settings in force. Set them before the update thread starts.

@@ -22,6 +22,15 @@ public:
     // The bytes are valid only during the call.
     virtual void OnRecv(const char* data, int length) = 0;
     virtual void OnCloseConnect() = 0;
+    // A long body arrives over several polls. The receiver may give storage for its
+    // `length` bytes, which the socket fills in place and hands back whole through
+    // OnRecvStored (the same pointer), or never once the link closes or the receiver
+    // changes. nullptr: the body comes through OnRecv.
+    virtual char* RecvStorage(int length) {
+        (void)length;
+        return nullptr;
+    }
+    virtual void OnRecvStored(char* data, int length) { OnRecv(data, length); }
 };
 
 class IClientSocketSink : public IClientSink {
@@ -34,8 +43,11 @@ public:
 class IClientSocket {
 public:
     virtual void Release() = 0;
-    // Detaches the sink and closes the link at once; no report follows.
+    // Detaches the sink (no report follows) and closes the link: at once when nothing
+    // waits to go out, else in a later Poll once the frames sent before have gone out.
     virtual void CloseConnect() = 0;
+    // True while a close asked for waits for frames to go out: the owner keeps polling.
+    virtual bool IsClosePending() const { return false; }
     // Frames, scrambles and queues one message; false when the link is not connected.
     virtual bool Send(const char* data, long length) = 0;
     virtual void SetClientSocketSink(IClientSocketSink* sink) = 0;

@@ -37,7 +37,12 @@ public:
     }
     bool CreateUpdater() override { return true; }
     bool CheckSelfUpdate() override { return false; }
-    bool RunUpdateFlow() override { return true; }
+    bool RunUpdateFlow() override {
+        if (updateError.empty()) return true;
+        UpdateUtility::GetInstance()->SetCurStatusAndMsg(UpdateStatus_Error, 0, updateError);
+        return false;
+    }
+    std::string updateError;  // not empty: the update fails with this error
 };
 
 class CanvasRender : public FakeRender {
@@ -55,6 +60,7 @@ public:
     void EnterStartup() override {
         if (!withStartup) return;
         startup.reset(new TestStartup());
+        startup->updateError = updateError;
         startup->Enter();
     }
     void UpdateStartup() override {
@@ -75,6 +81,7 @@ public:
 
     ScriptTestHost* host;
     bool withStartup = true;    // false: the caller runs stage 2 itself
+    std::string updateError;    // the update's error, for the start-up's message box
     bool startTestHost = true;  // false: the test host has started already
     CanvasRender canvasRender;
     std::unique_ptr<TestStartup> startup;
