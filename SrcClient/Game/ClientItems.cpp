@@ -6,6 +6,7 @@
 #include "IDisplayMgr.h"
 #include "IMapView.h"
 #include "ITrace.h"
+#include "ScriptMark.h"
 #include "StringUtil.h"
 #include "WndSystem.h"
 #include "XWindow.h"
@@ -43,7 +44,9 @@ void Client::Add(boost::shared_ptr<IMapItemView> item) {
     const boost::shared_ptr<IMapItemView> old = slot;
     slot = item;
     if (!old || old == item) return;
-    // The replaced view leaves the map too, and with it the hero's place.
+    // The replaced view leaves the map too, and with it the hero's place; its mark is dead
+    // at once, whatever still holds it.
+    UnregisterMark(static_cast<IMapItemView*>(old.get()));
     IMapView* view = GetMapView();
     if (view) view->RemoveItem(old);
     if (m_hero && static_cast<IMapItemView*>(m_hero.get()) == old.get()) {
@@ -98,6 +101,7 @@ void Client::DestroyThing(long id, enThing_Class thingClass) {
         if (view) view->SetHeroMapView(boost::shared_ptr<IMapItemView>());
     }
     m_items[thingClass].erase(id);
+    UnregisterMark(static_cast<IMapItemView*>(item.get()));  // dead at once, whatever still holds it
 }
 
 void Client::SetThingTop(long id, enThing_Class thingClass) {

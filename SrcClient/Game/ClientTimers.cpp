@@ -92,10 +92,9 @@ void Client::OnTimer(unsigned long id) {
     if (record.count != -1) {
         if (record.count < 1) {
             KillScriptTimer(record.id);
-            // Used up: the by-id record goes; the name stays until DeleteTimer or a new
-            // registration, without the script object.
+            // Used up: both records go, and the script object with them.
             auto named = m_timersByName.find(record.name);
-            if (named != m_timersByName.end() && named->second.id == record.id) named->second.instance.Reset(nullptr);
+            if (named != m_timersByName.end() && named->second.id == record.id) m_timersByName.erase(named);
             m_timersById.erase(it);
             return;
         }

@@ -111,6 +111,7 @@ struct QueuedCall {
 std::mutex g_queueMutex;
 std::vector<QueuedCall>* g_queue = new std::vector<QueuedCall>;  // never destroyed: raised up to exit
 bool g_queueFullTraced = false;  // guarded by g_queueMutex
+size_t g_queueDropped = 0;       // guarded by g_queueMutex
 
 // Checks the arguments against the row's format; the kinds of the format, in order.
 bool FormatKinds(const char* format, std::string* kinds) {
@@ -217,6 +218,7 @@ void Enqueue(const CallbackRow& row, const PyObjectPtr& instance, const char* mo
     if (g_queue->size() >= kMaxQueuedCalls) {
         const bool trace = !g_queueFullTraced;
         g_queueFullTraced = true;
+        ++g_queueDropped;
         lock.unlock();
         if (trace && g_pTrace)
             g_pTrace->TraceErrorLn("script callback %s dropped: %d calls already wait for the script thread", row.key,
@@ -277,6 +279,7 @@ void ClearQueued() {
         std::lock_guard<std::mutex> lock(g_queueMutex);
         calls.swap(*g_queue);
         g_queueFullTraced = false;
+        g_queueDropped = 0;
     }
     ScriptGil gil;
     calls.clear();
@@ -284,11 +287,16 @@ void ClearQueued() {
 
 void RunQueued() {
     std::vector<QueuedCall> calls;
+    size_t dropped = 0;
     {
         std::lock_guard<std::mutex> lock(g_queueMutex);
         calls.swap(*g_queue);
         g_queueFullTraced = false;
+        std::swap(dropped, g_queueDropped);
     }
+    if (dropped > 0 && g_pTrace)
+        g_pTrace->TraceErrorLn("script callbacks dropped: %llu calls beyond the %llu that waited for the script thread",
+                               static_cast<unsigned long long>(dropped), static_cast<unsigned long long>(kMaxQueuedCalls));
     IScript* host = Host();
     for (QueuedCall& c : calls) {
         if (host == nullptr) break;

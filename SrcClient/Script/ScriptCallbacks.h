@@ -34,9 +34,11 @@ const CallbackRow* Rows(size_t* count);
 
 // Runs the calls queued from other threads; called on the script thread.
 void RunQueued();
-// At most this many calls wait for the script thread; a call beyond is dropped with an
-// error line (one per filling of the queue).
-const size_t kMaxQueuedCalls = 1024;
+// Calls from other threads wait in order, all of them, for the script thread. Only a
+// runaway raiser reaches this bound (far above any platform's rate between two frames):
+// a call beyond is dropped with an error line, and the next run of the queue traces how
+// many were dropped.
+const size_t kMaxQueuedCalls = 65536;
 size_t QueuedCount();
 // Drops the calls still waiting (at the client's release, before the script host goes).
 void ClearQueued();

@@ -1,6 +1,8 @@
 #include "ScriptValue.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace ScriptValue {
 
@@ -37,5 +39,24 @@ bool TextFromPython(PyObject* obj, std::string* out) {
     }
     return false;
 }
+
+namespace {
+// Touched only under the interpreter lock.
+std::unordered_map<const void*, std::string>& Owned() {
+    static auto* owned = new std::unordered_map<const void*, std::string>();
+    return *owned;
+}
+}  // namespace
+
+void NoteScriptOwned(const void* object, const char* type) {
+    if (object != nullptr) Owned()[object] = type ? type : "";
+}
+
+bool IsScriptOwned(const void* object, const char* type) {
+    const auto it = Owned().find(object);
+    return it != Owned().end() && it->second == (type ? type : "");
+}
+
+void ForgetScriptOwned(const void* object) { Owned().erase(object); }
 
 }  // namespace ScriptValue

@@ -19,4 +19,10 @@ PyObject* BytesToPython(const char* data, size_t length);
 // False, with nothing set, for any other object (and for null).
 bool TextFromPython(PyObject* obj, std::string* out);
 
+// The native objects the scripts own (made for them and not yet deleted), by address and
+// type name, shared by every module: only these may a script's delete_X free.
+void NoteScriptOwned(const void* object, const char* type);
+bool IsScriptOwned(const void* object, const char* type);
+void ForgetScriptOwned(const void* object);
+
 }  // namespace ScriptValue

@@ -14,6 +14,7 @@
 #include "XTagHandlerMgr.h"
 #include "font/XFontMgr.h"
 #include "script/IResScript.h"
+#include "script/ResScript.h"
 #include "script/IScriptUpdateManager.h"
 #include "tagDragObj.h"
 
@@ -152,10 +153,18 @@ void WndSystem::SetCursorItem(ICursorItem* item) { XCursor::SetCursorItem(item);
 
 ICursorItem* WndSystem::GetCursorItem() { return XCursor::GetCursorItem(); }
 
+namespace {
+bool g_closing = false;
+}  // namespace
+
+bool WndSystem::IsClosing() { return g_closing; }
+
 void WndSystem::CloseWndSys() {
     XCursor::SetCursorItem(nullptr);
     g_GlobalTagObj.Clear();
+    g_closing = true;
     XDesktop::DestroyInstance();
+    g_closing = false;
     WndSysImpl::GetInstance()->Forget();
     CEffectCanvasMgr::GetInstance()->Reset();  // its canvases hold GL objects
     g_pwsProvider = nullptr;
@@ -225,6 +234,30 @@ void WndSystem::MakeMutexWindows(const std::vector<long>& ids) {
     }
 }
 
+namespace {
+
+// Copies a description with its sub-objects, keeping their ids.
+void CopyDescription(IResObject* from, IResObject* to) {
+    to->SetObjectInfo(from->GetObjectName(), from->GetTypeName());
+    for (std::string key = from->GetFirstProperty(); !key.empty(); key = from->GetNextProperty())
+        to->AddProperty(key.c_str(), from->GetPropertyString(key.c_str(), ""));
+    for (int k = 0; k < from->GetSubObjectCount(); ++k) {
+        IResObject* sub = from->GetSubObjectByIndex(k, false);
+        IResObject* copy = sub ? to->CreateSubObject(-1, int(sub->GetID())) : nullptr;
+        if (copy) CopyDescription(sub, copy);
+    }
+}
+
+// A description script of one window, owned by that window: the cached description of a
+// form file stays as the file has it.
+boost::shared_ptr<ResScript> NewOwnDescription() {
+    boost::shared_ptr<ResScript> desc(new ResScript());
+    desc->Create(0);
+    return desc;
+}
+
+}  // namespace
+
 XWindow* WndSystem::TransformWnd(XMainWnd* form, const char* type, const char* name) {
     if (!form) return nullptr;
     const std::string typeText = type ? type : "", nameText = name ? name : "";
@@ -242,9 +275,16 @@ XWindow* WndSystem::TransformWnd(XMainWnd* form, const char* type, const char* n
                                    nameText);
         return nullptr;
     }
+    // The retyped window is built from a copy of its description, owned by the new window.
+    boost::shared_ptr<ResScript> desc = NewOwnDescription();
+    IResObject* copy = desc->GetResObjectRoot()->CreateSubObject(-1, int(obj->GetID()));
+    if (!copy) return nullptr;
+    CopyDescription(obj, copy);
+    copy->SetObjectInfo(nameText.c_str(), typeText.c_str());
     form->RemoveWindow(child);
-    obj->SetObjectInfo(nameText.c_str(), typeText.c_str());
-    return CreateXWindow(form, obj, std::string(), nullptr, true).get();
+    XWindowPtr made = CreateXWindow(form, copy, std::string(), nullptr, true);
+    if (made) made->HoldDescription(desc);
+    return made.get();
 }
 
 XWindowPtr WndSystem::AddSubWnd(XMainWnd* form, XWindow* parent, const std::string& name, const std::string& type) {
@@ -255,11 +295,17 @@ XWindowPtr WndSystem::AddSubWnd(XMainWnd* form, XWindow* parent, const std::stri
             g_pTrace->TraceErrorLn("WndSystem::AddSubWnd() window %s: the form has no form script", name);
         return XWindowPtr();
     }
-    IResObject* obj = root->CreateSubObject(-1, 0);
+    // A new id past the form file's, as before; the description is the new window's own.
+    ResScript* file = dynamic_cast<ResScript*>(script.get());
+    const int id = file ? int(file->NextMaxID()) : 0;
+    boost::shared_ptr<ResScript> desc = NewOwnDescription();
+    IResObject* obj = desc->GetResObjectRoot()->CreateSubObject(-1, id);
     if (!obj) return XWindowPtr();
     obj->SetObjectInfo(name.c_str(), type.c_str());
     obj->AddProperty("erect", "0,0,80,60");
-    return CreateXWindow(parent, obj, std::string(), nullptr, false);
+    XWindowPtr made = CreateXWindow(parent, obj, std::string(), nullptr, false);
+    if (made) made->HoldDescription(desc);
+    return made;
 }
 
 std::optional<std::string> WndSystem::GetIniData(const char* form, const char* key) {

@@ -54,6 +54,9 @@ public:
     // Tears the window tree down and drops the provider. Call it before the script host
     // and the engine go away.
     static void CloseWndSys();
+    // True while CloseWndSys tears the windows down: the provider (and its script host)
+    // may already be gone, so windows reach neither.
+    static bool IsClosing();
 
     XWindowPtr CreateXWindow(XWindow* parent, const std::string& file, XWindow* existing, bool recurse);
     XWindowPtr CreateXWindow(XWindow* parent, IResObject* obj, const std::string& scriptClass, XWindow* existing,

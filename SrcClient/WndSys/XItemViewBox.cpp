@@ -258,8 +258,12 @@ bool XItemViewBox::IsDraging() {
 
 bool XItemViewBox::CancelAllDragOperate() {
     bool any = false;
-    std::vector<XItemViewBox*> live = s_vecBorthers;
-    for (XItemViewBox* b : live) {
+    // A cancel's event may delete forms and their slots: each slot is taken only while it
+    // is still registered, and kept alive through its own cancel.
+    const std::vector<XItemViewBox*> slots = s_vecBorthers;
+    for (XItemViewBox* b : slots) {
+        if (std::find(s_vecBorthers.begin(), s_vecBorthers.end(), b) == s_vecBorthers.end()) continue;
+        const XWindowPtr keep = b->GetSharedPtr();
         if (!b->IsDraging()) continue;
         b->CancelAdsorbMode();
         any = true;

@@ -8,6 +8,7 @@
 #include "ScriptCallbacks.h"
 #include "StringUtil.h"
 #include "WndScript.h"
+#include "WndSystem.h"
 #include "XDesktop.h"
 #include "script/IResScript.h"
 
@@ -22,7 +23,8 @@ XMainWnd::XMainWnd(XWindow* parent, const std::string& className) : XWindow(pare
 }
 
 XMainWnd::~XMainWnd() {
-    if (g_pwsProvider && !!m_pyObject && (GetWndTraits() & XWT_HEADWND)) {
+    const bool release = m_madePyObject || (GetWndTraits() & XWT_HEADWND);
+    if (g_pwsProvider && !WndSystem::IsClosing() && !!m_pyObject && release) {
         if (IScript* host = WndScript::Host()) host->DestoryClass(m_pyObject);
     }
 }
@@ -30,6 +32,7 @@ XMainWnd::~XMainWnd() {
 void XMainWnd::CheckCreatePyClassObject() {
     if (m_className.empty() || !!m_pyObject) return;
     if (IScript* host = WndScript::Host()) m_pyObject = host->CreateClassObject(m_className);
+    m_madePyObject = !!m_pyObject;
     if (!m_pyObject && g_pTrace) g_pTrace->TraceErrorLn("create python class object failed [%s]", m_className);
 }
 

@@ -70,6 +70,7 @@ protected:
     std::vector<long> m_mutexWnds;
     std::string m_className;
     PyObjectPtr m_pyObject;
+    bool m_madePyObject = false;  // the instance came from CreateClassObject: the form frees it
     boost::shared_ptr<IResScript> m_resScript;
     float m_effectSpeeds[4] = {0.05f, 0.0f, 0.0f, 30.0f};  // scale, alpha, rotation, move
     CWndEffect m_effect{this};

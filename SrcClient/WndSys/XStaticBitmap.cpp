@@ -7,6 +7,7 @@
 #include "RenderSystem.h"
 #include "TTick.h"
 #include "ScriptCallbacks.h"
+#include "ScriptMark.h"
 #include "XMainWnd.h"
 #include "script/IResScript.h"
 
@@ -278,7 +279,11 @@ void XStaticBitmap::SetFlyImgEffectInfo(const std::vector<tagWndImageEffect>& st
 
 void XStaticBitmap::OnTimer(unsigned long timerId) {
     if (timerId != kFlyTimer) return;
+    // The fly-end event may delete the form: go on only while this window lives.
+    const XWindowPtr keep = GetSharedPtr();
+    const intptr_t mark = MakeMark(static_cast<const XWindow*>(this));
     if (m_flying && !m_stops.empty()) StepFlight();
+    if (LookupMark(mark, "XWindow") == nullptr) return;
     if (!m_flying)
         if (ITimeAxis* axis = GetTimeAxis()) axis->KillTimer(kFlyTimer, this);
 }

@@ -20,6 +20,7 @@
 
 class ICanvas;
 class IResObject;
+class IResScript;
 class IScale9Bitmap;
 class ITimeAxis;
 class PicResource;
@@ -117,6 +118,9 @@ public:
     virtual XWindow* GetChildWindowFromPoint(XPoint pt, int flags);
     virtual XWindow* GetWindowBelowCursor(XPoint pt, int flags);
     virtual IResObject* GetResObject() { return m_resObject; }
+    // A description made for this window alone (not from a cached form file), kept as long
+    // as the window lives.
+    void HoldDescription(boost::shared_ptr<IResScript> desc) { m_ownDesc = std::move(desc); }
     virtual void LoadAllImage();
     virtual bool SetActive() { return false; }
     virtual bool IsActive() { return false; }
@@ -260,6 +264,10 @@ public:
     void WriteRect(XRect& rect);
     XRect ReadRect();
     static bool IsClick(const XPoint& a, const XPoint& b);
+    // Cuts window coordinates to the +-2^20 a form description may give, tracing the
+    // window `name` (by `source`: the form loader's or an operation's name) when it cut.
+    static void CutToFormCoords(long* values, int count, const char* key, const std::string& name,
+                                const char* source = "WndSystem::CreateXWindow()");
 
 protected:
     // Plays the window's sound id through the service provider's sound engine, when both exist.
@@ -324,4 +332,5 @@ protected:
     int32_t m_shakeDuration;
     bool m_rotated;
     XWindow* m_eventTarget;
+    boost::shared_ptr<IResScript> m_ownDesc;  // released after the children
 };

@@ -36,19 +36,20 @@ bool ReadColor(IResObject* obj, const char* key, WPixel& out) {
 constexpr long kMaxFormCoord = 1L << 20;
 
 // Bounds the four numbers of a rectangle; traces the window whose numbers were cut.
-void ClampRect(long (&r)[4], const char* key, const std::string& name) {
-    bool cut = false;
-    for (long& v : r) {
-        const long c = std::max(-kMaxFormCoord, std::min(kMaxFormCoord, v));
-        cut = cut || c != v;
-        v = c;
-    }
-    if (cut && g_pTrace)
-        g_pTrace->TraceErrorLn("WndSystem::CreateXWindow() object('%s') %s beyond +-%ld, cut to it", name, key,
-                               kMaxFormCoord);
-}
+void ClampRect(long (&r)[4], const char* key, const std::string& name) { XWindow::CutToFormCoords(r, 4, key, name); }
 
 }  // namespace
+
+void XWindow::CutToFormCoords(long* values, int count, const char* key, const std::string& name, const char* source) {
+    bool cut = false;
+    for (int k = 0; k < count; ++k) {
+        const long c = std::max(-kMaxFormCoord, std::min(kMaxFormCoord, values[k]));
+        cut = cut || c != values[k];
+        values[k] = c;
+    }
+    if (cut && g_pTrace)
+        g_pTrace->TraceErrorLn("%s object('%s') %s beyond +-%ld, cut to it", source, name, key, kMaxFormCoord);
+}
 
 bool XWindow::RefreshConfig(IResObject* obj) {
     if (!obj) {

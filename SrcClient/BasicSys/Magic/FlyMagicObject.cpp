@@ -132,9 +132,9 @@ void FlyMagicObject::FlyStep() {
         return;
     }
     m_flying = false;
-    if (m_target) {
+    if (const boost::shared_ptr<ICreatureView> target = m_target.lock()) {
         if (m_config)
-            for (const std::string& id : m_config->endEffects) m_target->CreateAttachObject(id, true, true, false, 0, -1.0f, 0);
+            for (const std::string& id : m_config->endEffects) target->CreateAttachObject(id, true, true, false, 0, -1.0f, 0);
     } else {
         OnMagicEnd();
     }

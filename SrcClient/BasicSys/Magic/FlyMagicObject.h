@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "Magic/MagicObject.h"
 
@@ -51,7 +52,7 @@ private:
     void FlyStep();
     void RaiseEnd();
 
-    boost::shared_ptr<ICreatureView> m_target;
+    boost::weak_ptr<ICreatureView> m_target;  // a target that goes ends the flight as a missing one
     float m_speed = 0.0f;
     float m_maxFlyTime = 0.0f;
     XPoint m_startPos;

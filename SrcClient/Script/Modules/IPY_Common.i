@@ -17,6 +17,66 @@
 #include "ScriptValue.h"
 %}
 
+// Only an object made for the script (by new_X, or a result handed over as the script's)
+// may a script delete; a reference a function returned into another object may not.
+%{
+static PyObject* Ipy_NewPointerObj(void* ptr, swig_type_info* type, int flags) {
+  PyObject* obj = SWIG_Python_NewPointerObj(NULL, ptr, type, flags);
+  if (obj != NULL && (flags & SWIG_POINTER_OWN)) ScriptValue::NoteScriptOwned(ptr, type ? type->name : NULL);
+  return obj;
+}
+#undef SWIG_NewPointerObj
+#define SWIG_NewPointerObj(ptr, type, flags) Ipy_NewPointerObj(ptr, type, flags)
+static bool Ipy_OwnsObject(PyObject* obj) {
+  SwigPyObject* held = SWIG_Python_GetSwigThis(obj);
+  if (held == NULL || held->ptr == NULL) return true;  // refused as null further on
+  return ScriptValue::IsScriptOwned(held->ptr, held->ty ? held->ty->name : NULL);
+}
+%}
+
+// SWIG's iterator functions (SwigPyIterator_*, declared by the containers' includes
+// below) follow the rules of every generated function: None or a deleted iterator is
+// refused with the null-reference text, and they run on the script thread only.
+%exception {
+  if (!Ipy_OnScriptThread("$symname")) SWIG_fail;
+  try {
+    $action
+  } catch (...) {
+    Ipy_RaiseNativeError();
+    SWIG_fail;
+  }
+}
+// Their operators raise the refusal too, in place of answering NotImplemented.
+%feature("python:maybecall", "0") swig::SwigPyIterator::operator==;
+%feature("python:maybecall", "0") swig::SwigPyIterator::operator!=;
+%feature("python:maybecall", "0") swig::SwigPyIterator::operator+;
+%feature("python:maybecall", "0") swig::SwigPyIterator::operator-;
+%feature("python:maybecall", "0") swig::SwigPyIterator::operator+=;
+%feature("python:maybecall", "0") swig::SwigPyIterator::operator-=;
+// incr, decr and advance move the iterator and answer a copy at its new place, the
+// script's own, never a second object over the same iterator.
+%typemap(out) swig::SwigPyIterator* incr, swig::SwigPyIterator* decr, swig::SwigPyIterator* advance {
+  $result = SWIG_NewPointerObj($1->copy(), $1_descriptor, SWIG_POINTER_OWN);
+}
+%typemap(in, noblock=1) swig::SwigPyIterator * (void *argp = 0, int res = 0, bool owned = true) {
+  owned = !$disown || Ipy_OwnsObject($input);
+  res = SWIG_ConvertPtr($input, &argp, $descriptor, $disown);
+  if (!SWIG_IsOK(res)) {
+    %argument_fail(res, "$type", $symname, $argnum);
+  }
+  if (!argp) {
+    SWIG_exception_fail(SWIG_ValueError, "invalid null reference " "in method '" "$symname" "', argument " "$argnum"" of type '" "$type""'");
+  }
+  if (!owned) {
+    SWIG_exception_fail(SWIG_ValueError, "in method '" "$symname" "', argument " "$argnum"" of type '" "$type""': the object is not the script's to delete");
+  }
+  if ($disown) {
+    ScriptValue::ForgetScriptOwned(argp);
+    for (SwigPyObject* held = SWIG_Python_GetSwigThis($input); held != NULL; held = (SwigPyObject*)held->next) held->ptr = 0;
+  }
+  $1 = %reinterpret_cast(argp, $ltype);
+}
+
 %include <std_string.i>
 %include <std_vector.i>
 %include <std_pair.i>
@@ -100,6 +160,7 @@ static bool Ipy_OnScriptThread(const char* function) {
   return false;
 }
 %}
+
 
 // Proxy classes bind module functions as methods through this.
 %wrapper %{
@@ -186,7 +247,8 @@ SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$ar
 // getter or setter): None, or an object already deleted, is refused with the
 // null-reference text and never reaches native code. A destructor takes the object over
 // and clears its pointer, so a second delete or a later use is refused too.
-%typemap(in, noblock=1) SWIGTYPE * (void *argp = 0, int res = 0) {
+%typemap(in, noblock=1) SWIGTYPE * (void *argp = 0, int res = 0, bool owned = true) {
+  owned = !$disown || Ipy_OwnsObject($input);
   res = SWIG_ConvertPtr($input, &argp, $descriptor, $disown);
   if (!SWIG_IsOK(res)) {
     %argument_fail(res, "$type", $symname, $argnum);
@@ -194,7 +256,11 @@ SWIG_exception_fail(SWIG_TypeError, "in method '" "$symname" "', argument " "$ar
   if (!argp) {
     SWIG_exception_fail(SWIG_ValueError, "invalid null reference " "in method '" "$symname" "', argument " "$argnum"" of type '" "$type""'");
   }
+  if (!owned) {
+    SWIG_exception_fail(SWIG_ValueError, "in method '" "$symname" "', argument " "$argnum"" of type '" "$type""': the object is not the script's to delete");
+  }
   if ($disown) {
+    ScriptValue::ForgetScriptOwned(argp);
     for (SwigPyObject* held = SWIG_Python_GetSwigThis($input); held != NULL; held = (SwigPyObject*)held->next) held->ptr = 0;
   }
   $1 = %reinterpret_cast(argp, $ltype);

@@ -93,7 +93,9 @@ void IPY_GAMEGUI::SetFormPos(intptr_t mark, int x, int y) {
     XMainWnd* form = Form(mark, "SetFormPos", GuiMark::FormMark);
     if (!form) return;
     if (x != 0 || y != 0) {
-        form->MoveWindowTo(x, y);
+        long p[2] = {x, y};
+        XWindow::CutToFormCoords(p, 2, "pos", form->GetWindowName(), "Function SetFormPos:");
+        form->MoveWindowTo(int(p[0]), int(p[1]));
         return;
     }
     XDesktop* desktop = WndSystem::GetInstance()->GetGameDesktop();

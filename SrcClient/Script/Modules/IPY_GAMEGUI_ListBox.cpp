@@ -1,6 +1,7 @@
 // List boxes: rows, columns, cell contents and models, selection, scrolling and zoom.
 #include "GuiRefusals.h"
 #include "IPY_GAMEGUI.h"
+#include "ITrace.h"
 #include "ScriptMark.h"
 #include "XListBox.h"
 
@@ -12,11 +13,22 @@ XListBox* List(intptr_t mark, const char* op) {
 
 std::string Text(const char* s) { return s ? s : ""; }
 
+// The most rows and columns a script may ask a list box for at once.
+constexpr int kMaxListRows = 10000;
+constexpr int kMaxListCols = 256;
+
+int Bounded(const char* op, const char* what, int count, int bound) {
+    if (count <= bound) return count;
+    if (g_pTrace) g_pTrace->TraceErrorLn("Function %s: %d %s is past the bound %d, cut to it", op, count, what, bound);
+    return bound;
+}
+
 }  // namespace
 
 void IPY_GAMEGUI::ListBox_SetRow(intptr_t mark, int rows, int lineHeight) {
     XListBox* l = List(mark, "ListBox_SetRow");
     if (!l) return;
+    rows = Bounded("ListBox_SetRow", "rows", rows, kMaxListRows);
     l->RemoveAll();
     l->SetLineHeight(lineHeight);
     for (int i = 0; i < rows; ++i) l->AddRow();
@@ -25,7 +37,7 @@ void IPY_GAMEGUI::ListBox_SetRow(intptr_t mark, int rows, int lineHeight) {
 void IPY_GAMEGUI::ListBox_SetCol(intptr_t mark, int cols, int width) {
     XListBox* l = List(mark, "ListBox_SetCol");
     if (!l) return;
-    l->SetColCount(cols);
+    l->SetColCount(Bounded("ListBox_SetCol", "columns", cols, kMaxListCols));
     l->SetColWight(width);
 }
 

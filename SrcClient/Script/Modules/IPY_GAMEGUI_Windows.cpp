@@ -113,11 +113,19 @@ int IPY_GAMEGUI::GetWndPosY(intptr_t mark) {
 }
 
 void IPY_GAMEGUI::SetWndPos(intptr_t mark, int x, int y) {
-    if (XWindow* w = Wnd(mark, "SetWndPos")) w->MoveWindowTo(x, y);
+    XWindow* w = Wnd(mark, "SetWndPos");
+    if (!w) return;
+    long p[2] = {x, y};
+    XWindow::CutToFormCoords(p, 2, "pos", w->GetWindowName(), "Function SetWndPos:");
+    w->MoveWindowTo(int(p[0]), int(p[1]));
 }
 
 void IPY_GAMEGUI::SetWndRect(intptr_t mark, int left, int top, int right, int bottom) {
-    if (XWindow* w = Wnd(mark, "SetWndRect")) w->SetWindowRect(XRect(left, top, right, bottom));
+    XWindow* w = Wnd(mark, "SetWndRect");
+    if (!w) return;
+    long r[4] = {left, top, right, bottom};
+    XWindow::CutToFormCoords(r, 4, "rect", w->GetWindowName(), "Function SetWndRect:");
+    w->SetWindowRect(XRect(int(r[0]), int(r[1]), int(r[2]), int(r[3])));
 }
 
 void IPY_GAMEGUI::SetWndColor(intptr_t mark, int color) {

@@ -10,6 +10,7 @@
 #include "ScriptMark.h"
 #include "StringUtil.h"
 #include "WndSystem.h"
+#include "memory/HeapMgr.h"
 #include "XWindow.h"
 
 namespace {
@@ -100,7 +101,11 @@ void IPY_GAMEPROCESS::RemoveProcessEffectObj(intptr_t mark) {
         ObjRefusals::Trace(OR_EFFECT_MARK);
         return;
     }
-    if (IMapView* view = MapViewOrTrace()) view->RemoveItem(effect->GetSharedPtr());
+    // Off the map, its mark dead at once, and freed as soon as no caller holds it.
+    const boost::shared_ptr<IMapItemView> held = effect->GetSharedPtr();
+    if (IMapView* view = MapViewOrTrace()) view->RemoveItem(held);
+    UnregisterMark(effect);
+    HeapMgr::GetInstance()->Forget(held.get());
 }
 
 void IPY_GAMEPROCESS::SetLayerScrollConfficent(intptr_t mark, float x, float y) {

@@ -50,6 +50,31 @@ void HeapMgr::PushDeleteList(XHeapObjectPtr p) {
         __InsertToBucket(std::move(p));
 }
 
+bool HeapMgr::Forget(const XHeapObject* p) {
+    XHeapObjectPtr last;  // destroyed after the lock is let go
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (p == nullptr || m_isDeleting) return false;
+        const auto take = [&](Bucket& bucket) {
+            for (Bucket::iterator it = bucket.begin(); it != bucket.end(); ++it)
+                if (it->get() == p) {
+                    last = std::move(*it);
+                    bucket.erase(it);
+                    return true;
+                }
+            return false;
+        };
+        // The newest pushes sit in the last used bucket; walk back from there.
+        const std::size_t n = m_buckets.size();
+        bool found = false;
+        for (std::size_t i = 0; i < n && !found; ++i) found = take(m_buckets[(m_lastUsedIndex + n - i) % n]);
+        if (!found) found = take(m_sideList);
+        if (!found) return false;
+    }
+    last.reset();
+    return true;
+}
+
 int HeapMgr::CheckDelete() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // Nothing to walk once Release has dropped the buckets.

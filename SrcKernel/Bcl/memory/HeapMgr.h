@@ -30,6 +30,10 @@ public:
     // Hands one owning reference to deferred deletion.
     void PushDeleteList(XHeapObjectPtr p);
 
+    // Drops the manager's reference to one object now (an owner that is done with it);
+    // false when the manager holds none.
+    bool Forget(const XHeapObject* p);
+
     // One deletion pass over the next bucket; answers the number of objects released.
     int CheckDelete();
 

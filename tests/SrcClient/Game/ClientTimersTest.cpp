@@ -61,16 +61,26 @@ TEST_F(ClientTimersTest, CountsOneZeroAndEndless) {
     EXPECT_EQ(Count("('fire', 1)"), 1u);
     EXPECT_EQ(Count("('fire', 0)"), 0u);
     EXPECT_GE(Count("('fire', -1)"), 5u);
-    // Used-up timers keep only their names; DeleteTimer still finds them.
-    EXPECT_EQ(client->GetTimerRecordCount(), 4u);
-    EXPECT_TRUE(client->DeleteTimer("once"));
-    EXPECT_TRUE(client->DeleteTimer("never"));
+    // Used-up timers leave no record behind: only the endless one is left.
+    EXPECT_EQ(client->GetTimerRecordCount(), 2u);
+    EXPECT_FALSE(client->DeleteTimer("once"));
+    EXPECT_FALSE(client->DeleteTimer("never"));
     EXPECT_TRUE(client->DeleteTimer("ever"));
     EXPECT_FALSE(client->DeleteTimer("ever"));
     EXPECT_EQ(client->GetTimerRecordCount(), 0u);
     host.ClearCalls();
     Frames(60);
     EXPECT_TRUE(host.Calls().empty());
+}
+
+// A script that registers a one-shot timer under a new name every frame leaves nothing
+// behind once they have fired.
+TEST_F(ClientTimersTest, SpentTimersUnderNewNamesLeaveNoRecords) {
+    for (int k = 0; k < 50; ++k)
+        ASSERT_TRUE(client->RegisterPyTimer(("t" + std::to_string(k)).c_str(), 5, "Tick", "fire", k, 1, false));
+    for (int k = 0; k < 1000 && client->GetTimerRecordCount() > 0; ++k) Frames(10);
+    EXPECT_EQ(client->GetTimerRecordCount(), 0u);
+    EXPECT_EQ(host.Calls().size(), 50u) << "each fired once";
 }
 
 TEST_F(ClientTimersTest, IdsStartAt100AndReplacingByNameLeavesNothingBehind) {

@@ -370,6 +370,48 @@ TEST_F(ModulesTest, ScriptBuildsAndDrivesTheMapScene) {
     EXPECT_EQ(Eval("O.IPY_GAMEOBJ_GetObjIDByMark(o, a)"), "0");
 }
 
+// A destroyed creature's mark is dead at once, though a flight still targets it and the
+// test's display still holds its record; the flight flies its path out and ends as one
+// whose target is missing.
+TEST_F(ModulesTest, ADestroyedTargetsMarkDiesAtOnceAndItsFlightFliesOn) {
+    LoadTown();
+    display.AddMagic("arrow");
+    ASSERT_TRUE(Run("npc = O.IPY_GAMEOBJ_CreateNpc(o, 17, 'wolf', 16, 16, '')\n"
+                    "f = W.new_tagFlyMagicInfo()\n"
+                    "W.tagFlyMagicInfo_effectMark_set(f, 'arrow')\n"
+                    "W.tagFlyMagicInfo_destObjMark_set(f, npc)\n"
+                    "W.tagFlyMagicInfo_flyPath_set(f, ints(20, 20, 19, 19, 18, 18, 17, 17, 16, 16))\n"
+                    "fly = O.IPY_GAMEOBJ_PlayFlyEffect(o, f)\n"));
+    ASSERT_EQ(display.flights.size(), 1u);
+    IAnimationView* flight = LookupMarkAs<IAnimationView>(std::stoll(Eval("fly")), "IAnimationView");
+    ASSERT_NE(flight, nullptr);
+    const boost::weak_ptr<IMapItemView> flying = flight->GetSharedPtr();
+    IMapItemView* npcItem = LookupMarkAs<IMapItemView>(std::stoll(Eval("npc")), "IMapItemView");
+    ASSERT_NE(npcItem, nullptr);
+    const boost::weak_ptr<IMapItemView> npc = npcItem->GetSharedPtr();
+    Run("O.IPY_GAMEOBJ_DestoryObj(o, 2, 17)\n");
+    EXPECT_FALSE(client->Find(17, gotNPC));
+    Trace()->Clear();
+    EXPECT_EQ(Eval("O.IPY_GAMEOBJ_GetObjIDByMark(o, npc)"), "0");
+    EXPECT_TRUE(Traced("invalid mark. Function: IPY_GAMEOBJ::GetObjIDByMark"));
+    Run("O.IPY_GAMEOBJ_SetObjPos(o, npc, 3, 3)\n");
+    EXPECT_TRUE(Traced("invalid mark. Function: IPY_GAMEOBJ::SetObjPos"));
+    EXPECT_EQ(Eval("pos(O.IPY_GAMEOBJ_Move(o, npc, 5, 5))"), "(0, 0, 0)");
+    EXPECT_TRUE(Traced("invalid mark. Function:  IPY_GAMEOBJ::Move"));
+    ASSERT_FALSE(npc.expired()) << "the test's record of the flight holds it";
+    EXPECT_FALSE(client->GetMapView()->IsExistItem(npc.lock())) << "nothing put it back on the map";
+    display.flights.clear();
+    EXPECT_TRUE(npc.expired()) << "the flight itself does not hold its target";
+
+    ASSERT_FALSE(flying.expired());
+    EXPECT_TRUE(client->GetMapView()->IsExistItem(flying.lock())) << "the flight goes on";
+    for (int frame = 0; frame < 200 && !flying.expired() && client->GetMapView()->IsExistItem(flying.lock()); ++frame) {
+        clock.Advance(50);
+        client->MainLoop();
+    }
+    EXPECT_TRUE(flying.expired() || !client->GetMapView()->IsExistItem(flying.lock())) << "it ended";
+}
+
 TEST_F(ModulesTest, ProcessModuleTerrainTilesCameraAndEffects) {
     LoadTown();
     struct Case {
@@ -406,9 +448,13 @@ TEST_F(ModulesTest, ProcessModuleTerrainTilesCameraAndEffects) {
     ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(client->GetMapView()->IsExistItem(effect->GetSharedPtr()));
     EXPECT_EQ(effect->GetTile(), XPoint(16, 16));
-    const boost::shared_ptr<IMapItemView> held = effect->GetSharedPtr();
+    const boost::weak_ptr<IMapItemView> held = effect->GetSharedPtr();
     Run("P.IPY_GAMEPROCESS_RemoveProcessEffectObj(p, e)\n");
-    EXPECT_FALSE(client->GetMapView()->IsExistItem(held)) << "off the map";
+    EXPECT_TRUE(held.expired()) << "removing frees it";
+    EXPECT_EQ(LookupMark(std::stoll(Eval("e")), "IAnimationView"), nullptr) << "its mark is dead";
+    Trace()->Clear();
+    Run("P.IPY_GAMEPROCESS_RemoveProcessEffectObj(p, e)\n");
+    EXPECT_TRUE(Traced("IPY_GAMEPROCESS::RemoveProcessEffectObj:invalid mark!")) << "a second remove is refused";
 
     // Layer-scroll coefficients of a live window.
     XDesktop* desktop = XDesktop::PeekInstance();

@@ -3,6 +3,7 @@
 #include <Python.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ const char* const kBagScript =
     "    def OnChildMessage(self, *args): self._event('OnChildMessage', *args[:1] + args[2:4])\n"
     "    def __getattr__(self, name):\n"
     "        if name.startswith('__'): raise AttributeError(name)\n"
-    "        return lambda *args: Recorder.calls.append((name,) + args)\n";
+    "        return lambda *args: self._event(name, *args)\n";
 
 const char* const kBagForm =
     "Object Bag:window = 10\n{\nrect = 100,50,300,250\n"
@@ -354,6 +355,9 @@ TEST_F(GuiModuleTest, FormLifeCycleFromAScriptClassAndAFormFile) {
 
     // The instance outlives many hand-outs; deleting the form releases it and its marks.
     EXPECT_EQ(Eval("[gui('GetFormPyInstance', bag) for i in range(50)][0] is gui('GetFormPyInstance', bag)"), "True");
+    const size_t instances = host.Host().InstanceCount();
+    ASSERT_TRUE(Run("for k in range(200):\n    gui('DeleteGameForm', gui('NewGameForm', 'Bag'))\n"));
+    EXPECT_EQ(host.Host().InstanceCount(), instances) << "a form frees the instance it made";
     const std::string child = Eval("gui('GetWndMark', bag, 'Name')");
     Run("gui('DeleteGameForm', bag)\n");
     EXPECT_EQ(LookupMark(std::stoll(Eval("bag")), "XWindow"), nullptr);
@@ -404,6 +408,124 @@ TEST_F(GuiModuleTest, DeletingAFormInsideItsOwnEvents) {
         EXPECT_TRUE(axis.timers.empty()) << event;
         Paint();
     }
+}
+
+// Deleting the form inside the events its controls raise on timers and cancels: the
+// raiser goes on only with what is still alive (AddressSanitizer checks every read).
+TEST_F(GuiModuleTest, DeletingAFormInsideItsControlsEvents) {
+    SteppedTimeAxis axis;
+    SteppedClock clock;
+    struct Case {
+        const char* event;
+        bool kit;  // the Kit form (item slots), else the Bag form
+        std::function<void()> drive;
+    };
+    const auto fly = [&] {
+        Run("v = W.new_tagFlyWndPointVector()\n"
+            "for x, y in ((5, 6), (25, 6)):\n"
+            "    p = W.new_tagFlyWndPoint()\n"
+            "    W.tagFlyWndPoint_posX_set(p, x)\n"
+            "    W.tagFlyWndPoint_posY_set(p, y)\n"
+            "    W.tagFlyWndPoint_flySpeed_set(p, 10.0)\n"
+            "    W.tagFlyWndPointVector_append(v, p)\n"
+            "gui('SetWndImageEffect', sky, v)\n");
+        for (int i = 0; i < 20 && !axis.timers.empty(); ++i) {
+            clock.Advance(50);
+            axis.Fire(axis.timers.front().sink, axis.timers.front().id);
+        }
+    };
+    const auto drag = [&] {
+        Run("gui('InitPyBtnDrag', slot, True, True, 2, 1, 7, False)\n");
+        XItemViewBox* slot = Ctl<XItemViewBox>("slot");
+        ASSERT_NE(slot, nullptr);
+        Down(desktop, 20, 250);
+        ASSERT_TRUE(axis.Fire(slot, XButtonCore::TIMER_DRAG_CLICK));
+        Move(desktop, 70, 250);
+    };
+    const Case cases[] = {
+        {"StaticBitmap_FlyEnd", false, fly},
+        {"OnDrag", true, [&] { drag(); Run("gui('CancelAllDragOperate')\n"); }},
+        {"OnDrag", true, [&] { drag(); Up(desktop, 70, 250); }},
+    };
+    for (const Case& c : cases) {
+        Run("Bag.Bag.delete_on = None\n");
+        std::string form;
+        if (c.kit) {
+            NewKit();
+            form = Eval("kit");
+        } else {
+            form = NewBag();
+        }
+        Run(std::string("Bag.Bag.delete_on = '") + c.event + "'\n");
+        host.ClearCalls();
+        c.drive();
+        EXPECT_EQ(LookupMark(std::stoll(form), "XWindow"), nullptr) << c.event << ": the event deleted the form";
+        EXPECT_TRUE(axis.timers.empty()) << c.event;
+        Paint();
+    }
+}
+
+// Counts and coordinates a script gives are cut to their bounds, with a trace.
+TEST_F(GuiModuleTest, ScriptCountsAndCoordinatesAreBounded) {
+    NewKit();
+    NewBag();
+    struct Case {
+        const char* code;
+        const char* expr;
+        const char* expect;
+        const char* trace;
+    } cases[] = {
+        {"gui('ListBox_SetRow', list, 2**31 - 1, 1)", "gui('ListBox_GetItemRowCount', list)", "10000",
+         "Function ListBox_SetRow: 2147483647 rows is past the bound 10000, cut to it"},
+        {"gui('ListBox_SetRow', list, 3, 1)", "gui('ListBox_GetItemRowCount', list)", "3", nullptr},
+        {"gui('ListBox_SetCol', list, 2**31 - 1, 10)", "gui('ListBox_GetItemColCount', list)", "256",
+         "Function ListBox_SetCol: 2147483647 columns is past the bound 256, cut to it"},
+        {"gui('SetWndPos', icon, 2**31 - 1, 0)",
+         "(gui('GetWndPosX', icon), gui('GetWndPosX', icon) + gui('GetWndWidth', icon) > 0)", "(1048576, True)",
+         "Function SetWndPos: object('Icon') pos beyond +-1048576, cut to it"},
+        {"gui('SetWndRect', name, -2**31, 0, 2**31 - 1, 20)", "(gui('GetWndPosX', name), gui('GetWndWidth', name))",
+         "(-1048576, 2097152)", "Function SetWndRect: object('Name') rect beyond +-1048576, cut to it"},
+        {"gui('SetFormPos', bag, -2**31, 5)", "pos(gui('GetFormPos', bag))", "(0, -1048576, 5)",
+         "Function SetFormPos: object('Bag') pos beyond +-1048576, cut to it"},
+        {"gui('SetWndPos', icon, 7, 8)", "gui('GetWndPosX', icon)", "7", nullptr},
+    };
+    for (const Case& c : cases) {
+        host.trace.lines.clear();
+        ASSERT_TRUE(Run(std::string(c.code) + "\n")) << c.code;
+        EXPECT_EQ(Eval(c.expr), c.expect) << c.code;
+        if (c.trace)
+            EXPECT_TRUE(host.trace.Has(TL_ERROR, c.trace)) << c.code;
+        else
+            EXPECT_TRUE(host.trace.lines.empty()) << c.code;
+    }
+}
+
+// A form's new and retyped windows change that form only: the cached description of the
+// form file stays as the file has it, and the windows' descriptions go with them.
+TEST_F(GuiModuleTest, NewAndRetypedWindowsChangeOnlyTheirForm) {
+    NewBag();
+    IResObject* fileRoot = BagForm()->GetResScript()->GetResObjectRoot();
+    ASSERT_NE(fileRoot, nullptr);
+    const int rootItems = fileRoot->GetSubObjectCount();
+    ASSERT_TRUE(Run("for k in range(3):\n    gui('CreateNewWnd', bag, bag, 'label', 'Added%d' % k)\n"
+                    "gui('TransformWnd', bag, 'label', 'Icon')\ngui('TransformWnd', bag, 'nosuchtype', 'Name')\n"));
+    EXPECT_EQ(fileRoot->GetSubObjectCount(), rootItems) << "nothing added to the file's description";
+    EXPECT_EQ(Eval("(gui('GetClassName', gui('GetWndMark', bag, 'Icon')), gui('GetWndMark', bag, 'Name'))"),
+              "('label', 0)");
+    XWindow* added = LookupMarkAs<XWindow>(std::stoll(Eval("gui('GetWndMark', bag, 'Added0')")), "XWindow");
+    ASSERT_NE(added, nullptr);
+    ASSERT_NE(added->GetResObject(), nullptr);
+    const boost::weak_ptr<IResScript> addedDesc = added->GetResObject()->GetResScript()->shared_from_this();
+    EXPECT_NE(addedDesc.lock().get(), BagForm()->GetResScript().get());
+
+    // A second form of the same file has its own button and child, as the file says.
+    ASSERT_TRUE(Run("other = gui('NewGameForm', 'Bag')\ngui('CreateGameForm', other, 'Bag')\n"));
+    EXPECT_EQ(Eval("(gui('GetClassName', gui('GetWndMark', other, 'Icon')), "
+                   "gui('GetClassName', gui('GetWndMark', other, 'Name')), gui('GetWndMark', other, 'Added0'))"),
+              "('button', 'label', 0)");
+    Run("gui('DeleteGameForm', bag)\n");
+    EXPECT_TRUE(addedDesc.expired()) << "a new window's description goes with its form";
+    Run("gui('DeleteGameForm', other)\n");
 }
 
 TEST_F(GuiModuleTest, ShowAndHideAllVisibleWindowsToggles) {

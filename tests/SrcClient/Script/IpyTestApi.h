@@ -22,6 +22,8 @@ public:
         p.MapId = 3;
         return p;
     }
+    // A reference into this object, not the script's to delete.
+    IpyPos& Held() { return held; }
     int Throw() { throw std::runtime_error("native"); }
     // The mark back when it names a live "Test" object, else 0 and a trace line.
     intptr_t Check(intptr_t mark) {
@@ -47,6 +49,7 @@ public:
     }
 
     static std::string sent;
+    IpyPos held;
 };
 
 // A record that counts its live instances.

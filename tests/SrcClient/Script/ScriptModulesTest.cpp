@@ -329,3 +329,111 @@ TEST_F(ScriptModulesTest, DroppedRecordsAreFreedQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+// SWIG's iterator functions, in every module, refuse None as every other generated
+// function does, and run on the script thread only.
+TEST_F(ScriptModulesTest, IteratorFunctionsFollowTheModuleRules) {
+    ASSERT_TRUE(host.Host().RunString(
+        "import threading\n"
+        "calls = [('value',), ('incr',), ('incr', 1), ('decr',), ('decr', 1), ('distance', 'it'), ('equal', 'it'),\n"
+        "         ('copy',), ('next',), ('__next__',), ('previous',), ('advance', 1), ('__eq__', 'it'),\n"
+        "         ('__ne__', 'it'), ('__iadd__', 1), ('__isub__', 1), ('__add__', 1), ('__sub__', 1),\n"
+        "         ('__sub__', 'it')]\n"
+        "def refusals(m, it):\n"
+        "    out = []\n"
+        "    for c in calls:\n"
+        "        f = getattr(m, 'SwigPyIterator_' + c[0])\n"
+        "        args = [it if a == 'it' else a for a in c[1:]]\n"
+        "        out.append(err(lambda: f(None, *args))[0])\n"
+        "    out.append(err(lambda: m.delete_SwigPyIterator(None))[0])\n"
+        "    return out\n"
+        "mods = [__import__(n) for n in ('_IPY_GAMEWORLD', '_IPY_GAMEGUI', '_IPY_NET', '_IPY_GAMEPROCESS',\n"
+        "                                '_IPY_GAMEOBJ', '_IPY_COMM', '_IPY_TEST')]\n"
+        "v = W.new_IntVector([1, 2, 3])\n"
+        "seen = []\n"
+        "def worker():\n"
+        "    for m in mods:\n"
+        "        seen.append(err(lambda: m.SwigPyIterator_value(it_main)))\n"
+        "it_main = W.IntVector_iterator(v)\n"));
+    EXPECT_EQ(host.Eval("[(m.__name__, c) for m in mods for c, r in zip(calls + ['delete'], refusals(m, it_main))"
+                        " if r != 'ValueError']"), "[]");
+    EXPECT_EQ(host.Eval("err(lambda: W.SwigPyIterator_value(None))"),
+              "('ValueError', \"invalid null reference in method 'SwigPyIterator_value', argument 1 of type "
+              "'swig::SwigPyIterator const *'\")");
+    ASSERT_TRUE(host.Host().RunString("th = threading.Thread(target=worker)\nth.start()\nth.join()\n"));
+    EXPECT_EQ(host.Eval("seen[0]"),
+              "('RuntimeError', 'SwigPyIterator_value: script module functions run on the script thread only')");
+    EXPECT_EQ(host.Eval("sorted(set(s[0] for s in seen))"), "['RuntimeError']");
+    EXPECT_EQ(host.Eval("W.SwigPyIterator_value(it_main)"), "1") << "the refused calls did not move it";
+    EXPECT_EQ(host.Eval("W.SwigPyIterator_value(W.SwigPyIterator___add__(it_main, 2))"), "3");
+}
+
+}  // namespace
+
+namespace {
+
+// What a field getter or a vector's element read answers is the script's own copy: it
+// outlives the record, and changing it leaves the record as it was. A reference into
+// another object may not be deleted.
+TEST_F(ScriptModulesTest, FieldAndElementReadsAreCopiesAndOnlyOwnedObjectsAreDeleted) {
+    ASSERT_TRUE(host.Host().RunString(
+        "def outlives():\n"
+        "    r = W.new_tagFlyMagicInfo()\n"
+        "    W.tagFlyMagicInfo_flyPath_set(r, W.new_IntVector([1, 2, 3]))\n"
+        "    p = W.tagFlyMagicInfo_flyPath_get(r)\n"
+        "    del r\n"
+        "    W.IntVector_append(p, 4)\n"
+        "    return (W.IntVector_size(p), W.IntVector_back(p))\n"
+        "def copied():\n"
+        "    r = W.new_tagFlyMagicInfo()\n"
+        "    W.IntVector_append(W.tagFlyMagicInfo_flyPath_get(r), 9)\n"
+        "    return W.IntVector_size(W.tagFlyMagicInfo_flyPath_get(r))\n"
+        "def element():\n"
+        "    v = W.new_tagFlyWndPointVector()\n"
+        "    W.tagFlyWndPointVector_append(v, W.new_tagFlyWndPoint())\n"
+        "    e = W.tagFlyWndPointVector___getitem__(v, 0)\n"
+        "    b = W.tagFlyWndPointVector_back(v)\n"
+        "    for k in range(100):\n"
+        "        W.tagFlyWndPointVector_append(v, W.new_tagFlyWndPoint())\n"
+        "    del v\n"
+        "    return (W.tagFlyWndPoint_pointAlpha_get(e), W.tagFlyWndPoint_pointAlpha_get(b))\n"
+        "def names():\n"
+        "    g = W.new_tagFlyGroupMagicInfo()\n"
+        "    W.tagFlyGroupMagicInfo_flyEffectVec_set(g, ['a', b'b'])\n"
+        "    n = W.tagFlyGroupMagicInfo_flyEffectVec_get(g)\n"
+        "    del g\n"
+        "    return n\n"
+        "def moved_copy():\n"
+        "    v = W.new_IntVector([5, 6, 7])\n"
+        "    it = W.SwigPyIterator_incr(W.IntVector_begin(v))\n"
+        "    return W.SwigPyIterator_value(it)\n"
+        "r = W.new_tagFlyMagicInfo()\n"
+        "g = W.new_tagFlyGroupMagicInfo()\n"
+        "pv = W.new_tagFlyWndPointVector()\n"
+        "W.tagFlyWndPointVector_append(pv, W.new_tagFlyWndPoint())\n"
+        "it = W.IntVector_begin(W.new_IntVector([1, 2]))\n"));
+    const CallCase cases[] = {
+        {"outlives()", "('ok', (4, 4))"},
+        {"copied()", "('ok', 0)"},
+        {"element()", "('ok', (255, 255))"},
+        {"names()", "('ok', ['a', 'b'])"},
+        {"moved_copy()", "('ok', 6)"},
+        {"W.tagFlyGroupMagicInfo_flyEffectVec_set(g, 'a')",
+         "('TypeError', \"in method 'tagFlyGroupMagicInfo_flyEffectVec_set', argument 2 of type 'list of texts'\")"},
+        {"W.tagFlyGroupMagicInfo_flyEffectVec_set(g, [1])",
+         "('TypeError', \"in method 'tagFlyGroupMagicInfo_flyEffectVec_set', argument 2 of type 'list of texts'\")"},
+        {"W.delete_SwigPyIterator(W.SwigPyIterator_incr(it))", "('ok', None)"},
+        {"W.SwigPyIterator_value(it)", "('ok', 2)"},
+        {"W.delete_IntVector(W.tagFlyMagicInfo_flyPath_get(r))", "('ok', None)"},
+        {"W.IntVector_size(W.tagFlyMagicInfo_flyPath_get(r))", "('ok', 0)"},
+        {"W.delete_IpyPos(T.IPY_TEST_Held(t))",
+         "('ValueError', \"in method 'delete_IpyPos', argument 1 of type 'IpyPos *': the object is not the script's "
+         "to delete\")"},
+        {"W.IpyPos_MapId_get(T.IPY_TEST_Held(t))", "('ok', 0)"},
+    };
+    for (const CallCase& c : cases) EXPECT_EQ(Try(c.call), c.expected) << c.call;
+}
+
+}  // namespace

@@ -108,17 +108,14 @@ TEST_F(StartupClientTest, StageTwoOnTheUpdateThreadThenTheMainThreadRunsTheScrip
     ASSERT_NE(update, main);
     EXPECT_EQ(host.Calls(), (std::vector<std::string>{Where("GPLogInActivate", update)}));
 
-    // Until the hand-over, calls from other threads wait, up to the bound; one line tells
-    // of the dropped ones.
+    // Until the hand-over, calls from other threads wait, all of them.
+    const size_t kRaised = 1030;
     ScriptCallbacks::NotifySDKMessage("main", "", "");
-    std::thread sdk([] {
-        for (size_t i = 0; i < ScriptCallbacks::kMaxQueuedCalls + 5; ++i) ScriptCallbacks::NotifySDKMessage("sdk", "", "");
+    std::thread sdk([&] {
+        for (size_t i = 0; i + 1 < kRaised; ++i) ScriptCallbacks::NotifySDKMessage("sdk", "", "");
     });
     sdk.join();
-    EXPECT_EQ(ScriptCallbacks::QueuedCount(), ScriptCallbacks::kMaxQueuedCalls);
-    size_t dropLines = 0;
-    for (const std::string& l : systems->hub.trace->Texts()) dropLines += l.find("NotifySDKMessage dropped") != std::string::npos;
-    EXPECT_EQ(dropLines, 1u);
+    EXPECT_EQ(ScriptCallbacks::QueuedCount(), kRaised);
 
     // The frame of the hand-over makes the main thread the script thread and tells the
     // scripts at once, on the main thread.
@@ -132,9 +129,9 @@ TEST_F(StartupClientTest, StageTwoOnTheUpdateThreadThenTheMainThreadRunsTheScrip
     host.ClearCalls();
     client->MainLoop();
     calls = host.Calls();
-    ASSERT_EQ(calls.size(), ScriptCallbacks::kMaxQueuedCalls);
+    ASSERT_EQ(calls.size(), kRaised);
     EXPECT_EQ(calls.front(), "('NotifySDKMessage', '" + main + "', 'main', '', '')");
-    EXPECT_EQ(Count(calls, "('NotifySDKMessage', '" + main + "', 'sdk'"), ScriptCallbacks::kMaxQueuedCalls - 1);
+    EXPECT_EQ(Count(calls, "('NotifySDKMessage', '" + main + "', 'sdk'"), kRaised - 1);
     EXPECT_EQ(ScriptCallbacks::QueuedCount(), 0u);
 }
 

@@ -100,6 +100,26 @@ TEST_F(DeferredDeletion, ObjectsHeldOnlyByHeapObjectsGoInTurn) {
     EXPECT_EQ(Tracked::alive, 0);
 }
 
+// An owner done with an object lets the manager's reference go at once, whichever bucket
+// holds it; the others stay.
+TEST_F(DeferredDeletion, ForgetDropsOneObjectAtOnce) {
+    std::vector<XHeapObjectPtr> held;
+    for (size_t k = 0; k < 3 * HeapMgr::kBucketSize; ++k) held.push_back(MakePushed());
+    for (size_t k : {size_t(0), HeapMgr::kBucketSize + 5, held.size() - 1}) {
+        const XHeapObject* raw = held[k].get();
+        held[k].reset();
+        EXPECT_TRUE(mgr->Forget(raw)) << k;
+    }
+    EXPECT_EQ(Tracked::alive, static_cast<int>(held.size()) - 3);
+    XHeapObjectPtr unknown(new Tracked);
+    EXPECT_FALSE(mgr->Forget(unknown.get()));
+    EXPECT_FALSE(mgr->Forget(nullptr));
+    held.clear();
+    unknown.reset();
+    for (int pass = 0; pass < 3; ++pass) mgr->CheckDelete();
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
 TEST_F(DeferredDeletion, ReleaseDropsEverythingAndLaterPassesAreHarmless) {
     XHeapObjectPtr kept = MakePushed();
     MakePushed();
