@@ -503,6 +503,15 @@ TEST_F(GuiModuleTest, DeletingAFormInsideEveryOtherEvent) {
         {"ChatEditLoseFocus", true, [&] { click(10, 115), click(10, 10); }},
         {"ChatEditGetFocus", true, [&] { click(10, 290); }},
         {"ChatEditLoseFocus", true, [&] { click(10, 290), click(10, 10); }},
+        {"OnClickLinkItem", true,
+         [&] {
+             boost::shared_ptr<ITTFont> font = TestFont();
+             XTagParser::SetFontLookup([font](const std::string&) { return font; });
+             XTagHandlerMgr::GetInstance()->Create();
+             Ctl<XHtmlControl>("text")->SetFont(font);
+             Run("gui('SetRichEditText', text, '#(link,go,userdata=^^quest,7^^)')\n");
+             click(3, 45);
+         }},
         {"ListBox_OnClickSelectItem", true,
          [&] {
              Run("gui('ListBox_SetRow', list, 3, 20)\ngui('ListBox_SetCol', list, 1, 200)\n");
