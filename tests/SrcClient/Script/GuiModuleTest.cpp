@@ -10,6 +10,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "CEffectCanvasMgr.h"
 #include "ScriptMark.h"
 #include "ScriptModuleList.h"
 #include "SrcClient/WndSys/ListTestSupport.h"
@@ -477,6 +478,10 @@ TEST_F(GuiModuleTest, DeletingAFormInsideItsControlsEvents) {
 // is raised (the script saw it) and the raiser reads nothing freed after it.
 TEST_F(GuiModuleTest, DeletingAFormInsideEveryOtherEvent) {
     SteppedTimeAxis axis;
+    ListCanvas offscreen;  // the canvas of list scaling
+    offscreen.image.reset(new FakeBitmap("effect", 2048, 2048));
+    CEffectCanvasMgr* pool = CEffectCanvasMgr::GetInstance();
+    pool->SetCanvasMaker([&](long, long) { return boost::shared_ptr<ICanvas>(&offscreen, [](ICanvas*) {}); });
     struct Case {
         const char* event;
         bool kit;  // the Kit form, else the Bag form
@@ -512,6 +517,12 @@ TEST_F(GuiModuleTest, DeletingAFormInsideEveryOtherEvent) {
              Run("gui('SetRichEditText', text, '#(link,go,userdata=^^quest,7^^)')\n");
              click(3, 45);
          }},
+        {"ListBox_ScalEffectEnd", true,
+         [&] {
+             Run("gui('ListBox_SetRow', list, 2, 20)\ngui('ListBox_SetCol', list, 2, 50)\n"
+                 "gui('ListBox_StartEffect', list, 0, 0, 1.5, 0.5)\n");
+             render();
+         }},
         {"ListBox_OnClickSelectItem", true,
          [&] {
              Run("gui('ListBox_SetRow', list, 3, 20)\ngui('ListBox_SetCol', list, 1, 200)\n");
@@ -538,6 +549,8 @@ TEST_F(GuiModuleTest, DeletingAFormInsideEveryOtherEvent) {
         EXPECT_EQ(LookupMark(std::stoll(form), "XWindow"), nullptr) << c.event << ": the event deleted the form";
         Paint();
     }
+    pool->Reset();
+    pool->SetCanvasMaker(nullptr);
 }
 
 // Counts and coordinates a script gives are cut to their bounds, with a trace.
