@@ -244,6 +244,13 @@ int HttpDownloader::ProgressCallback(void* self, int64_t dlTotal, int64_t dlNow,
     return 0;
 }
 
+int HttpDownloader::HeaderProgressCallback(void* self, int64_t, int64_t, int64_t, int64_t) {
+    auto* d = static_cast<HttpDownloader*>(self);
+    if (!d->GetCancelDownload()) return 0;
+    d->SetDownloadStatus(DOWNLOAD_CANCELLED);
+    return 1;
+}
+
 size_t HttpDownloader::BodyCallback(char* data, size_t size, size_t count, void* self) {
     auto* d = static_cast<HttpDownloader*>(self);
     const size_t n = size * count;
@@ -292,7 +299,7 @@ void HttpDownloader::CommonSettings(const std::string& url) {
     curl_easy_setopt(m_curl, CURLOPT_VERBOSE, GetNetProtocolConfig().curlVerbose ? 1L : 0L);
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, m_connectTimeOut);
     curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    SetCurlTransferGuards(m_curl, url);
     curl_easy_setopt(m_curl, CURLOPT_FAILONERROR, 1L);
     SetCurlPeerVerification(m_curl);
 }
@@ -313,7 +320,9 @@ int HttpDownloader::HeaderRequest(const std::string& url, HTTP_RES_INFO& info) {
     curl_easy_setopt(m_curl, CURLOPT_HEADER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_RANGE, "0-");
     curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 1L);
+    // The header request reports no progress, but a cancel ends it as it ends the body's.
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &HttpDownloader::HeaderProgressCallback);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     // An empty If-Range never matches, so the answer carries the whole length.
     curl_slist* headers = curl_slist_append(nullptr, "If-Range: \"\"");
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
@@ -338,6 +347,7 @@ int HttpDownloader::BodyRequest(IDownloadWriter&, const std::string& validator) 
     curl_easy_setopt(m_curl, CURLOPT_RANGE, range.c_str());
     curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &HttpDownloader::ProgressCallback);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     // A resume names the version it continues; a changed file comes back whole.
     curl_slist* headers = nullptr;

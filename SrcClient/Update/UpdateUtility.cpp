@@ -97,7 +97,16 @@ enMsgBoxResult UpdateUtility::GetMsgBoxResult() {
     return m_status.msgBoxResult;
 }
 
-void UpdateUtility::ResetMsgBoxInfo() { SetMsgBoxResult(MsgBoxResult_None); }
+void UpdateUtility::ResetMsgBoxInfo() {
+    AutoLock lock(&m_lock);
+    m_status.msgBoxResult = m_cancel.load() ? MsgBoxResult_No : MsgBoxResult_None;
+}
+
+void UpdateUtility::CancelTransfers(bool on) {
+    AutoLock lock(&m_lock);
+    m_cancel = on;
+    if (on) m_status.msgBoxResult = MsgBoxResult_No;
+}
 
 enMsgBoxResult UpdateUtility::WaitMsgBoxResult() {
     for (;;) {

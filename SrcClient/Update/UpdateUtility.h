@@ -3,6 +3,7 @@
 // question-and-answer handshake, the updater's files (start-up configuration, language
 // texts, update configuration, version record, first-run copy), the speed test and the
 // update flow with its patch application. The flow runs on the update thread.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -36,7 +37,13 @@ public:
     void SetShowMsgBox(bool show, const std::string& text, bool downloadButtons);
     void SetMsgBoxResult(enMsgBoxResult result);
     enMsgBoxResult GetMsgBoxResult();
+    // Clears the answer; after a cancel it stays No, so no question waits.
     void ResetMsgBoxInfo();
+    // Any thread: ends the update's transfer in progress at its next progress call (within
+    // about a second) and every later one, and answers every question No, until cleared.
+    void CancelTransfers(bool on);
+    bool TransfersCancelled() const { return m_cancel.load(); }
+    bool GetCancelDownload() override { return m_cancel.load(); }
     // Polls the answer every 30 ms until there is one; no time-out.
     enMsgBoxResult WaitMsgBoxResult();
 
@@ -110,6 +117,7 @@ private:
     std::string m_baseUrl;
 
     CritMutex m_lock;  // guards m_status
+    std::atomic<bool> m_cancel{false};  // written under m_lock with the answer
     // DefCfgURL as the start-up configuration gives it: each run puts the base in front once.
     std::string m_defCfgPath;
     // The length the server announced for the new app; 0 when unknown.
