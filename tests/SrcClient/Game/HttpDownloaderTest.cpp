@@ -410,7 +410,10 @@ TEST_F(StalledDownloadTest, StallsEndAtTheLimitAndTheRetryResumes) {
             EXPECT_GE(ReadFile(partial).size(), 1u);
         }
         // The retry asks for the rest only and the file is whole.
+        const size_t have = ReadFile(partial).size();
         EXPECT_EQ(TimedDownLoad("/pkg.bin", "d/pkg.bin", &inTime), 0);
+        const std::string ranges = peer->Ranges("/pkg.bin");
+        EXPECT_EQ(ranges.substr(ranges.rfind(',') + 1), "bytes=" + std::to_string(have) + "-") << ranges;
         EXPECT_EQ(ReadFile(root + "d/pkg.bin"), Content(50000, 3));
         EXPECT_FALSE(Exists(partial));
     }

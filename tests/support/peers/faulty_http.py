@@ -11,7 +11,8 @@ modes that fail it):
     trickle      answers a HEAD as it should; a GET gets its head, then one byte a second
     stall:K      answers a HEAD as it should; a GET gets its head and K bytes, then nothing
     redirect:URL answers 302 to URL (HEAD and GET)
-A POST (its body is read and dropped) is answered as a GET. GET /count?path=P answers how many requests of P came (a number).
+A POST (its body is read and dropped) is answered as a GET. GET /count?path=P answers how many requests of P came (a number), GET /ranges?path=P the
+Range headers of its GETs, comma-separated ("-" for none).
 """
 import http.server
 import os
@@ -28,6 +29,7 @@ ROOT = sys.argv[2]
 LOCK = threading.Lock()
 FAULTS = {}  # path -> [mode, requests left (None: every one)]
 COUNTS = {}
+RANGES = {}  # path -> the Range headers of its GETs ("-" for none)
 
 
 def take_fault(path, head):
@@ -87,6 +89,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with LOCK:
                 self.small(str(COUNTS.get(q["path"], 0)))
             return
+        if url.path == "/ranges":
+            with LOCK:
+                self.small(",".join(RANGES.get(q["path"], [])))
+            return
+        if not head:
+            with LOCK:
+                RANGES.setdefault(url.path, []).append(self.headers.get("Range", "-"))
         mode = take_fault(url.path, head)
         if mode == "silent":
             hold()

@@ -158,6 +158,10 @@ public:
                                         "&count=" + std::to_string(count), 10) &&
                c.GetBody() == "ok";
     }
+    std::string Ranges(const std::string& path) {
+        HttpClient c;
+        return c.SendHttpGetRequest(Base() + "/ranges?path=" + Escape(path), 10) ? c.GetBody() : "<none>";
+    }
     int Count(const std::string& path) {
         HttpClient c;
         return c.SendHttpGetRequest(Base() + "/count?path=" + Escape(path), 10) ? std::atoi(c.GetBody().c_str()) : -1;
