@@ -483,6 +483,8 @@ void StartupState::BeginUpdate() {
 }
 
 bool StartupState::InitGame() {
+    // After an exit's cancel there is no game to start.
+    if (m_updater->TransfersCancelled()) return false;
     m_updater->SetCurStatusAndMsg(UpdateStatus_Working, 100, GetString(9));
     // A failed stage 2 ends the client on the main thread (the host posts it there): the
     // client is never released from this thread.

@@ -4,6 +4,7 @@
 // update) and the real script host started on the thread that runs stage 2.
 #include <pthread.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,7 +38,8 @@ public:
     }
     bool CreateUpdater() override { return true; }
     bool CheckSelfUpdate() override { return false; }
-    bool RunUpdateFlow() override { return true; }
+    bool RunUpdateFlow() override { return flow ? flow() : true; }
+    std::function<bool()> flow;  // the update's steps; none: nothing to update
 };
 
 class CanvasRender : public FakeRender {
@@ -55,6 +57,7 @@ public:
     void EnterStartup() override {
         if (!withStartup) return;
         startup.reset(new TestStartup());
+        startup->flow = flow;
         startup->Enter();
     }
     void UpdateStartup() override {
@@ -74,6 +77,7 @@ public:
     }
 
     ScriptTestHost* host;
+    std::function<bool()> flow;  // the start-up's update steps
     bool withStartup = true;    // false: the caller runs stage 2 itself
     bool startTestHost = true;  // false: the test host has started already
     CanvasRender canvasRender;
