@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HttpDownloader.h"
+#include "HttpHeadParse.h"
 #include "Engine/FileUtils.h"
 #include "INetClientHost.h"
 #include "SrcKernel/Bcl/network/NetTestUtil.h"
@@ -95,6 +96,31 @@ protected:
     Listener listener;
     HttpDownloader dl{&listener};
 };
+
+// A validator goes back to the server in an If-Range line: one with a control character
+// could add request lines of its own, so it counts as none (the file is fetched whole).
+TEST(DownloaderHead, ValidatorsWithControlCharactersAreRefused) {
+    RecordingTrace trace;
+    struct Case {
+        const char* line;
+        const char* etag;
+        const char* lastModified;
+    } cases[] = {
+        {"ETag: \"5a-3\"\r\n", "\"5a-3\"", ""},
+        {"ETag: \"a\rX-Injected: 1\"\r\n", "", ""},
+        {"etag: \"a\x01\"\r\n", "", ""},
+        {"Last-Modified: Sun, 27 Dec 2026 10:00:00 GMT\r\n", "", "Sun, 27 Dec 2026 10:00:00 GMT"},
+        {"Last-Modified: Sun\x7f\r\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        HTTP_RES_INFO info;
+        httphead::ParseHeaderLine(c.line, info);
+        EXPECT_EQ(info.etag, c.etag);
+        EXPECT_EQ(info.lastModified, c.lastModified);
+    }
+    EXPECT_TRUE(TraceHas(trace, "ETag with a control character ignored: the file is not resumed"));
+}
 
 TEST(DownloaderNames, PartialNameIsTheMd5OfNameAndLength) {
     EXPECT_EQ(HttpDownloader::PartialName("patch.zip", 1234), "6BD8E38E412CBFC5A6BE1E321A75E60D.partial");
