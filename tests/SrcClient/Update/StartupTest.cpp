@@ -15,6 +15,7 @@
 #include "SrcClient/WndSys/WndTestSupport.h"
 #include "ClientStartup.h"
 #include "StartupState.h"
+#include "UpdateSettings.h"
 #include "UpdateUtility.h"
 #include "XButton.h"
 #include "XEdit.h"
@@ -529,6 +530,26 @@ TEST(StartupState, UpdateWorkerRunsPostedWorkOnItsThread) {
     EXPECT_NE(ran, std::this_thread::get_id());
     lock.unlock();
     worker.Stop();
+}
+
+// Work still running past the bound of the stop is traced as an error, and still waited for.
+TEST(StartupState, UpdateWorkerStopTracesWorkThatOutlivesItsBound) {
+    WndSysFixture f;
+    UpdateSettings s;
+    s.stopWaitMs = 20;
+    SetUpdateSettings(s);
+    std::atomic<bool> began{false}, ended{false};
+    UpdateWorker worker;
+    worker.Post([&] {
+        began = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ended = true;
+    });
+    while (!began) std::this_thread::yield();
+    worker.Stop();
+    SetUpdateSettings(UpdateSettings());
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(f.trace.Has(TL_ERROR, "start-up: the update work has not ended 20 ms after the stop; waiting for it"));
 }
 
 namespace {
