@@ -92,13 +92,15 @@ public:
         ITTFont* font = gp ? gp->GetTTFont() : nullptr;
         if (!canvas) return;
         ++frame;
-        canvas->DrawBox(XRect(40, 40, 880, 120), WPixel(40, 60, 110), 0, 255);
+        // Bottom left, below the map and beside the shell's edit form: it hides nothing the
+        // running frames show.
+        canvas->DrawBox(XRect(20, 530, 520, 620), WPixel(40, 60, 110), 0, 255);
         if (font) {
             const std::string title = "Brisk client: running, resources " + resources;
-            canvas->DrawString(font, 60, 60, title.c_str(), WPixel(255, 255, 255), 255);
+            canvas->DrawString(font, 40, 548, title.c_str(), WPixel(255, 255, 255), 255);
             std::ostringstream line;
             line << "frame " << frame << (done ? ", the sample script is done" : "");
-            canvas->DrawString(font, 60, 100, line.str().c_str(), WPixel(200, 220, 255), 255);
+            canvas->DrawString(font, 40, 584, line.str().c_str(), WPixel(200, 220, 255), 255);
         }
     }
     void EndProcess(int status, const std::string& reason) override {
@@ -206,6 +208,9 @@ int RunSampleClient(const ClientBoot& boot) {
     if (!boot.writable.empty()) files->setWritablePath(boot.writable);
     const std::string root = files->getWritablePath();
     std::error_code ec;
+    // Every boot starts with an empty frames folder: no frame of an earlier boot is left
+    // beside this one's.
+    std::filesystem::remove_all(root + "frames", ec);
     std::filesystem::create_directories(root + "frames", ec);
     // The app's private folder (its Python home among them) lies beside the data.
     SetDeviceDataRoot(root + "device");

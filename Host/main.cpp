@@ -222,24 +222,51 @@ int RunOnHub(IBasicService* hub, const std::string& samples, const std::string& 
     return status;
 }
 
+const char kUsage[] =
+    "usage: brisk_host [samples folder] [writable folder]\n"
+    "         runs the host on the sample data and saves its frames\n"
+    "         (defaults: samples, and a new folder under the system's temporary folder)\n"
+    "       brisk_host --client [assets folder] [writable folder] [sample server port]\n"
+    "                  [--package <app package zip>] [--frames <running frames>] [--map-only]\n"
+    "         boots the client through its start-up screen\n"
+    "         --package   the app package for the first-run copy\n"
+    "         --frames    running frames in which the sample script must finish (1-100000, default 90)\n"
+    "         --map-only  the shell's tour ends with the map's frame\n"
+    "       brisk_host --protocol <file>\n"
+    "         writes the network settings for the sample server into <file>\n"
+    "       brisk_host --help\n";
+
+// A wrong call: what is wrong, then the usage, status 2.
+int Usage(const std::string& what) {
+    if (!what.empty()) std::fprintf(stderr, "brisk_host: %s\n", what.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
 }  // namespace
 
-// brisk_host [samples folder] [writable folder]
-// brisk_host --client [assets folder] [writable folder] [sample server port]
-//            [--package <app package zip>] [--frames <running frames>] [--map-only]:
-//            boots the client (--map-only: the shell's tour ends with the map's frame)
-// brisk_host --protocol <file>: writes the network settings for the sample server
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // keeps its lines in order with stderr's in one log
-    if (argc > 1 && std::string(argv[1]) == "--protocol") return argc > 2 && WriteProtocolJson(argv[2]) ? 0 : 1;
-    std::string why;
-    if (!StartHostJava(&why)) return Fail("the Java side could not be started: " + why);
-    if (argc > 1 && std::string(argv[1]) == "--client") {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--help" || mode == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (mode == "--protocol") {
+        if (argc < 3 || argv[2][0] == '\0') return Usage("--protocol needs the file to write");
+        if (argc > 3) return Usage(std::string("unexpected argument '") + argv[3] + "'");
+        if (!WriteProtocolJson(argv[2]))
+            return Fail(std::string("the network settings could not be written to '") + argv[2] + "': " +
+                        std::strerror(errno));
+        return 0;
+    }
+    if (mode == "--client") {
         ClientBoot boot;
         std::vector<std::string> places;
         for (int i = 2; i < argc; ++i) {
             const std::string a = argv[i];
-            if ((a == "--package" || a == "--frames") && i + 1 < argc) {
+            if (a == "--package" || a == "--frames") {
+                if (i + 1 >= argc) return Usage(a + " needs a value");
                 const std::string value = argv[++i];
                 if (a == "--package") {
                     boot.package = value;
@@ -247,22 +274,45 @@ int main(int argc, char** argv) {
                     char* end = nullptr;
                     const long n = std::strtol(value.c_str(), &end, 10);
                     if (value.empty() || *end != '\0' || n < 1 || n > 100000)
-                        return Fail("--frames takes a count of frames from 1 to 100000, not '" + value + "'");
+                        return Usage("--frames takes a count of frames from 1 to 100000, not '" + value + "'");
                     boot.runningFrames = static_cast<int>(n);
                 }
             } else if (a == "--map-only") {
                 boot.mapOnly = true;
-            } else if (a.compare(0, 2, "--") == 0) {
-                return Fail("unknown or incomplete option '" + a + "'");
+            } else if (a == "--help" || a == "-h") {
+                std::fputs(kUsage, stdout);
+                return 0;
+            } else if (a.compare(0, 1, "-") == 0 && a.size() > 1) {
+                return Usage("unknown option '" + a + "'");
+            } else if (places.size() >= 3) {
+                return Usage("unexpected argument '" + a + "'");
             } else {
                 places.push_back(a);
             }
         }
         if (places.size() > 0) boot.assets = places[0];
         if (places.size() > 1) boot.writable = places[1];
-        if (places.size() > 2) boot.port = std::atoi(places[2].c_str());
+        if (places.size() > 2) {
+            char* end = nullptr;
+            const long port = std::strtol(places[2].c_str(), &end, 10);
+            if (places[2].empty() || *end != '\0' || port < 1 || port > 65535)
+                return Usage("the sample server port must be a number from 1 to 65535, not '" + places[2] + "'");
+            boot.port = static_cast<int>(port);
+        }
+        std::error_code ec;
+        if (!std::filesystem::is_directory(boot.assets, ec))
+            return Fail("the assets folder '" + boot.assets + "' is not a folder");
+        std::string why;
+        if (!StartHostJava(&why)) return Fail("the Java side could not be started: " + why);
         return RunSampleClient(boot);
     }
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.size() > 1 && a[0] == '-') return Usage("unknown option '" + a + "'");
+        if (i > 2) return Usage("unexpected argument '" + a + "'");
+    }
+    std::string why;
+    if (!StartHostJava(&why)) return Fail("the Java side could not be started: " + why);
     const std::string samples = argc > 1 ? argv[1] : "samples";
     if (!CheckSamples(samples)) return 1;
     engine::FileUtils* files = engine::FileUtils::getInstance();

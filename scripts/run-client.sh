@@ -18,11 +18,22 @@ usage() {
   echo "  e.g. $0 build \"\$(pwd)/out\" (after bash scripts/run.sh has built build/)" >&2
   exit 2
 }
+# A step that failed: one line naming it and why, then the last lines of its log.
+fail() {  # fail <what> [log]
+  echo "brisk_host: $1" >&2
+  if [ $# -ge 2 ] && [ -s "$2" ]; then
+    echo "brisk_host: the last lines of $2:" >&2
+    tail -n 5 "$2" | sed 's/^/  /' >&2
+  fi
+  exit 1
+}
 [ $# -ge 2 ] || usage
-cd "$(dirname "$0")/.."
-build="$1"
-out="$2"
+# Relative folders are the caller's; the rest runs in the checkout.
+absolute() { case $1 in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$(pwd)/$1" ;; esac; }
+build=$(absolute "$1")
+out=$(absolute "$2")
 shift 2
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
 server=up
 fresh=yes
 host_options=()
@@ -31,13 +42,18 @@ while [ $# -gt 0 ]; do
     --patch-server-down) server=down; shift ;;
     --keep-installed) fresh=no; shift ;;
     --short) host_options+=(--frames 30 --map-only); shift ;;
-    --frames) [ $# -ge 2 ] || usage; host_options+=(--frames "$2"); shift 2 ;;
-    *) usage ;;
+    --frames) [ $# -ge 2 ] || { echo "run-client.sh: --frames needs a count" >&2; usage; }
+              host_options+=(--frames "$2"); shift 2 ;;
+    *) echo "run-client.sh: unknown option '$1'" >&2; usage ;;
   esac
 done
 if [ ! -x "$build/Host/brisk_host" ]; then
   echo "run-client.sh: no host in $build/Host/brisk_host: build it first (bash scripts/run.sh)" >&2
   exit 2
+fi
+nginx=${BRISK_NGINX:-/usr/sbin/nginx}  # a test may name another
+if [ "$server" = up ] && [ ! -x "$nginx" ]; then
+  fail "nginx is not installed ($nginx), the patch server needs it: bash scripts/setup-deps.sh installs it"
 fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -51,12 +67,14 @@ app="$out/app"
 # started once its pid file stands (it writes it after binding); else it starts again on
 # another port, with the package made anew for that port.
 started=no
+mkdir -p "$out"
 for attempt in 1 2 3 4 5; do
   port=$(free_port)
-  python3 samples/tools/make_boot_package.py samples "$app" "$port" >/dev/null
+  python3 samples/tools/make_boot_package.py samples "$app" "$port" >/dev/null 2>"$out/make_boot_package.log" ||
+    fail "the sample app package could not be made in $app (samples/tools/make_boot_package.py)" "$out/make_boot_package.log"
   [ "$server" = up ] || { started=yes; break; }
   rm -f "$app/nginx/nginx.pid"
-  /usr/sbin/nginx -p "$app/nginx" -c "$app/nginx.conf" -e "$app/nginx/error.log" </dev/null >/dev/null 2>&1 &
+  "$nginx" -p "$app/nginx" -c "$app/nginx.conf" -e "$app/nginx/error.log" </dev/null >"$app/nginx/start.log" 2>&1 &
   nginx_pid=$!
   for _ in $(seq 200); do
     kill -0 "$nginx_pid" 2>/dev/null || break
@@ -74,13 +92,25 @@ for attempt in 1 2 3 4 5; do
   kill "$nginx_pid" 2>/dev/null || true
   wait "$nginx_pid" 2>/dev/null || true
 done
-[ "$started" = yes ] || { echo "run-client.sh: nginx did not start (see $app/nginx/error.log)" >&2; exit 1; }
+if [ "$started" != yes ]; then
+  log="$app/nginx/error.log"
+  [ -s "$log" ] || log="$app/nginx/start.log"
+  fail "nginx did not start as the patch server on 127.0.0.1:$port (its configuration: $app/nginx.conf)" "$log"
+fi
 
-"$build/Host/brisk_host" --protocol "$out/net_protocol.json"
-exec 3< <(exec python3 samples/Server/sample_server.py "$out/net_protocol.json" 2>"$out/sample_server.log")
+"$build/Host/brisk_host" --protocol "$out/net_protocol.json" || exit 1
+server_log="$out/sample_server.log"
+exec 3< <(exec python3 samples/Server/sample_server.py "$out/net_protocol.json" 2>"$server_log")
 pids+=($!)
-read -r -t 10 game_port <&3
+game_port=
+read -r -t 10 game_port <&3 || true
+case $game_port in
+  '' | *[!0-9]*) fail "the sample game server did not start (samples/Server/sample_server.py)" "$server_log" ;;
+esac
 status=0
 "$build/Host/brisk_host" --client "$app/assets" "$out/client" "$game_port" --package "$app/app.apk" \
   ${host_options[@]+"${host_options[@]}"} || status=$?
+if [ "$status" -gt 128 ]; then
+  echo "brisk_host: the host ended on signal $((status - 128)) (its trace: $out/client/Log/trace.log)" >&2
+fi
 exit "$status"

@@ -73,6 +73,11 @@ def startup_pictures():
     }
 
 
+def nginx_quote(path):
+    """A path as one nginx word, whatever spaces or quotes it holds."""
+    return '"' + path.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
 def startup_config(port):
     keys = [
         ("DefCfgURL", "update/Update.scp"), ("ServerList", "127.0.0.1:%d" % port), ("IsCheckHttpSpeed", "0"),
@@ -152,23 +157,27 @@ def main():
 
     run = os.path.abspath(os.path.join(out, "nginx"))
     os.makedirs(run, exist_ok=True)
+    root = nginx_quote(os.path.abspath(www))
+    pid, errors, access = (nginx_quote(os.path.join(run, n)) for n in ("nginx.pid", "error.log", "access.log"))
+    body, proxy, fastcgi, uwsgi, scgi = (nginx_quote(os.path.join(run, n))
+                                         for n in ("body", "proxy", "fastcgi", "uwsgi", "scgi"))
     write(os.path.join(out, "nginx.conf"), f"""daemon off;
 master_process off;
 worker_processes 1;
-pid {run}/nginx.pid;
-error_log {run}/error.log;
+pid {pid};
+error_log {errors};
 events {{ worker_connections 64; }}
 http {{
-  access_log {run}/access.log;
-  client_body_temp_path {run}/body;
-  proxy_temp_path {run}/proxy;
-  fastcgi_temp_path {run}/fastcgi;
-  uwsgi_temp_path {run}/uwsgi;
-  scgi_temp_path {run}/scgi;
+  access_log {access};
+  client_body_temp_path {body};
+  proxy_temp_path {proxy};
+  fastcgi_temp_path {fastcgi};
+  uwsgi_temp_path {uwsgi};
+  scgi_temp_path {scgi};
   default_type application/octet-stream;
   server {{
     listen 127.0.0.1:{port};
-    root {os.path.abspath(www)};
+    root {root};
     location ~ \\.zip$ {{ limit_rate 24k; }}
   }}
 }}

@@ -53,10 +53,13 @@ case $case in
     pixels "$frames/boot_progress.png" 240 545 "r > 200 and 100 < g < 180 and b < 80"
     # A tip in the middle above the progress bar (both sample tips are blue-heavy cards).
     pixels "$frames/boot_tip.png" 480 488 "b > 100 and b > r + 20"
-    pixels "$frames/running_first.png" 50 50 "abs(r - 40) < 8 and abs(g - 60) < 8 and abs(b - 110) < 8"
+    pixels "$frames/running_first.png" 25 600 "abs(r - 40) < 8 and abs(g - 60) < 8 and abs(b - 110) < 8"
     pixels "$frames/shell_map.png" 100 300 "r + g + b > 150" 5 630 "r + g + b < 30"
     # The scripts' scene: the goods (the orange ball) where BootScene.py put them.
     pixels "$frames/running_scene.png" 671 432 "r > 200 and 80 < g < 200 and b < 100"
+    # The host's status panel lies below the map, off the form the scripts opened.
+    pixels "$frames/running_scene.png" 240 100 "not (abs(r - 40) < 8 and abs(g - 60) < 8 and abs(b - 110) < 8)" \
+      25 600 "abs(r - 40) < 8 and abs(g - 60) < 8 and abs(b - 110) < 8"
     ;;
   server-down)
     boot 1 "$work/out.log" --patch-server-down
@@ -90,13 +93,61 @@ case $case in
     has "$client/Update/Version.scp" "LocalResVersion = 1.0.0.1"
     has "$trace" "fail to load PyFunction.txt!"
     ;;
+  space-relative)
+    # A writable folder whose path holds a space, and both folders named relative to the
+    # caller's folder, which is not the checkout.
+    spaced="$work/with space"
+    mkdir -p "$spaced"
+    (cd "$work" && bash "$source_dir/scripts/run-client.sh" "$(realpath --relative-to="$work" "$build")" \
+      "with space" --short >"$work/out.log" 2>&1)
+    status=$?
+    [ "$status" -eq 0 ] || check "exit status $status of the boot from a folder with a space"
+    has "$work/out.log" "resources at 1.0.0.1"
+    has "$spaced/client/Update/Version.scp" "LocalResVersion = 1.0.0.1"
+    [ ! -e "$source_dir/with space" ] || check "the writable folder was made inside the checkout"
+    trace="$spaced/client/Log/trace.log"
+    ;;
+  failures)
+    # Each step that fails says so in one brisk_host line with its reason.
+    expect() {  # expect <status> <text> <log> -- <command...>
+      local want=$1 text=$2 log=$3 status=0
+      shift 4
+      "$@" >"$log" 2>&1 || status=$?
+      [ "$status" -eq "$want" ] || check "exit status $status into $log, expected $want"
+      has "$log" "$text"
+    }
+    run_client=(bash "$source_dir/scripts/run-client.sh")
+    expect 2 "run-client.sh: unknown option '--bogus'" "$work/bogus.log" -- "${run_client[@]}" "$build" "$work/a" --bogus
+    expect 1 "brisk_host: nginx is not installed ($work/no-nginx), the patch server needs it: bash scripts/setup-deps.sh installs it" \
+      "$work/no-nginx.log" -- env BRISK_NGINX="$work/no-nginx" "${run_client[@]}" "$build" "$work/b"
+    # Stand-in hosts: one whose network settings the server cannot read, one that crashes.
+    real_host="$build/Host/brisk_host"
+    for fake in broken-settings crash; do
+      mkdir -p "$work/$fake/Host"
+      {
+        echo '#!/bin/sh'
+        if [ "$fake" = broken-settings ]; then
+          echo 'case $1 in --protocol) printf "{broken" > "$2" ;; esac'
+        else
+          echo "case \$1 in --protocol) exec \"$real_host\" \"\$@\" ;; --client) kill -SEGV \$\$ ;; esac"
+        fi
+      } >"$work/$fake/Host/brisk_host"
+      chmod +x "$work/$fake/Host/brisk_host"
+    done
+    expect 1 "brisk_host: the sample game server did not start (samples/Server/sample_server.py)" \
+      "$work/server.log" -- "${run_client[@]}" "$work/broken-settings" "$work/c"
+    has "$work/server.log" "brisk_host: the last lines of $work/c/sample_server.log:"
+    has "$work/server.log" "json"
+    expect 139 "brisk_host: the host ended on signal 11" "$work/crash.log" -- "${run_client[@]}" "$work/crash" "$work/d"
+    ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac
-if [ -f "$trace" ] && { [ "$case" = patch ] || [ "$case" = up-to-date ]; } && grep -q "<error>" "$trace"; then
+if [ -f "$trace" ] && { [ "$case" = patch ] || [ "$case" = up-to-date ] || [ "$case" = space-relative ]; } &&
+  grep -q "<error>" "$trace"; then
   check "error lines in the trace: $(grep "<error>" "$trace" | head -3)"
 fi
 if [ "$fail" -ne 0 ]; then
-  echo "--- run output:"; grep -v '^D/tessel' "$work/out.log" | tail -40
+  [ -f "$work/out.log" ] && { echo "--- run output:"; grep -v '^D/tessel' "$work/out.log" | tail -40; }
   [ -f "$trace" ] && { echo "--- trace (last lines):"; tail -40 "$trace"; }
 fi
 exit "$fail"
