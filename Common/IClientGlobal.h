@@ -4,6 +4,7 @@
 // global pointers gp and g_pGlobal both point at it while it lives.
 // An operation the shell does not serve keeps its default body here: nothing, false,
 // 0, null, an empty string, an empty text or an empty shared pointer.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,8 @@ public:
     virtual std::string GetAppVersion() { return std::string(); }
     virtual std::string GetDeviceID() { return std::string(); }
     virtual void phoneShake() {}
-    virtual void ScreenShot(const std::string& file, int) {}
+    // The window mark at full width (0: the whole screen).
+    virtual void ScreenShot(const std::string& file, intptr_t) {}
     virtual void PreloadBackgroundMusic(const std::string& file) {}
     virtual void PreloadSound(const std::string& file) {}
     virtual void UnloadSound(const std::string& file) {}

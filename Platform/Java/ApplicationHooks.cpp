@@ -19,8 +19,10 @@ void Void(const char* cls, const char* method, const char* signature, std::initi
 }  // namespace
 
 std::string getAppVersion() {
+    // Whenever Java cannot answer (no method, an exception, null) the version is 1.0.0.0.
     java::StaticCall call(kHelper, "getVersionName", "()Ljava/lang/String;");
-    return call.found() ? call.callString() : std::string("1.0.0.0");
+    std::string version;
+    return call.callText(version) ? version : std::string("1.0.0.0");
 }
 
 std::string getDeviceID() {

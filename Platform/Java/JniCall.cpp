@@ -69,14 +69,21 @@ long long StaticCall::callLong(std::initializer_list<JniArg> args) {
 }
 
 std::string StaticCall::callString(std::initializer_list<JniArg> args) {
-    if (!m_found) return std::string();
+    std::string out;
+    callText(out, args);
+    return out;
+}
+
+bool StaticCall::callText(std::string& out, std::initializer_list<JniArg> args) {
+    out.clear();
+    if (!m_found) return false;
     const std::vector<jvalue> v = Prepare(args);
     jobject r = m_info.env->CallStaticObjectMethodA(m_info.classID, m_info.methodID, v.data());
     const bool threw = Finish();
-    std::string out;
-    if (!threw) out = JniHelper::jstring2string(m_info.env, static_cast<jstring>(r));
+    const bool answered = !threw && r != nullptr;
+    if (answered) out = JniHelper::jstring2string(m_info.env, static_cast<jstring>(r));
     if (r) m_info.env->DeleteLocalRef(r);
-    return out;
+    return answered;
 }
 
 }  // namespace java

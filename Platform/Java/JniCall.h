@@ -49,6 +49,9 @@ public:
     int callInt(std::initializer_list<JniArg> args = {});
     long long callLong(std::initializer_list<JniArg> args = {});
     std::string callString(std::initializer_list<JniArg> args = {});
+    // The text Java answered; false (out emptied) when nothing answered: no method, an
+    // exception or null.
+    bool callText(std::string& out, std::initializer_list<JniArg> args = {});
 
 private:
     std::vector<jvalue> Prepare(std::initializer_list<JniArg> args);

@@ -90,11 +90,33 @@ bool Client::HasInstance() {
     return g_instance != nullptr;
 }
 
+bool Client::DeliverSDKMessage(const char* a, const char* b, const char* c) {
+    if (IsScriptThread()) {
+        // The scripts hear it at once: no lock may be held around them.
+        Client* client = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(g_instanceMutex);
+            client = g_instance;
+        }
+        if (!client) return false;
+        client->NotifySDKMessage(a, b, c);
+        return true;
+    }
+    // Another thread only queues the call; the release waits for that.
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    if (!g_instance) return false;
+    g_instance->NotifySDKMessage(a, b, c);
+    return true;
+}
+
 void Client::SetSystems(IClientSystems* systems) { g_systems = systems; }
 
 Client* InstanceClient() { return Client::GetInstance(); }
 
-void __mainloop() { Client::GetInstance()->MainLoop(); }
+// A frame after the client's release builds no new one.
+void __mainloop() {
+    if (Client::HasInstance()) Client::GetInstance()->MainLoop();
+}
 
 Client::Client() : m_systems(Systems()), m_mainThread(std::this_thread::get_id()), m_curLink(&m_emptyLink) {
     m_hubHolder.Create(m_systems);
@@ -242,10 +264,12 @@ void Client::OnSizeChange(int width, int height) {
 }
 
 void Client::OnEnterBackground() {
+    CallScope call(this);
     m_systems->SetAnimating(false);
     SetActive(false);
 }
 void Client::OnEnterForeground() {
+    CallScope call(this);
     m_systems->SetAnimating(true);
     SetActive(true);
 }
@@ -284,6 +308,9 @@ void Client::ChangeScene(const std::string& mapFile, const XPoint& tile, const s
 }
 
 void Client::MainLoop() {
+    // Declared first, so it ends last: an exit asked for in this frame runs after every step.
+    CallScope call(this);
+    if (m_exiting) return;
     if (m_stage2Failed.exchange(false)) {
         ExitWith(1, "stage 2 of the start-up failed (see the trace)");
         return;
@@ -291,31 +318,44 @@ void Client::MainLoop() {
     {
         ScopeProfile mainLoop("main_loop", 0);
         if (m_stage > 1) {
+            // After an exit was asked for, the rest of the frame does nothing.
             {
                 ScopeProfile p("check_delete", 0);
                 m_systems->CheckDelete();
             }
             {
                 ScopeProfile p("network", 0);
-                if (IClientSocketPtr socket = m_socket) socket->Poll();
+                // The loop is shared: a closing socket needs its own poll only without a link.
+                if (IClientSocketPtr socket = m_socket)
+                    socket->Poll();
+                else if (IClientSocketPtr closing = m_closingSocket)
+                    closing->Poll();
+                if (m_closingSocket && !m_closingSocket->IsClosePending()) m_closingSocket.reset();
+                if (m_exiting) return;
                 ProcNetRecvPack();
             }
+            if (m_exiting) return;
             // Script calls raised on other threads since the last frame.
             ScriptCallbacks::RunQueued();
+            if (m_exiting) return;
             RunMainLoopQueue();
+            if (m_exiting) return;
             {
                 ScopeProfile p("timeaxis", 0);
                 OnCheck();
             }
+            if (m_exiting) return;
             if (m_perFrameCall) {
                 ScopeProfile p("perFrameCallPy", 0);
                 ScriptCallbacks::PerFrameCallPy();
             }
+            if (m_exiting) return;
             {
                 ScopeProfile p("HttpRequestThread", 0);
                 const std::string response = m_systems->TakeHttpResponse();
                 if (!response.empty()) ScriptCallbacks::HttpRecv(response.c_str());
             }
+            if (m_exiting) return;
             {
                 ScopeProfile p("camera", 0);
                 m_systems->UpdateCamera(m_camera);
@@ -340,6 +380,7 @@ void Client::MainLoop() {
         } else {
             m_systems->UpdateStartup();
         }
+        if (m_exiting) return;
         {
             ScopeProfile p("check_create", 0);
             m_systems->CheckCreate();
@@ -363,10 +404,35 @@ void Client::ExitWith(int status, const std::string& reason) {
     if (m_exiting) return;  // an exit asked for again while one runs ("OnGameExit" among them)
     m_exiting = true;
     Trace("recv exit signal...");
+    if (std::this_thread::get_id() == m_mainThread && m_callDepth > 0) {
+        // Inside a call into the client: carried out when the outermost one returns.
+        m_exitPending = true;
+        m_exitStatus = status;
+        m_exitReason = reason;
+        return;
+    }
+    FinishExit(status, reason);
+}
+
+void Client::FinishExit(int status, const std::string& reason) {
+    const std::string why = reason;  // the client and its members go before the process ends
     if (m_stage > 1 && gp && !gp->IsEditorMode()) ScriptCallbacks::OnGameExit();
     IClientSystems* systems = m_systems;
     Release();
-    systems->EndProcess(status, reason);
+    systems->EndProcess(status, why);
+}
+
+Client::CallScope::CallScope(Client* client)
+    : m_client(client), m_counted(std::this_thread::get_id() == client->m_mainThread) {
+    if (m_counted) ++client->m_callDepth;
+}
+
+Client::CallScope::~CallScope() {
+    if (!m_counted || --m_client->m_callDepth > 0 || !m_client->m_exitPending) return;
+    m_client->m_exitPending = false;
+    const int status = m_client->m_exitStatus;
+    const std::string reason = m_client->m_exitReason;
+    m_client->FinishExit(status, reason);
 }
 
 void Client::Release() {
@@ -390,6 +456,8 @@ void Client::Release() {
     // Script calls raised on other threads and not yet run go with the client.
     ScriptCallbacks::ClearQueued();
     m_script.Close();
+    // No input reaches the released client.
+    if (m_renderSystem) m_renderSystem->SetSystemEventHandler(nullptr);
     Trace("close bcs ok");
     IClientSystems* systems = m_systems;
     {

@@ -104,6 +104,9 @@ public:
     static Client* GetInstance();
     // Whether the one client exists now.
     static bool HasInstance();
+    // Hands an SDK message from Java (any thread) to the one client; false, and nothing
+    // is built, when there is none. A release waits until a message under way is queued.
+    static bool DeliverSDKMessage(const char* a, const char* b, const char* c);
     // The seam every later instance is built with; null gives the real services. Set
     // before the first GetInstance.
     static void SetSystems(IClientSystems* systems);
@@ -126,9 +129,14 @@ public:
                      bool flag) override;
     virtual void MainLoop();
     void OnCheck();
+    // Asked for inside a call into the client (a frame, an input event, an app hook), the
+    // exit is taken at once and carried out when that call returns: what is left of it
+    // does nothing, and no caller returns into a released client.
     void Exit() override;
     // Exit with a process status; a non-zero status prints the reason on stderr.
     void ExitWith(int status, const std::string& reason);
+    // Whether an exit has been asked for.
+    bool IsExiting() const { return m_exiting; }
 
     // Receive queue bound in bytes of queued messages (default 64 MiB).
     void SetRecvQueueLimit(size_t bytes) { m_recvLimit = bytes; }
@@ -166,6 +174,8 @@ public:
     bool DeleteTimer(const char* name) override;
     bool Connect(const char* host, long port) override;
     void CloseConnect() override;
+    // Closes and drops the held socket; one whose frames still wait keeps being polled.
+    void DropSocket();
     bool Send(const char* data, long length) override;
     void SetAnimationInterval(long framesPerSecond) override { m_animationInterval = framesPerSecond; }
     long GetAnimationInterval() override { return m_animationInterval; }
@@ -190,7 +200,7 @@ public:
     std::string GetAppVersion() override;
     std::string GetDeviceID() override;
     void phoneShake() override;
-    void ScreenShot(const std::string& file, int window) override;
+    void ScreenShot(const std::string& file, intptr_t window) override;
     void PreloadBackgroundMusic(const std::string& file) override;
     void PreloadSound(const std::string& file) override;
     void UnloadSound(const std::string& file) override;
@@ -371,6 +381,20 @@ protected:
     ~Client() override;
 
 private:
+    // Marks a call into the client from outside on the main thread; the outermost one
+    // carries out an exit asked for meanwhile when it ends.
+    class CallScope {
+    public:
+        explicit CallScope(Client* client);
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        Client* m_client;
+        bool m_counted;
+    };
+    void FinishExit(int status, const std::string& reason);
     void Release();
     bool RegisterTimer(tagPyTimerInfo record, const char* desc);
     void KillScriptTimer(long id);
@@ -393,11 +417,18 @@ private:
     BasicServiceHelper m_hubHolder;
     IBasicService* m_hub = nullptr;
     IClientSocketPtr m_socket;
+    // A socket closed while frames still wait to go out: polled until its close has run.
+    IClientSocketPtr m_closingSocket;
     bool m_linkFailed = false;  // the held socket reported a failed connect
     bool m_active = false;
     bool m_gameCenter = false;
     bool m_multiTouch = false;
     bool m_exiting = false;
+    // Main thread: calls into the client under way, and an exit waiting for their end.
+    int m_callDepth = 0;
+    bool m_exitPending = false;
+    int m_exitStatus = 0;
+    std::string m_exitReason;
     enGameInitState m_stage = eGameInit_Constructed;
     std::unordered_map<long, tagPyTimerInfo> m_timersById;
     std::unordered_map<std::string, tagPyTimerInfo> m_timersByName;

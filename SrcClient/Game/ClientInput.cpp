@@ -51,10 +51,12 @@ bool Client::GetCursorPointTile(XPoint& tile) {
 }
 
 void Client::OnSystemEvent(seSystemEvent* event) {
-    if (!event || !CheckCanTriggerMouseClick(event)) return;
+    CallScope call(this);  // an exit asked for by what the event reaches runs after it
+    if (m_exiting || !event || !CheckCanTriggerMouseClick(event)) return;
     if (event->type == SE_KEY_MENU) return;
     XDesktop* desktop = XDesktop::PeekInstance();
     if (desktop && desktop->DispatchSystemEvent(event) == 0) return;
+    if (m_exiting) return;
     switch (event->type) {
         case SE_TOUCH_DOWN:
         case SE_TOUCH_MOVE:
@@ -100,6 +102,7 @@ const char* Client::getContentText() {
 // --- swipe trails
 
 bool Client::CreateBlade(const std::string& texture, long stroke, long opacity, long red, long green, long blue) {
+    if (m_exiting) return false;
     EngineObjectPtr<engine::Texture> picture = m_systems->GetTexture(texture);
     if (!picture) return false;
     engine::BladeTrail* trail = engine::BladeTrail::create(picture.Get(), float(stroke), kBladePoints);

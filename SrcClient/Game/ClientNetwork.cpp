@@ -12,20 +12,23 @@
 bool Client::Connect(const char* host, long port) {
     m_curLink = &m_emptyLink;
     // The old socket is closed first, so none of its late reports reach this link.
-    if (m_socket) {
-        m_socket->CloseConnect();
-        m_socket.reset();
-    }
+    if (m_socket) DropSocket();
     m_linkFailed = false;
     if (host == nullptr) return false;
     m_socket = XCreateClientSocket(host, static_cast<unsigned short>(port & 0xFFFF), this, 0);
     return m_socket != nullptr;
 }
 
-void Client::CloseConnect() {
+void Client::DropSocket() {
     if (!m_socket) return;
     m_socket->CloseConnect();
+    if (m_socket->IsClosePending()) m_closingSocket = m_socket;
     m_socket.reset();
+}
+
+void Client::CloseConnect() {
+    if (!m_socket) return;
+    DropSocket();
     m_linkFailed = false;
     m_curLink = &m_emptyLink;
 }
@@ -74,8 +77,7 @@ void Client::OnRecv(const char* data, int length) {
                 "receive queue full: %d messages of %d bytes wait, a message of %d bytes is over the bound of %d "
                 "bytes; the link is closed",
                 m_recvQueue.size(), m_recvBytes, size, m_recvLimit);
-        m_socket->CloseConnect();
-        m_socket.reset();
+        DropSocket();
         m_curLink = &m_emptyLink;
         ScriptCallbacks::OnCloseConnect();
         return;

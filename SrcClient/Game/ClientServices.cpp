@@ -150,11 +150,11 @@ void Client::SetShowFontStroke(bool on) { g_showFontStoke = on; }
 
 int Client::GetNetStatus() { return GetNetWorkStatus(); }
 
-void Client::ScreenShot(const std::string& file, int window) {
+void Client::ScreenShot(const std::string& file, intptr_t window) {
     if (window != 0) {
         XWindow* wnd = LookupMarkAs<XWindow>(window, "XWindow");
         if (!wnd) {
-            if (g_pTrace) g_pTrace->TraceErrorLn("ScreenShot: %d is not a live window", window);
+            if (g_pTrace) g_pTrace->TraceErrorLn("ScreenShot: %d is not a live window", static_cast<long long>(window));
             return;
         }
         CEffectCanvasMgr* pool = CEffectCanvasMgr::GetInstance();
@@ -348,6 +348,7 @@ void Client::MIPay(int n, const char* a, const char* b, const char* c, const cha
 // --- SDK results (the raisers queue calls made on other threads to the main loop)
 
 void Client::IAPTransactionState(const char* a, int state, const char* b, const char* c) {
+    CallScope call(this);
     ScriptCallbacks::AppBuyProductResult(a, state, b, c);
 }
 void Client::SocialShareSucess(const char* text) { ScriptCallbacks::SocialShareSucess(text); }

@@ -72,6 +72,7 @@ bool Client::DeleteTimer(const char* name) {
 }
 
 void Client::OnTimer(unsigned long id) {
+    if (m_exiting) return;  // timers due in the frame of an exit do nothing
     if (id == 99) {
         m_systems->PruneTrails(m_blades);
         return;

@@ -148,6 +148,11 @@ bool CameraControl::SetCameraMoveToPos(const XPoint& tile, long speed) {
         if (g_pTrace) g_pTrace->TraceErrorLn("bad target tile %d %d", long(tile.x), long(tile.y));
         return false;
     }
+    // A speed of 0 or less would never reach the target (or glide away from it).
+    if (speed <= 0) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("SetCameraMoveToPos: speed %d is not above 0", speed);
+        return false;
+    }
     view->TileToWorld(tile, m_target);
     m_mode = 1;
     m_refTick = CurrentTick();

@@ -7,6 +7,7 @@
 #include "Client.h"
 #include "Engine/Director.h"
 #include "IRenderSystem.h"
+#include "ITrace.h"
 #include "Java/JniHelper.h"
 
 namespace {
@@ -65,5 +66,9 @@ JNIEXPORT void JNICALL Java_com_tessel_lib_SDKManager_NotifySDKMessage(JNIEnv* e
     const std::string ta = java::JniHelper::jstring2string(env, a);
     const std::string tb = java::JniHelper::jstring2string(env, b);
     const std::string tc = java::JniHelper::jstring2string(env, c);
-    Client::GetInstance()->NotifySDKMessage(ta.c_str(), tb.c_str(), tc.c_str());
+    // After the client's exit no client is built on this thread: the message is dropped.
+    if (Client::DeliverSDKMessage(ta.c_str(), tb.c_str(), tc.c_str())) return;
+    const std::string line = "NotifySDKMessage with no client, dropped: " + ta;
+    AndroidLogWrite(ALOG_DEBUG, kTag, line.c_str());
+    if (g_pTrace) g_pTrace->TraceErrorLn(XStringData(line));
 }

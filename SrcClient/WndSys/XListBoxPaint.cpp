@@ -365,10 +365,15 @@ bool XListBox::OnEffect(ICanvas* canvas) {
     cxt.clip = m_rect;
     if (boost::shared_ptr<IBitmap> image = target->GetBitmap())
         canvas->Draw(image.get(), origin.x, origin.y, W, H, ox, oy, &cxt);
-    if (!m_effect.finished) m_effect.scale += m_effect.speed;
+    // The scale steps towards its target whatever the speed's sign, never past it.
     const float band = std::fabs(m_effect.speed);
+    if (!m_effect.finished) {
+        const float gap = m_effect.target - m_effect.scale;
+        m_effect.scale = std::fabs(gap) <= band ? m_effect.target : m_effect.scale + (gap > 0 ? band : -band);
+    }
     if (m_effect.target - band < m_effect.scale && m_effect.scale < m_effect.target + band) {
         m_effect.finished = true;
+        m_effect.scale = m_effect.target;  // within a step: it lands on the target
         if (m_effect.endPending) {
             m_effect.endPending = false;
             ScriptCallbacks::ListBox_ScalEffectEnd(WndScript::FormObject(this), this, GetWindowName());

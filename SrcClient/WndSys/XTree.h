@@ -44,6 +44,8 @@ public:
     int OnMouseDown(unsigned long button, unsigned long flags, XPoint pt) override;
     int OnMouseWheel(unsigned long button, unsigned long flags, short delta, XPoint pt) override;
     int OnKeyDown(unsigned long, unsigned long) override { return 0; }
+    // The window's picture is the selection bar, drawn behind the selected row only.
+    long OnEraseBkgnd(ICanvas*, XRect&) override { return 0; }
     void OnSetFocus() override {}
     void OnKillFocus() override {}
     void OnDraw(ICanvas* canvas, XRect& clip) override;

@@ -156,11 +156,12 @@ void MapView::OnMapItemLeaveViewport(boost::shared_ptr<IMapItemView> item) {
 void MapView::OnMapItemTopViewport(boost::shared_ptr<IMapItemView> item) {
     if (!item) return;
     RemoveFirst(m_objects, item);
-    m_top.push_back(item);
+    // Raised once: a second raise would keep the item listed (and held) after its removal.
+    if (!Contains(m_top, item)) m_top.push_back(item);
 }
 
 void MapView::RemoveItemTopViewport(boost::shared_ptr<IMapItemView> item) {
-    if (item) RemoveFirst(m_top, item);
+    if (item) m_top.erase(std::remove(m_top.begin(), m_top.end(), item), m_top.end());
 }
 
 void MapView::RebackItemToMapViewObjList(boost::shared_ptr<IMapItemView> item) {

@@ -141,7 +141,9 @@ std::string IPY_GAMEGUI::GetWndGroupPos(intptr_t mark, const char* names) {
     if (!form) return out;
     std::string list = names ? names : "";
     list.erase(std::remove(list.begin(), list.end(), ' '), list.end());
-    const std::vector<std::string> parts = StringUtil::split(list, ",");
+    // No empty names ("" or "a,,b"): they would only be traced as missing windows.
+    std::vector<std::string> parts = StringUtil::split(list, ",");
+    parts.erase(std::remove(parts.begin(), parts.end(), std::string()), parts.end());
     for (size_t i = 0; i < parts.size(); ++i) {
         XWindow* child = form->FindWindowByName(parts[i]);
         if (!child) {

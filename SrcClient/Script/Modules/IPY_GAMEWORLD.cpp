@@ -194,7 +194,7 @@ void IPY_GAMEWORLD::phoneShake() {
     if (gp) gp->phoneShake();
 }
 
-void IPY_GAMEWORLD::ScreenShot(const char* file, int value) {
+void IPY_GAMEWORLD::ScreenShot(const char* file, intptr_t value) {
     if (gp) gp->ScreenShot(Text(file), value);
 }
 

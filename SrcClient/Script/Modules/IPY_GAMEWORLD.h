@@ -61,7 +61,7 @@ public:
     void SetPasteboardContext(const char* text);
     IpyPos GetEmptyTile(int x, int y, int rings);
     void phoneShake();
-    void ScreenShot(const char* file, int value = 0);
+    void ScreenShot(const char* file, intptr_t value = 0);
     void OpenUrl(const char* url);
     void OpenUrlMyWebView1(const char* url, bool b, int x, int y, int w, int h);
     void OpenUrlMyWebView2(const char* url, bool b, int x, int y, int w, int h);
@@ -119,8 +119,9 @@ public:
     void UmengGameAnalytics_Use(const char*, int, float) {}
     void UmengGameAnalytics_BonusCoin(float, int);
     void UmengGameAnalytics_BonusItem(const char*, int, float, int);
-    void UmengEvent(const char* event);
+    // The longer form first: the wrong-argument text lists the forms in this order.
     void UmengEvent(const char* event, const char* label);
+    void UmengEvent(const char* event);
     void OnClickBack();
     void OnClickClose();
     void FacebookRequestLoginIn();

@@ -34,8 +34,11 @@ public:
 class IClientSocket {
 public:
     virtual void Release() = 0;
-    // Detaches the sink and closes the link at once; no report follows.
+    // Detaches the sink (no report follows) and closes the link: at once when nothing
+    // waits to go out, else in a later Poll once the frames sent before have gone out.
     virtual void CloseConnect() = 0;
+    // True while a close asked for waits for frames to go out: the owner keeps polling.
+    virtual bool IsClosePending() const { return false; }
     // Frames, scrambles and queues one message; false when the link is not connected.
     virtual bool Send(const char* data, long length) = 0;
     virtual void SetClientSocketSink(IClientSocketSink* sink) = 0;

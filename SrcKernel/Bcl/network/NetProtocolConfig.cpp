@@ -37,6 +37,7 @@ NetProtocolConfig::NetProtocolConfig()
       pollMaxFrames(256),
       pollMaxMillis(8),
       maxSendQueueBytes(64u * 1024u * 1024u),
+      closeFlushMillis(5000),
       serverCipherKey("Brisk#Link@K14"),
       answerTable{{0x3C6EF372u, 0xA54FF53Au, 0x510E527Fu, 0x9B05688Cu}},
       serverMaxBlockLength(16u * 1024u * 1024u),

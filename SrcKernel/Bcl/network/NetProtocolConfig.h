@@ -22,6 +22,9 @@ struct NetProtocolConfig {
     uint32_t pollMaxMillis;
     // Bytes a client link may hold unsent; a Send past it closes the link.
     uint64_t maxSendQueueBytes;
+    // A close asked for while frames wait to go out waits at most this long for them
+    // (milliseconds); then the rest is dropped and the link closed.
+    uint32_t closeFlushMillis;
 
     // Server-side framework: the cipher key (14 characters), the four answers of the
     // question-and-answer exchange, and the longest block a connection accepts.

@@ -66,7 +66,8 @@ XClientSocket::XClientSocket(boost::asio::io_service& io, IClientSocketSink* sin
       m_sink(sink),
       m_packetCounter(GetNetProtocolConfig().packetCounterStart),
       m_userValue(userValue),
-      m_work(io) {}
+      m_work(io),
+      m_closeTimer(io) {}
 
 XClientSocket::~XClientSocket() {
     boost::system::error_code ec;
@@ -93,6 +94,8 @@ bool XClientSocket::Connect(const char* host, unsigned short port) {
     m_connecting = false;
     m_closed = false;
     m_closing = false;
+    m_closeAfterFlush = false;
+    m_closeTimer.cancel();
     m_reading = m_writing = m_flushPosted = m_resumePosted = false;
 
     const std::string h = host ? host : "";
@@ -282,7 +285,11 @@ void XClientSocket::PostFlush(unsigned gen) {
 
 // Every queued frame goes out in one write, in the order of the Send calls.
 void XClientSocket::Flush(unsigned gen) {
-    if (gen != m_gen || m_closed || m_writing || m_out.empty()) return;
+    if (gen != m_gen || m_closed || m_writing) return;
+    if (m_out.empty()) {
+        if (m_closeAfterFlush) CloseAfterFlush(gen);
+        return;
+    }
     m_outFlight.swap(m_out);
     m_writing = true;
     auto self = shared_from_this();
@@ -305,15 +312,40 @@ void XClientSocket::OnWritten(unsigned gen, const boost::system::error_code& ec)
 
 void XClientSocket::CloseConnect() {
     m_sink = nullptr;
-    // The peer hears the end at once: a dropped socket may never be polled again.
+    if (m_closed || m_closeAfterFlush) return;
+    if (m_connected && (m_writing || !m_out.empty())) {
+        // Frames sent before the close go out first, in the next Poll; the close follows.
+        m_closing = m_closeAfterFlush = true;
+        auto self = shared_from_this();
+        const unsigned gen = m_gen;
+        m_closeTimer.expires_after(std::chrono::milliseconds(GetNetProtocolConfig().closeFlushMillis));
+        m_closeTimer.async_wait([self, gen](const boost::system::error_code& ec) {
+            if (ec || gen != self->m_gen || self->m_closed) return;
+            if (g_pTrace)
+                g_pTrace->TraceErrorLn("close: %u unsent bytes did not go out within %u ms, dropped",
+                                       unsigned(self->m_out.size() + self->m_outFlight.size()),
+                                       GetNetProtocolConfig().closeFlushMillis);
+            self->CloseAfterFlush(gen);  // the write under way ends with the shutdown
+        });
+        PostFlush(gen);
+        return;
+    }
+    // Nothing waits: the peer hears the end at once.
     DoClose(m_gen);
     boost::system::error_code ec;
     m_socket.close(ec);
 }
 
+// The shutdown sends the end after what was written; the socket itself closes with the object.
+void XClientSocket::CloseAfterFlush(unsigned gen) {
+    if (gen != m_gen) return;
+    DoClose(gen);
+}
+
 void XClientSocket::DoClose(unsigned gen) {
     if (gen != m_gen || m_closed) return;
     m_closed = true;
+    m_closeTimer.cancel();
     m_out.clear();
     boost::system::error_code ec;
     m_socket.shutdown(tcp::socket::shutdown_both, ec);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "network/IClientSocket.h"
 
@@ -15,6 +16,7 @@ public:
 
     void Release() override {}
     void CloseConnect() override;
+    bool IsClosePending() const override { return m_closeAfterFlush && !m_closed; }
     // While connecting the frame waits and goes out once connected; false after a failed
     // connect or a close, and when the unsent bytes would pass the queue limit (which
     // closes the link).
@@ -38,6 +40,8 @@ private:
     void Flush(unsigned gen);
     void OnWritten(unsigned gen, const boost::system::error_code& ec);
     void DoClose(unsigned gen);
+    // The close once the queued frames are out (or the flush stalls past its limit).
+    void CloseAfterFlush(unsigned gen);
     void DropQueues();
 
     boost::asio::io_service& m_io;
@@ -56,6 +60,8 @@ private:
     boost::asio::io_service::work m_work;
     bool m_closed = false;
     bool m_closing = false;  // a close is queued; Send answers false
+    bool m_closeAfterFlush = false;  // the owner's close waits for the queued frames
+    boost::asio::steady_timer m_closeTimer;
     bool m_connected = false;
     bool m_connecting = false;
     bool m_reading = false;

@@ -166,6 +166,28 @@ TEST_F(ClientLinkTest, PeerCloseIsReportedOnceAndOwnCloseNotAtAll) {
     EXPECT_TRUE(host.Calls().empty());
 }
 
+// Packets sent in the frame of the scripts' DisConnect go out before the close: the
+// running frames poll the closing socket until its close has run.
+TEST_F(ClientLinkTest, PacketsSentBeforeDisConnectReachThePeer) {
+    auto peer = StartPeer();
+    ASSERT_TRUE(ConnectTo(*peer));
+    host.ClearCalls();
+    const int packets = 375;
+    for (int i = 0; i < packets; ++i) ASSERT_TRUE(SendText("count:" + std::to_string(i)));
+    client->CloseConnect();
+    EXPECT_FALSE(SendText("count:late"));
+    const std::string want = "counted " + std::to_string(packets);
+    std::string got;
+    EXPECT_TRUE(PollUntil([&] { client->MainLoop(); },
+                          [&] {
+                              got += peer->ReadLine(1);
+                              return got.size() >= want.size();
+                          },
+                          10000));
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(host.Calls().empty()) << "no report of a close asked for";
+}
+
 TEST_F(ClientLinkTest, ReconnectClosesTheOldSocketFirst) {
     auto oldPeer = StartPeer();
     auto newPeer = StartPeer();

@@ -232,6 +232,13 @@ TEST_F(ShellTest, GlideEndsExactlyOnItsTileAndStays) {
     XPoint tile, world;
     view->WorldToTile(XPoint(centre.x + 400, centre.y), tile);
     view->TileToWorld(tile, world);
+    // A speed of 0 or less never arrives (a negative one glides away for ever): refused.
+    for (long speed : {0L, -400L}) {
+        trace->Clear();
+        EXPECT_FALSE(client->SetCameraMoveToPos(tile, speed)) << speed;
+        EXPECT_TRUE(trace->Has(TL_ERROR, "SetCameraMoveToPos: speed " + std::to_string(speed) + " is not above 0"));
+        EXPECT_EQ(camera.GetMode(), 0) << "the camera keeps its mode";
+    }
     ASSERT_TRUE(client->SetCameraMoveToPos(tile, 200));
     const float length = std::sqrt(float((world.x - centre.x) * (world.x - centre.x) +
                                          (world.y - centre.y) * (world.y - centre.y)));
@@ -525,4 +532,46 @@ TEST_F(ShellTest, BackgroundStopsTheFrameAnimationAndForegroundStartsIt) {
     client->OnEnterBackground();
     client->OnEnterForeground();
     EXPECT_EQ(log, (std::vector<std::string>{"stop animation", "start animation"}));
+}
+
+// A script's exit asked for in a press on the map, with a host whose end of process
+// returns: the press handler finishes on the live client and the release comes after it
+// (under AddressSanitizer a release inside the press is a use after free).
+TEST(ShellExit, AnExitInAPressIsCarriedOutWhenThePressReturns) {
+    ScriptTestHost host;
+    host.AddScript("Quit.py",
+                   "import Recorder, _IPY_GAMEWORLD as W\n"
+                   "w = W.new_IPY_GAMEWORLD()\n"
+                   "def down(*args):\n"
+                   "    Recorder.calls.append(('down',))\n"
+                   "    W.IPY_GAMEWORLD_ExitGame(w)\n"
+                   "def bye():\n"
+                   "    Recorder.calls.append(('bye',))\n");
+    host.AddFunction("OnMouseDownObject", "Quit.py", "down");
+    host.AddFunction("OnGameExit", "Quit.py", "bye");
+    ASSERT_TRUE(host.Start());
+    ShellDisplay display;
+    {
+        ClientFixture f;
+        f.systems.script = &host.Host();
+        f.systems.displayMgr = &display;
+        f.systems.realWndSys = true;
+        Client* client = f.Running();
+        ASSERT_NE(client, nullptr);
+        XDesktop::PeekInstance()->OnClientRectChanged(XRect(0, 0, 960, 640));
+        client->ChangeScene("town.map", XPoint(100, 100), "town_music", 10, false);
+        ASSERT_NE(client->GetMapView(), nullptr);
+        client->SwitchBlade(true);  // the press would go on to start a trail
+        ASSERT_EQ(f.systems.render.handler, client);
+        seMouseEvent press;
+        press.type = SE_TOUCH_DOWN;
+        press.touchId = 0;
+        press.position = XPoint(100, 100);
+        client->OnSystemEvent(&press);
+        EXPECT_FALSE(Client::HasInstance());
+        EXPECT_EQ(f.systems.exitStatus, 0);
+        EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('down',)", "('bye',)"}));
+        EXPECT_EQ(f.systems.render.handler, nullptr) << "no input reaches the released client";
+    }
+    display.ReleaseMapView();
 }

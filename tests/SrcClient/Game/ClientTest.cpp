@@ -405,3 +405,49 @@ TEST(ClientExit, AnExitAskedForDuringTheExitDoesNothing) {
     ScriptGil gil;
     PyDict_DelItemString(PyEval_GetBuiltins(), "exit_again");
 }
+
+namespace {
+
+// Quit.py: a script that asks for the exit and goes on; every call is recorded.
+const char* kQuit =
+    "import Recorder, _IPY_GAMEWORLD as W\n"
+    "w = W.new_IPY_GAMEWORLD()\n"
+    "def quit(*args):\n"
+    "    Recorder.calls.append(('quit',) + args)\n"
+    "    W.IPY_GAMEWORLD_ExitGame(w)\n"
+    "    Recorder.calls.append(('after exit',))\n"
+    "def per_frame():\n"
+    "    Recorder.calls.append(('per frame',))\n"
+    "def bye():\n"
+    "    Recorder.calls.append(('bye',))\n";
+
+}  // namespace
+
+// A script's exit inside a frame is taken at once and carried out when the frame returns:
+// the script goes on, the frame's later steps do nothing, and the release comes last.
+TEST(ClientExit, AnExitAskedForInAFrameRunsWhenTheFrameReturns) {
+    ScriptTestHost host;
+    host.AddScript("Quit.py", kQuit);
+    host.AddFunction("NotifySDKMessage", "Quit.py", "quit");
+    host.AddFunction("PerFrameCallPy", "Quit.py", "per_frame");
+    host.AddFunction("OnGameExit", "Quit.py", "bye");
+    ASSERT_TRUE(host.Start());
+    ClientFixture f;
+    f.systems.script = &host.Host();
+    Client* client = f.Running();
+    ASSERT_NE(client, nullptr);
+    client->SetPerFrameCallPY(true);
+    std::thread([] { ScriptCallbacks::NotifySDKMessage("sdk", "", ""); }).join();
+    f.systems.log.clear();
+    client->MainLoop();
+    EXPECT_FALSE(Client::HasInstance());
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('quit', 'sdk', '', '')", "('after exit',)", "('bye',)"}));
+    EXPECT_EQ(f.systems.log, (std::vector<std::string>{"check_delete", "release heap", "release resource mgr",
+                                                        "release world", "hub release", "close wnd sys",
+                                                        "end process 0"}))
+        << "no step after the exit's; the release once the frame has returned";
+    // The director's next frame builds no new client.
+    ASSERT_NE(f.systems.hook, nullptr);
+    f.systems.hook();
+    EXPECT_FALSE(Client::HasInstance());
+}

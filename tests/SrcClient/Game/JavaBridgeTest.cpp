@@ -246,6 +246,12 @@ TEST_F(JavaBridgeTest, ShellServicesForwardToJavaAndTheEngineApplication) {
     java::SetStandInAnswer("EngineHelper.getApkPath", "/data/app/game.apk");
     EXPECT_EQ("/data/app/game.apk", c->GetAppPackageFile());
     EXPECT_EQ("2.3.4.5", c->GetAppVersion());
+    // A Java side that cannot answer gives the version 1.0.0.0.
+    for (const char* unanswered : {"<null>", "<throw>"}) {
+        java::SetStandInAnswer("Helper.getVersionName", unanswered);
+        EXPECT_EQ("1.0.0.0", c->GetAppVersion()) << unanswered;
+    }
+    java::SetStandInAnswer("Helper.getVersionName", "2.3.4.5");
     EXPECT_EQ("dev-1", c->GetDeviceID());
     EXPECT_EQ("clip", c->GetPasteboardContext());
     EXPECT_STREQ("", c->GetPhoneModel());
@@ -377,4 +383,21 @@ TEST_F(JavaBridgeTest, StageOneGivesTheIoServerTheJavaStorageAnswers) {
     ASSERT_NE(nullptr, io);
     EXPECT_EQ("/storage/emulated/0/" + io->GetAppName() + "/", io->GetResStorageFullPath());
     EXPECT_EQ(4096, io->GetResStorageAvailSize());
+}
+
+// An SDK message from Java after the client's exit (the process not yet ended) builds no
+// new client on the Java thread: it is dropped with a line.
+TEST_F(JavaBridgeTest, AnSdkMessageAfterTheExitIsDroppedAndBuildsNoClient) {
+    ClientFixture f;
+    Client* client = f.Running();
+    ASSERT_NE(nullptr, client);
+    client->Exit();
+    ASSERT_FALSE(Client::HasInstance());
+    Log("brisk");
+    java::StaticCall deliver("com/tessel/lib/SDKManager", "notifyFromJavaThread",
+                             "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    ASSERT_TRUE(deliver.found());
+    deliver.callVoid({java::Text("pay"), java::Text("token"), java::Text("")});
+    EXPECT_FALSE(Client::HasInstance()) << "no client built on the Java thread";
+    EXPECT_EQ(std::vector<std::string>{"NotifySDKMessage with no client, dropped: pay"}, Log("brisk"));
 }

@@ -10,6 +10,9 @@
 #include "ClientTestSupport.h"
 #include "Engine/Sprite.h"
 #include "Platform/GlTestSupport.h"
+#include "ScriptMark.h"
+#include "SrcClient/WndSys/WndTestSupport.h"
+#include "XWindow.h"
 
 namespace {
 
@@ -68,4 +71,38 @@ TEST_F(ScreenShotTest, AWindowMarkThatIsNotALiveWindowWritesNothing) {
     EXPECT_EQ(freeSlots, CEffectCanvasMgr::GetInstance()->FreeSlotCount());
     EXPECT_FALSE(g_isScreenShot);
     EXPECT_TRUE(f.TraceHas(TL_ERROR, "ScreenShot: 4660 is not a live window"));
+}
+
+// A window shot takes the window's mark at its full width: a live window's mark lies far
+// beyond an int.
+TEST(WindowScreenShot, ALiveWindowsMarkPaintsItIntoAPoolCanvasAndSavesIt) {
+    class SavingCanvas : public RecordingCanvas {
+    public:
+        bool SaveToFile(const std::string& path) override {
+            saved.push_back(path);
+            return true;
+        }
+        std::vector<std::string> saved;
+    };
+    SavingCanvas offscreen;
+    CEffectCanvasMgr* pool = CEffectCanvasMgr::GetInstance();
+    pool->SetCanvasMaker([&](long, long) { return boost::shared_ptr<ICanvas>(&offscreen, [](ICanvas*) {}); });
+    const int freeSlots = pool->FreeSlotCount();
+    ClientFixture f;
+    f.systems.realWndSys = true;
+    Client* client = f.Make();
+    ASSERT_TRUE(client->CreateStage1("1.0.0.0"));
+    boost::shared_ptr<XWindow> wnd(new XWindow());
+    ASSERT_TRUE(wnd->Create(XDesktop::PeekInstance(), 77));
+    wnd->SetWindowRect(XRect(0, 0, 40, 20));
+    const intptr_t mark = MakeMark(wnd.get());
+    ASSERT_GT(static_cast<long long>(mark), static_cast<long long>(INT32_MAX));
+    client->ScreenShot("shot.png", mark);
+    EXPECT_EQ(offscreen.saved, std::vector<std::string>{"shot.png"});
+    EXPECT_EQ(freeSlots, pool->FreeSlotCount()) << "the canvas goes back to the pool";
+    EXPECT_FALSE(g_isScreenShot);
+    EXPECT_FALSE(f.TraceHas(TL_ERROR, "is not a live window"));
+    wnd.reset();
+    pool->SetCanvasMaker(nullptr);
+    pool->Reset();
 }

@@ -550,7 +550,7 @@ public:
              T(title));
     }
     void setMuchTouchOpen(bool on) override { Note("setMuchTouchOpen " + std::to_string(on)); }
-    void ScreenShot(const std::string& file, int value) override { Note("ScreenShot " + file + " " + std::to_string(value)); }
+    void ScreenShot(const std::string& file, intptr_t value) override { Note("ScreenShot " + file + " " + std::to_string(value)); }
     void OpenUrlMyWebView1(const char* url, bool b, int x, int y, int w, int h) override {
         Note("WebView1 " + T(url) + " " + std::to_string(b) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
              std::to_string(w) + " " + std::to_string(h));
@@ -615,6 +615,7 @@ TEST_F(ForwardTest, ArgumentsReachTheShellUnchanged) {
          "PayItem 1.500000 2 gem 3 4.000000"},
         {"W.IPY_GAMEWORLD_SetMuchTouchOpen(w, [1])", "setMuchTouchOpen 1"},
         {"W.IPY_GAMEWORLD_ScreenShot(w, 'f.png')", "ScreenShot f.png 0"},
+        {"W.IPY_GAMEWORLD_ScreenShot(w, 'f.png', 2**62 + 5)", "ScreenShot f.png 4611686018427387909"},
         {"W.IPY_GAMEWORLD_OpenUrlMyWebView1(w, 'u', 0, 1, 2, 3, 4)", "WebView1 u 0 1 2 3 4"},
         {"P.IPY_GAMEPROCESS_SetCameraFollowHero(p)", "SetCameraFollowCreature 0 2000"},
         {"P.IPY_GAMEPROCESS_SetCameraMoveToPos(p, 3, 4)", "SetCameraMoveToPos 3 4 200"},
@@ -639,5 +640,20 @@ TEST_F(ForwardTest, ArgumentsReachTheShellUnchanged) {
     EXPECT_EQ(host.Eval("W.IPY_GAMEWORLD_GetPhoneModel(w)"), "'Pixel'");
     global.calls.clear();
     EXPECT_EQ(host.Eval("W.IPY_GAMEWORLD_UmengGameAnalytics_Use(w, 'x', 1, 2.0)"), "None");
+    EXPECT_TRUE(global.calls.empty());
+}
+
+// A call that fits no form is told the accepted forms, the longest first.
+TEST_F(ForwardTest, WrongArgumentsListTheLongestFormFirst) {
+    ASSERT_TRUE(host.Host().RunString("try:\n"
+                                      "    W.IPY_GAMEWORLD_UmengEvent(w, 'e', 'l', 'x')\n"
+                                      "    umeng = None\n"
+                                      "except NotImplementedError as e:\n"
+                                      "    umeng = str(e)\n"));
+    EXPECT_EQ(host.Eval("umeng"),
+              "\"Wrong number or type of arguments for overloaded function 'IPY_GAMEWORLD_UmengEvent'.\\n"
+              "  Possible C/C++ prototypes are:\\n"
+              "    IPY_GAMEWORLD::UmengEvent(char const *,char const *)\\n"
+              "    IPY_GAMEWORLD::UmengEvent(char const *)\\n\"");
     EXPECT_TRUE(global.calls.empty());
 }

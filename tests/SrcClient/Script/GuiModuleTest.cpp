@@ -331,6 +331,11 @@ TEST_F(GuiModuleTest, FormLifeCycleFromAScriptClassAndAFormFile) {
     EXPECT_EQ(Eval("gui('GetWndGroupPos', bag, ' Icon , Name,missing')"), "'Icon,10,25,Name,30,45,'");
     EXPECT_TRUE(host.trace.Has(TL_ERROR, "Function GetWndGroupPos: can not find wnd: [missing], skipped it."));
     EXPECT_EQ(Eval("gui('GetWndGroupPos', bag, 'missing,Icon')"), "'Icon,10,25'");
+    // Empty names are no names: nothing to look for, nothing traced.
+    host.trace.Clear();
+    EXPECT_EQ(Eval("gui('GetWndGroupPos', bag, '')"), "''");
+    EXPECT_EQ(Eval("gui('GetWndGroupPos', bag, ' , Icon,,Name,')"), "'Icon,10,25,Name,30,45'");
+    EXPECT_FALSE(host.trace.Has(TL_ERROR, "can not find wnd"));
     EXPECT_EQ(Eval("gui('GetIniData', 'Bag', 'title')"), "'A bag'");
     EXPECT_EQ(Eval("gui('GetIniData', 'None', 'title')"), "None");
     EXPECT_TRUE(host.trace.Has(TL_ERROR, "Cant find window ini config: None.ini"));

@@ -38,8 +38,14 @@ public:
     }
     bool CreateUpdater() override { return true; }
     bool CheckSelfUpdate() override { return false; }
-    bool RunUpdateFlow() override { return flow ? flow() : true; }
-    std::function<bool()> flow;  // the update's steps; none: nothing to update
+    bool RunUpdateFlow() override {
+        if (flow) return flow();
+        if (updateError.empty()) return true;
+        UpdateUtility::GetInstance()->SetCurStatusAndMsg(UpdateStatus_Error, 0, updateError);
+        return false;
+    }
+    std::function<bool()> flow;  // the update's steps, when set
+    std::string updateError;     // not empty: the update fails with this error
 };
 
 class CanvasRender : public FakeRender {
@@ -58,6 +64,7 @@ public:
         if (!withStartup) return;
         startup.reset(new TestStartup());
         startup->flow = flow;
+        startup->updateError = updateError;
         startup->Enter();
     }
     void UpdateStartup() override {
@@ -79,6 +86,7 @@ public:
     ScriptTestHost* host;
     std::function<bool()> flow;  // the start-up's update steps
     bool withStartup = true;    // false: the caller runs stage 2 itself
+    std::string updateError;    // the update's error, for the start-up's message box
     bool startTestHost = true;  // false: the test host has started already
     CanvasRender canvasRender;
     std::unique_ptr<TestStartup> startup;

@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -13,7 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "MiniMsgBox.h"
+#include "XButton.h"
 #include "ScriptCallbacks.h"
+#include "StartupState.h"
+#include "SystemEvent.h"
 #include "ScriptThread.h"
 #include "SrcKernel/Bcl/network/NetTestUtil.h"
 #include "StartupClientSupport.h"
@@ -209,4 +214,29 @@ TEST_F(StartupClientTest, AnExitDuringAStalledTransferEndsAtOnce) {
     EXPECT_EQ(Count(host.Calls(), "('GPLogInActivate'"), 0u);
     EXPECT_FALSE(UpdateUtility::GetInstance()->TransfersCancelled());
     SetNetProtocolConfig(NetProtocolConfig());
+}
+
+// OK on the start-up message box's error ends the client: the tap's handlers return
+// through the box before the release takes the start-up screen and its box away.
+TEST_F(StartupClientTest, OkOnTheErrorBoxEndsTheClientAfterTheTapReturns) {
+    systems->updateError = "no patch server";
+    ASSERT_TRUE(Launch());
+    MiniMsgBox* box = nullptr;
+    ASSERT_TRUE(FramesUntil([&] {
+        StartupState* state = systems->startup ? systems->startup->GetState() : nullptr;
+        box = state ? state->GetMsgBox() : nullptr;
+        return box && box->IsVisible() && box->GetCurMsg() == "no patch server";
+    }));
+    const XRect r = box->GetButton(0)->GetWindowXRect();
+    seMouseEvent tap;
+    tap.touchId = 0;
+    tap.position = XPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    tap.type = SE_TOUCH_DOWN;
+    client->OnSystemEvent(&tap);
+    ASSERT_TRUE(Client::HasInstance());
+    tap.type = SE_TOUCH_UP;
+    client->OnSystemEvent(&tap);
+    EXPECT_FALSE(Client::HasInstance());
+    EXPECT_EQ(systems->exitStatus, 0);
+    EXPECT_EQ(std::count(systems->log.begin(), systems->log.end(), "end process 0"), 1);
 }

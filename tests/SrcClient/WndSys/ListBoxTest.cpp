@@ -378,6 +378,30 @@ TEST_F(ListBoxTest, ScaleEffectStepsToItsTargetAndGivesItsCanvasBack) {
     EXPECT_EQ(freeBefore, pool->FreeSlotCount());
     EXPECT_FLOAT_EQ(2.0f, list->GetEffectContext().scale);
 
+    // The script defaults (0.3 in steps of 0.05) shrink the list and end; a speed whose
+    // sign points away from the target still steps towards it.
+    struct Case {
+        float from, target, speed;
+        int paints;  // paints until the end is raised
+    };
+    const Case cases[] = {{2.0f, 0.3f, 0.05f, 34}, {0.3f, 1.0f, -0.25f, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        ASSERT_NEAR(c.from, list->GetEffectContext().scale, 1e-4);
+        list->StartEffect(XPoint(), c.target, c.speed);
+        int paints = 0;
+        while (list->GetEffectContext().endPending && paints < 100) {
+            list->OnPaint(&canvas, nullptr);
+            ++paints;
+        }
+        EXPECT_EQ(c.paints, paints);
+        EXPECT_TRUE(list->GetEffectContext().finished);
+        EXPECT_FLOAT_EQ(c.target, list->GetEffectContext().scale);
+        list->OnPaint(&canvas, nullptr);
+        EXPECT_FLOAT_EQ(c.target, list->GetEffectContext().scale) << "a finished effect keeps its scale";
+    }
+    list->StopEffect();
+
     // Speed 0 never finishes; with no rows the list paints as usual.
     list->StartEffect(XPoint(), 3.0f, 0.0f);
     list->OnPaint(&canvas, nullptr);

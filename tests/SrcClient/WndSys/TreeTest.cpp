@@ -125,3 +125,28 @@ TEST_F(TreeTest, DrawsTheRowsItHitTestsAfterAScroll) {
     EXPECT_EQ(nullptr, bare->ItemFromPoint(XPoint(0, 0)));
     EXPECT_EQ(0, bare->GetMaxDisplayCount());
 }
+
+// The tree's picture is its selection bar: painted behind the selected row only, never as
+// the window's background.
+TEST_F(TreeTest, SelectionPictureOnlyBehindTheSelectedRow) {
+    tree->SetBitmap(MakePic("sel", 100, 24), nullptr);
+    Add(XTree::kRoot, "a");
+    Add(XTree::kRoot, "b");
+    struct Case {
+        int pressY;  // -1: nothing selected
+        std::vector<std::string> bars;
+    };
+    const Case cases[] = {
+        {-1, {}},
+        {30, {"pic sel 0,24 100x24"}},
+    };
+    for (const Case& c : cases) {
+        if (c.pressY >= 0) tree->OnMouseDown(1, 0, XPoint(10, c.pressY));
+        ListCanvas canvas;
+        tree->OnPaint(&canvas, nullptr);
+        std::vector<std::string> bars;
+        for (const std::string& d : canvas.Only("pic"))
+            if (d.find("pic sel ") == 0) bars.push_back(d.substr(0, d.find(" clip")));
+        EXPECT_EQ(c.bars, bars) << "press at " << c.pressY;
+    }
+}

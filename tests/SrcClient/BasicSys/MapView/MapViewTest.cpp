@@ -142,16 +142,24 @@ TEST_F(MapViewTest, RaisedItemsMoveBetweenTheLists) {
     EXPECT_FALSE(view->SetThingTop(Item("loose")));
     EXPECT_TRUE(view->SetThingTop(a));
     EXPECT_TRUE(view->SetThingTop(a));
-    EXPECT_EQ(2u, view->GetTopList().size());
+    EXPECT_EQ(1u, view->GetTopList().size()) << "raised once however often asked";
     EXPECT_FALSE(Listed(a));
     EXPECT_TRUE(view->RemoveThingTop(a));
-    EXPECT_EQ(1u, view->GetTopList().size());
+    EXPECT_TRUE(view->GetTopList().empty());
     ASSERT_EQ(2u, view->GetObjectList().size());
     EXPECT_EQ(a, view->GetObjectList().back()) << "appended";
     view->RebackItemToMapViewObjList(a);
     EXPECT_EQ(2u, view->GetObjectList().size()) << "no duplicate";
-    EXPECT_TRUE(view->RemoveItem(a));
+
+    // Raised twice, then removed: neither list holds it any more.
+    EXPECT_TRUE(view->SetThingTop(b));
+    EXPECT_TRUE(view->SetThingTop(b));
+    EXPECT_TRUE(view->RemoveItem(b));
     EXPECT_TRUE(view->GetTopList().empty()) << "removal lowers it too";
+    EXPECT_FALSE(Listed(b));
+    const long holders = b.use_count();
+    b.reset();
+    EXPECT_EQ(1, holders) << "only the test holds the removed item";
 }
 
 TEST_F(MapViewTest, HitTestRules) {

@@ -319,6 +319,43 @@ TEST_F(ClientSocketTest, NoCallbacksAfterCloseConnect) {
     EXPECT_EQ(sink.Events(), before);
 }
 
+// Frames sent in the same frame as the close go out before it, in the next polls of the
+// shared loop (the owner has dropped its pointer); the peer then hears the end.
+TEST_F(ClientSocketTest, FramesSentBeforeTheCloseGoOutFirst) {
+    ASSERT_TRUE(Open());
+    const int frames = 375;
+    for (int i = 0; i < frames; ++i) ASSERT_TRUE(SendText(s, "count:" + Bytes(40, i)));
+    s->CloseConnect();
+    EXPECT_TRUE(s->IsClosePending());
+    EXPECT_FALSE(SendText(s, "count:late")) << "nothing is taken after the close";
+    std::weak_ptr<IClientSocket> weak = s;
+    s.reset();
+    // The socket goes once its close has run and its read has ended.
+    ASSERT_TRUE(PollUntil([] { SocketMgr::GetInstance().GetIOService().poll(); }, [&] { return weak.expired(); }));
+    EXPECT_EQ(peer->ReadLine(10000), "counted " + std::to_string(frames));
+    EXPECT_EQ(sink.Events(), 1) << "the connect only: no report of a close asked for";
+}
+
+// A peer that reads nothing: the close waits for the frames at most the setting's time,
+// then drops them, traces and closes.
+TEST_F(ClientSocketTest, ACloseWaitsForItsFramesOnlyUpToItsLimit) {
+    NetProtocolConfig cfg = GetNetProtocolConfig();
+    const NetProtocolConfig saved = cfg;
+    cfg.closeFlushMillis = 150;
+    SetNetProtocolConfig(cfg);
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(SendText(s, "mute:3000"));
+    const std::string big(8u << 20, 'x');
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(s->Send(big.data(), long(big.size())));
+    s->Poll();
+    s->CloseConnect();
+    EXPECT_TRUE(s->IsClosePending());
+    ASSERT_TRUE(PollUntil([&] { s->Poll(); }, [&] { return !s->IsClosePending(); }));
+    EXPECT_TRUE(TraceHas(trace, "did not go out within 150 ms, dropped"));
+    EXPECT_EQ(sink.closes, 0);
+    SetNetProtocolConfig(saved);
+}
+
 TEST_F(ClientSocketTest, FramesWithoutSinkAreDroppedAndReadingGoesOn) {
     ASSERT_TRUE(Open());
     s->SetClientSocketSink(nullptr);

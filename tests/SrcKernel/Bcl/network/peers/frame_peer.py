@@ -18,12 +18,16 @@ from client_frame import ClientFrame  # noqa: E402
 
 codec = ClientFrame(json.load(open(sys.argv[1])))
 frame = codec.frame
+counted = 0  # "count:" bodies of the link under way, printed when it ends
 
 
 def handle(conn, body):
     """Answers one command; False ends the link."""
+    global counted
     cmd, _, arg = body.partition(b":")
-    if body == b"":
+    if cmd == b"count":            # counted silently; the total is printed when the link ends
+        counted += 1
+    elif body == b"":
         conn.sendall(frame(b""))
     elif cmd == b"echo":
         conn.sendall(frame(arg))
@@ -68,6 +72,7 @@ def handle(conn, body):
 
 
 def main():
+    global counted
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     srv.bind(("127.0.0.1", 0))
@@ -91,6 +96,9 @@ def main():
         except OSError:
             pass
         conn.close()
+        if counted:
+            print("counted %d" % counted, flush=True)
+            counted = 0
 
 
 main()

@@ -67,11 +67,17 @@ public final class Recorder {
         return live;
     }
 
+    // Answers that stand for a Java side that cannot answer: the method answers null, or
+    // throws.
+    public static final String NULL_ANSWER = "<null>";
+    public static final String THROW_ANSWER = "<throw>";
+
     // A fresh copy of the answer (or of otherwise), watched like the arguments.
     static synchronized String text(String key, String otherwise) {
         String v = answers.get(key);
         if (v == null) v = otherwise;
-        if (v == null) return null;
+        if (v == null || v.equals(NULL_ANSWER)) return null;
+        if (v.equals(THROW_ANSWER)) throw new IllegalStateException(key + " was told to throw");
         String copy = new String(v);
         texts.add(new WeakReference<>(copy));
         return copy;
