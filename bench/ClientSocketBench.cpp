@@ -53,8 +53,12 @@ private:
 
 struct CountingSink : IClientSocketSink {
     int recv = 0;
+    uint64_t bytes = 0;
     bool ok = false;
-    void OnRecv(const char*, int) override { ++recv; }
+    void OnRecv(const char*, int n) override {
+        ++recv;
+        bytes += uint64_t(n);
+    }
     void OnCloseConnect() override {}
     void OnConnectOK() override { ok = true; }
     void OnConnectError(unsigned long, int) override {}
@@ -77,17 +81,32 @@ void BM_PacketsVsPlainLoopback(benchmark::State& state) {
     std::string out(frame * kBatch, 'x');
     std::vector<char> in(out.size());
 
+    // Both sides wait for the echo in the kernel: the plain socket in its read, the client
+    // in its loop's wait for a ready handler (then its Poll takes what is there).
+    boost::asio::io_service& loop = SocketMgr::GetInstance().GetIOService();
+    uint64_t plainBytes = 0;
+    const uint64_t framedBefore = sink.bytes;
+    int framedFrames = 0;
     RunPair(
         state,
         [&] {
             boost::asio::write(plain, boost::asio::buffer(out));
-            boost::asio::read(plain, boost::asio::buffer(in));
+            plainBytes += boost::asio::read(plain, boost::asio::buffer(in));
         },
         [&] {
             const int want = sink.recv + kBatch;
             for (int i = 0; i < kBatch; ++i) client->Send(body.data(), long(size));
-            while (sink.recv < want) client->Poll();
+            client->Poll();
+            while (sink.recv < want) {
+                loop.run_one();
+                client->Poll();
+            }
+            framedFrames += kBatch;
         });
+    // The same bytes each way: every frame came back whole, as the plain side's bytes did.
+    const uint64_t framedBytes = sink.bytes - framedBefore + uint64_t(framedFrames) * 6;
+    if (plainBytes != framedBytes || plainBytes != uint64_t(state.iterations()) * frame * kBatch)
+        state.SkipWithError("the two sides moved different bytes");
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
     client->CloseConnect();
     client->Poll();

@@ -138,8 +138,10 @@ public:
     // Whether an exit has been asked for.
     bool IsExiting() const { return m_exiting; }
 
-    // Receive queue bound in bytes of queued messages (default 64 MiB).
+    // Receive queue bounds: bytes of queued messages (default 64 MiB) and their number
+    // (default 16,384, about four and a half minutes of frames at one message a frame).
     void SetRecvQueueLimit(size_t bytes) { m_recvLimit = bytes; }
+    void SetRecvQueueMaxMessages(size_t count) { m_recvMaxMessages = count; }
     size_t GetRecvQueueBytes() const { return m_recvBytes; }
     size_t GetRecvQueueLength() const { return m_recvQueue.size(); }
     // Script timers kept by id and by name (leftovers show here).
@@ -324,6 +326,9 @@ public:
 
     // --- IAppNetworkLink
     void OnRecv(const char* data, int length) override;
+    // A long message is read straight into the buffer it is queued in.
+    char* RecvStorage(int length) override;
+    void OnRecvStored(char* data, int length) override;
     void OnCloseConnect() override;
     void OnConnectOK() override;
     void OnConnectError(unsigned long reserved, int errorCode) override;
@@ -437,6 +442,11 @@ private:
     std::list<tagNetRecvInfo> m_recvQueue;
     size_t m_recvBytes = 0;
     size_t m_recvLimit = size_t(64) << 20;
+    size_t m_recvMaxMessages = 16384;
+    XBufferPtr m_recvPending;  // the long message being read, not queued yet
+    // False (and the link closed with a trace) when a message of `length` bytes is over a bound.
+    bool RecvQueueTakes(size_t length);
+    void QueueRecv(const XBufferPtr& message);
     long m_animationInterval = 60;
     bool m_perFrameCall = false;
     bool m_serverCheck = true;

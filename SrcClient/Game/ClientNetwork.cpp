@@ -13,6 +13,7 @@ bool Client::Connect(const char* host, long port) {
     m_curLink = &m_emptyLink;
     // The old socket is closed first, so none of its late reports reach this link.
     if (m_socket) DropSocket();
+    m_recvPending.reset();
     m_linkFailed = false;
     if (host == nullptr) return false;
     m_socket = XCreateClientSocket(host, static_cast<unsigned short>(port & 0xFFFF), this, 0);
@@ -24,6 +25,7 @@ void Client::DropSocket() {
     m_socket->CloseConnect();
     if (m_socket->IsClosePending()) m_closingSocket = m_socket;
     m_socket.reset();
+    m_recvPending.reset();
 }
 
 void Client::CloseConnect() {
@@ -68,26 +70,60 @@ size_t QueuedCost(size_t length) {
 
 }  // namespace
 
+bool Client::RecvQueueTakes(size_t length) {
+    const size_t size = QueuedCost(length);
+    if (m_recvBytes + size <= m_recvLimit && m_recvQueue.size() < m_recvMaxMessages) return true;
+    if (g_pTrace)
+        g_pTrace->TraceErrorLn(
+            "receive queue full: %d messages of %d bytes wait, a message of %d bytes is over the bound of %d "
+            "bytes or %d messages; the link is closed",
+            m_recvQueue.size(), m_recvBytes, size, m_recvLimit, m_recvMaxMessages);
+    DropSocket();
+    m_curLink = &m_emptyLink;
+    ScriptCallbacks::OnCloseConnect();
+    return false;
+}
+
+void Client::QueueRecv(const XBufferPtr& message) {
+    tagNetRecvInfo info;
+    const char* data = message->GetBuffer();
+    info.head = static_cast<short>((static_cast<uint8_t>(data[0]) << 8) | static_cast<uint8_t>(data[1]));
+    info.message = message;
+    m_recvQueue.push_back(info);
+    m_recvBytes += QueuedCost(static_cast<size_t>(message->GetDataSize()));
+}
+
 void Client::OnRecv(const char* data, int length) {
     if (!m_socket || data == nullptr || length < 2) return;
-    const size_t size = QueuedCost(static_cast<size_t>(length));
-    if (m_recvBytes + size > m_recvLimit) {
-        if (g_pTrace)
-            g_pTrace->TraceErrorLn(
-                "receive queue full: %d messages of %d bytes wait, a message of %d bytes is over the bound of %d "
-                "bytes; the link is closed",
-                m_recvQueue.size(), m_recvBytes, size, m_recvLimit);
-        DropSocket();
-        m_curLink = &m_emptyLink;
-        ScriptCallbacks::OnCloseConnect();
+    if (!RecvQueueTakes(static_cast<size_t>(length))) return;
+    XBufferPtr message(new XNetBuffer<7>());
+    message->SetData(data, length);
+    QueueRecv(message);
+}
+
+char* Client::RecvStorage(int length) {
+    m_recvPending.reset();
+    if (!m_socket || length < 2 || !RecvQueueTakes(static_cast<size_t>(length))) return nullptr;
+    XBufferPtr message(new XNetBuffer<7>());
+    try {
+        message->Resize(length);
+    } catch (const std::exception&) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("no memory for a message of %d bytes", length);
+        return nullptr;  // the socket gathers it itself, or closes the link
+    }
+    m_recvPending = message;
+    return message->GetBuffer();
+}
+
+void Client::OnRecvStored(char* data, int length) {
+    XBufferPtr message;
+    message.swap(m_recvPending);
+    if (!message || data != message->GetBuffer() || length != message->GetDataSize()) {
+        OnRecv(data, length);
         return;
     }
-    tagNetRecvInfo info;
-    info.head = static_cast<short>((static_cast<uint8_t>(data[0]) << 8) | static_cast<uint8_t>(data[1]));
-    info.message.reset(new XNetBuffer<7>());
-    info.message->SetData(data, length);
-    m_recvQueue.push_back(info);
-    m_recvBytes += size;
+    if (!m_socket) return;
+    QueueRecv(message);
 }
 
 bool Client::RegisterPythonNetEvent(long head, char* module, char* function, bool flag) {

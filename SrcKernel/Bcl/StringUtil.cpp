@@ -34,9 +34,13 @@ std::atomic<StringUtil::LanguageTextLookup> g_languageTextLookup{nullptr};
 // Formats that boost::format mishandles instead of raising its error:
 // - its quick scan reads the fill of a "%T" directive as the start of the next '%' mark, so a
 //   '%' fill makes the parser write past its directive table;
-// - a number inside a directive beyond the int range overflows while it is read;
+// - a number inside a directive beyond the int range overflows while it is read, and a
+//   width or precision past kMaxDirectiveNumber overflows the stack (the standard library
+//   pads a number in a buffer on the stack);
 // - the flags '0', '-' and '_' together fail one of its internal checks, and so do flags left
 //   behind by a "%n" directive (which it ignores) for the directive after it.
+const int64_t kMaxDirectiveNumber = 4096;
+
 bool BreaksBoostFormat(const std::string& format) {
     static const char kDirectiveChars[] = "|0123456789$'-=_ +#*.hljzLwI";
     size_t i = 0;
@@ -62,7 +66,7 @@ bool BreaksBoostFormat(const std::string& format) {
         for (size_t k = i + 1; k < end; ++k) {
             if (format[k] >= '0' && format[k] <= '9') {
                 number = number * 10 + (format[k] - '0');
-                if (number > INT32_MAX)
+                if (number > kMaxDirectiveNumber)
                     return true;
             } else {
                 number = 0;

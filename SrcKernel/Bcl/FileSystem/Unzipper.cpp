@@ -24,13 +24,20 @@ uint64_t ReadLE64(const unsigned char* p) {
     return v;
 }
 
-// The zip library leaves a 32-bit size at 0xFFFFFFFF when the entry's zip64 extra field
-// (id 1) carries it: take it from there. False when the field does not carry a size the
-// entry marks as stored there.
-bool ReadZip64Sizes(unzFile zip, unz_file_info64& raw) {
+// The zip library (on 64-bit systems) leaves a 32-bit size or offset at 0xFFFFFFFF when
+// the entry's zip64 extra field (id 1) carries it: take it from there. The field holds
+// the marked values in order: uncompressed size, compressed size, local header offset.
+struct Zip64Values {
+    bool compressedMarked = false;
+    bool offsetMarked = false;
+    uint64_t offset = 0;
+};
+
+// False when the field does not carry a size the entry marks as stored there.
+bool ReadZip64Sizes(unzFile zip, unz_file_info64& raw, Zip64Values* values = nullptr) {
     const bool wantUncompressed = raw.uncompressed_size == kZip64Marker;
     const bool wantCompressed = raw.compressed_size == kZip64Marker;
-    if (!wantUncompressed && !wantCompressed) return true;
+    if (values) *values = Zip64Values();
     std::vector<unsigned char> extra(raw.size_file_extra);
     unz_file_info64 again;
     if (!extra.empty() &&
@@ -54,12 +61,108 @@ bool ReadZip64Sizes(unzFile zip, unz_file_info64& raw) {
             if (wantCompressed) {
                 if (field + 8 > end) return false;
                 raw.compressed_size = ReadLE64(&extra[field]);
+                field += 8;
+            }
+            if (values) {
+                values->compressedMarked = wantCompressed;
+                // The central entry has no field for its offset here: a further value in the
+                // field is there only when the offset is marked.
+                if (field + 8 <= end) {
+                    values->offsetMarked = true;
+                    values->offset = ReadLE64(&extra[field]);
+                }
             }
             return true;
         }
         at = data + size;
     }
-    return false;
+    return !wantUncompressed && !wantCompressed;
+}
+
+// The bytes of an entry the zip library cannot read itself (it would take the 0xFFFFFFFF
+// markers as its sizes): read from the archive file and inflated here. Read gives the
+// count of bytes, 0 at the end, or a negative zlib or errno value.
+class Zip64EntryReader {
+public:
+    ~Zip64EntryReader() {
+        if (m_inflating) inflateEnd(&m_z);
+        if (m_file) std::fclose(m_file);
+    }
+    // False with the reason when the entry's data cannot be found.
+    bool Open(const std::string& path, uint64_t dataAt, uint64_t compressed, bool deflated, std::string& why) {
+        m_file = std::fopen(path.c_str(), "rb");
+        if (!m_file) {
+            why = "the archive cannot be opened again";
+            return false;
+        }
+        if (fseeko(m_file, static_cast<off_t>(dataAt), SEEK_SET) != 0) {
+            why = "its data offset is outside the archive";
+            return false;
+        }
+        m_left = compressed;
+        m_deflated = deflated;
+        if (deflated) {
+            std::memset(&m_z, 0, sizeof(m_z));
+            if (inflateInit2(&m_z, -MAX_WBITS) != Z_OK) {
+                why = "no inflater";
+                return false;
+            }
+            m_inflating = true;
+        }
+        return true;
+    }
+    int Read(char* out, int size) {
+        if (!m_deflated) {
+            if (m_left == 0) return 0;
+            const size_t want = m_left < uint64_t(size) ? size_t(m_left) : size_t(size);
+            const size_t n = std::fread(out, 1, want, m_file);
+            if (n < want) return Z_ERRNO;
+            m_left -= n;
+            return static_cast<int>(n);
+        }
+        if (m_ended) return 0;
+        m_z.next_out = reinterpret_cast<Bytef*>(out);
+        m_z.avail_out = static_cast<uInt>(size);
+        while (m_z.avail_out > 0 && !m_ended) {
+            if (m_z.avail_in == 0) {
+                if (m_left == 0) return Z_DATA_ERROR;  // the stream needs more than the entry holds
+                const size_t want = m_left < sizeof(m_in) ? size_t(m_left) : sizeof(m_in);
+                const size_t n = std::fread(m_in, 1, want, m_file);
+                if (n < want) return Z_ERRNO;
+                m_left -= n;
+                m_z.next_in = m_in;
+                m_z.avail_in = static_cast<uInt>(n);
+            }
+            const int rc = inflate(&m_z, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) {
+                m_ended = true;
+            } else if (rc != Z_OK) {
+                return rc < 0 ? rc : Z_DATA_ERROR;
+            }
+        }
+        return size - static_cast<int>(m_z.avail_out);
+    }
+
+private:
+    FILE* m_file = nullptr;
+    uint64_t m_left = 0;
+    bool m_deflated = false;
+    bool m_inflating = false;
+    bool m_ended = false;
+    z_stream m_z;
+    Bytef m_in[16384];
+};
+
+// The start of an entry's data from its local header at `offset`; false when there is none.
+bool LocalDataStart(const std::string& path, uint64_t offset, uint64_t& dataAt) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char h[30];
+    const bool read = fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(h, 1, 30, f) == 30;
+    std::fclose(f);
+    if (!read || h[0] != 'P' || h[1] != 'K' || h[2] != 3 || h[3] != 4) return false;
+    dataAt = offset + 30 + (h[26] | (h[27] << 8)) + (h[28] | (h[29] << 8));
+    return true;
 }
 
 }  // namespace
@@ -79,6 +182,7 @@ bool Unzipper::OpenZip(const char* path) {
     const std::string folder = dot == std::string::npos ? p : p.substr(0, dot);
     if (folder.size() > sizeof(m_defaultFolder) - 1) return false;
     m_zip = unzOpen64(path);
+    m_path = m_zip ? p : std::string();
     m_extracted = 0;
     if (m_zip) std::memcpy(m_defaultFolder, folder.c_str(), folder.size() + 1);
     return m_zip != nullptr;
@@ -92,6 +196,7 @@ bool Unzipper::CloseZip() {
         m_zip = nullptr;
     }
     m_defaultFolder[0] = '\0';
+    m_path.clear();
     return rc == UNZ_OK;
 }
 
@@ -253,17 +358,37 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
         return false;
     }
     unz_file_info64 sizes;
+    Zip64Values zip64;
     if (unzGetCurrentFileInfo64(Zip(m_zip), &sizes, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        !ReadZip64Sizes(Zip(m_zip), sizes)) {
+        !ReadZip64Sizes(Zip(m_zip), sizes, &zip64)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s has no readable sizes, refused", info.name);
         return false;
+    }
+    // With its compressed size or offset in the zip64 field the entry is read here.
+    const bool ownReader = zip64.compressedMarked || zip64.offsetMarked;
+    Zip64EntryReader own;
+    if (ownReader) {
+        uint64_t dataAt = 0;
+        std::string why = "its local header is missing";
+        bool found = false;
+        if (zip64.offsetMarked) {
+            found = LocalDataStart(m_path, zip64.offset, dataAt);
+        } else if (unzOpenCurrentFile(Zip(m_zip)) == UNZ_OK) {
+            dataAt = unzGetCurrentFileZStreamPos64(Zip(m_zip));
+            unzCloseCurrentFile(Zip(m_zip));
+            found = true;
+        }
+        if (!found || !own.Open(m_path, dataAt, sizes.compressed_size, info.compressionMethod == Z_DEFLATED, why)) {
+            if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s cannot be opened in the archive: %s", info.name, why);
+            return false;
+        }
     }
     FILE* out = XFS::OpenFileX(destination, "wb", packaged);
     if (!out) {
         if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s: cannot write %s", info.name, destination);
         return false;
     }
-    if (unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) {
+    if (!ownReader && unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) {
         if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s cannot be opened in the archive", info.name);
         std::fclose(out);
         XFS::DeleteFileX(destination, packaged);
@@ -278,7 +403,7 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
     uint64_t written = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
     for (;;) {
-        const int n = unzReadCurrentFile(Zip(m_zip), block, sizeof(block));
+        const int n = ownReader ? own.Read(block, sizeof(block)) : unzReadCurrentFile(Zip(m_zip), block, sizeof(block));
         if (n == 0) {
             ok = true;
             break;
@@ -315,7 +440,7 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
                                    static_cast<unsigned long long>(sizes.uncompressed_size));
         ok = false;
     }
-    if (unzCloseCurrentFile(Zip(m_zip)) != UNZ_OK || (ok && crc != sizes.crc)) {
+    if ((!ownReader && unzCloseCurrentFile(Zip(m_zip)) != UNZ_OK) || (ok && crc != sizes.crc)) {
         if (ok && g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s does not match its checksum", info.name);
         ok = false;
     }

@@ -57,6 +57,7 @@ private:
     bool MatchesExt(const char* ext);
 
     void* m_zip;                // minizip handle, null when none is open
+    std::string m_path;         // the open archive
     char m_defaultFolder[260];  // archive path without its extension
     int32_t m_extracted;        // files extracted since the archive was opened
 };

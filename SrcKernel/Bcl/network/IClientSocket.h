@@ -22,6 +22,15 @@ public:
     // The bytes are valid only during the call.
     virtual void OnRecv(const char* data, int length) = 0;
     virtual void OnCloseConnect() = 0;
+    // A long body arrives over several polls. The receiver may give storage for its
+    // `length` bytes, which the socket fills in place and hands back whole through
+    // OnRecvStored (the same pointer), or never once the link closes or the receiver
+    // changes. nullptr: the body comes through OnRecv.
+    virtual char* RecvStorage(int length) {
+        (void)length;
+        return nullptr;
+    }
+    virtual void OnRecvStored(char* data, int length) { OnRecv(data, length); }
 };
 
 class IClientSocketSink : public IClientSink {

@@ -36,6 +36,7 @@ NetProtocolConfig::NetProtocolConfig()
       maxBodyLength(16u * 1024u * 1024u),
       pollMaxFrames(256),
       pollMaxMillis(8),
+      pollMaxBytes(1u << 20),
       maxSendQueueBytes(64u * 1024u * 1024u),
       closeFlushMillis(5000),
       serverCipherKey("Brisk#Link@K14"),

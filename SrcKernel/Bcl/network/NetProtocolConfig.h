@@ -20,6 +20,9 @@ struct NetProtocolConfig {
     // milliseconds (0: no bound); what is left is handled by the next Poll, in order.
     uint32_t pollMaxFrames;
     uint32_t pollMaxMillis;
+    // Bytes one client Poll takes from the wire (0: no bound): a long body comes over
+    // several polls.
+    uint32_t pollMaxBytes;
     // Bytes a client link may hold unsent; a Send past it closes the link.
     uint64_t maxSendQueueBytes;
     // A close asked for while frames wait to go out waits at most this long for them

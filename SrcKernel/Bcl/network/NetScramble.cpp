@@ -4,6 +4,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BRISK_SCRAMBLE_AVX2 1
+#endif
 #include <numeric>
 #include <string>
 #include <vector>
@@ -88,20 +92,22 @@ unsigned char SerialPass(unsigned char* data, size_t from, size_t to, const unsi
     return sum;
 }
 
-// XORs the periodic pad over the bytes.
-void XorPad(unsigned char* data, size_t length, const unsigned char* pad, size_t period) {
-    for (size_t start = 0; start < length; start += period) {
-        const size_t n = length - start < period ? length - start : period;
+// XORs the periodic pad over the bytes, the first byte taking pad[at] (at < period).
+void XorPad(unsigned char* data, size_t length, const unsigned char* pad, size_t period, size_t at = 0) {
+    for (size_t start = 0; start < length; at = 0) {
+        const size_t n = length - start < period - at ? length - start : period - at;
         unsigned char* d = data + start;
+        const unsigned char* k = pad + at;
+        start += n;
         size_t i = 0;
 #ifdef __SSE2__
         for (; i + 16 <= n; i += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pad + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_xor_si128(x, k));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_xor_si128(x, y));
         }
 #endif
-        for (; i < n; ++i) d[i] ^= pad[i];
+        for (; i < n; ++i) d[i] ^= k[i];
     }
 }
 
@@ -110,9 +116,40 @@ void XorPad(unsigned char* data, size_t length, const unsigned char* pad, size_t
 // from it, 16 bytes at a time, and the pad is XORed in a separate pass.
 //
 // Scrambling: the sum before byte i is the sum of the plain bytes before it, a prefix sum.
+#ifdef BRISK_SCRAMBLE_AVX2
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// 32 bytes at a time: prefix sums in each 16-byte half, the low half's total added to the
+// high half. Answers the bytes done; carry is the sum of the plain bytes before them.
+__attribute__((target("avx2"))) size_t ScrambleSums32(unsigned char* data, size_t length, unsigned char& carry) {
+    size_t i = 0;
+    const __m256i last = _mm256_set1_epi8(15);
+    for (; i + 32 <= length; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        __m256i p = _mm256_add_epi8(x, _mm256_slli_si256(x, 1));
+        p = _mm256_add_epi8(p, _mm256_slli_si256(p, 2));
+        p = _mm256_add_epi8(p, _mm256_slli_si256(p, 4));
+        p = _mm256_add_epi8(p, _mm256_slli_si256(p, 8));
+        const __m256i totals = _mm256_shuffle_epi8(p, last);
+        p = _mm256_add_epi8(p, _mm256_permute2x128_si256(totals, totals, 0x08));
+        // The sum before each byte: the inclusive sum less the byte, plus what came before.
+        const __m256i before = _mm256_add_epi8(_mm256_sub_epi8(p, x), _mm256_set1_epi8(static_cast<char>(carry)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i), _mm256_xor_si256(x, before));
+        carry = static_cast<unsigned char>(carry + static_cast<unsigned char>(_mm256_extract_epi8(p, 31)));
+    }
+    return i;
+}
+#endif
+
 void ScrambleSums(unsigned char* data, size_t length) {
     unsigned char carry = 0;
     size_t i = 0;
+#ifdef BRISK_SCRAMBLE_AVX2
+    if (length >= 32 && HasAvx2()) i = ScrambleSums32(data, length, carry);
+#endif
     for (; i + 16 <= length; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
         __m128i p = _mm_add_epi8(x, _mm_slli_si128(x, 1));
@@ -140,17 +177,44 @@ unsigned char SumAfter(const unsigned char* a8) {
     return s;
 }
 
-void UnscrambleSums(unsigned char* data, size_t length) {
+// last: the pad-free bytes of the eight before the data (zeros at a body's start); it
+// leaves those of the data's last eight there.
+#ifdef BRISK_SCRAMBLE_AVX2
+// The sums of 32 bytes at a time over a chunk (a: the eight before it, then the chunk's);
+// answers the bytes done.
+__attribute__((target("avx2"))) size_t UnscrambleSums32(unsigned char* out, const unsigned char* a, size_t n) {
+    size_t j = 0;
+    for (; j + 32 <= n; j += 32) {
+        __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + j));  // from a zero sum
+        for (int t = 1; t < 8; ++t) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + j + t));
+            const __m256i kept = _mm256_andnot_si256(x, sum);
+            sum = _mm256_add_epi8(x, _mm256_add_epi8(kept, kept));
+        }
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 8 + j));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_xor_si256(x, sum));
+    }
+    return j;
+}
+#endif
+
+void UnscrambleSums(unsigned char* data, size_t length, unsigned char last[8]) {
     const size_t kChunk = 4096;
     unsigned char a[8 + kChunk];  // the pad-free bytes of a chunk after the eight before it
-    std::memset(a, 0, 8);
+    std::memcpy(a, last, 8);
+#ifdef BRISK_SCRAMBLE_AVX2
+    const bool wide = length >= 32 && HasAvx2();
+#endif
     for (size_t c = 0; c < length; c += kChunk) {
         const size_t n = length - c < kChunk ? length - c : kChunk;
         std::memcpy(a + 8, data + c, n);
         size_t j = 0;
+#ifdef BRISK_SCRAMBLE_AVX2
+        if (wide) j = UnscrambleSums32(data + c, a, n);
+#endif
         for (; j + 16 <= n; j += 16) {
-            __m128i sum = _mm_setzero_si128();
-            for (int t = 0; t < 8; ++t) {
+            __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));  // from a zero sum
+            for (int t = 1; t < 8; ++t) {
                 const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j + t));
                 const __m128i kept = _mm_andnot_si128(x, sum);
                 sum = _mm_add_epi8(x, _mm_add_epi8(kept, kept));
@@ -161,6 +225,12 @@ void UnscrambleSums(unsigned char* data, size_t length) {
         for (; j < n; ++j) data[c + j] = static_cast<unsigned char>(a[8 + j] ^ SumAfter(a + j));
         std::memmove(a, a + n, 8);
     }
+    std::memcpy(last, a, 8);
+}
+
+void UnscrambleSums(unsigned char* data, size_t length) {
+    unsigned char last[8] = {};
+    UnscrambleSums(data, length, last);
 }
 #endif
 
@@ -192,7 +262,9 @@ void XorPass(unsigned char* data, int length, const char* key, int keyLength) {
     const unsigned char mask = GetNetProtocolConfig().scrambleMask;
     const size_t len = static_cast<size_t>(length);
     const size_t period = PadPeriod(keyLength);
-    if (period <= kStackPad && (len <= period || keyLength <= 16)) {
+    // Short keys (the send key changes with every packet) build the pad they need; long
+    // ones (the receive key is the same for every packet) keep their whole pad.
+    if (period <= kStackPad && keyLength <= 16) {
         unsigned char pad[kStackPad];
         const size_t n = len < period ? len : period;
         FillPad(pad, n, key, keyLength, mask);
@@ -220,6 +292,57 @@ void BaseXorAdd(unsigned char* data, int length, const char* key, int keyLength)
 
 void BaseXorSub(unsigned char* data, int length, const char* key, int keyLength) {
     XorPass<false>(data, length, key, keyLength);
+}
+
+XorSubStream::XorSubStream(const char* key, int keyLength) {
+    if (keyLength <= 0) {
+        key = kNoKey;
+        keyLength = 1;
+    }
+    m_key.assign(key, size_t(keyLength));
+    const size_t period = PadPeriod(keyLength);
+    if (period <= kMaxPad) {
+        m_pad.resize(period);
+        FillPad(m_pad.data(), period, key, keyLength, GetNetProtocolConfig().scrambleMask);
+    }
+}
+
+void XorSubStream::Feed(unsigned char* data, size_t length) {
+    if (length == 0) return;
+    if (!m_pad.empty()) {
+        const size_t period = m_pad.size();
+#ifdef __SSE2__
+        if (length >= 64) {
+            XorPad(data, length, m_pad.data(), period, m_offset % period);
+            UnscrambleSums(data, length, m_last);
+            m_offset += length;
+            m_sum = SumAfter(m_last);
+            return;
+        }
+#endif
+        for (size_t i = 0, k = m_offset % period; i < length; ++i) {
+            const unsigned char a = static_cast<unsigned char>(data[i] ^ m_pad[k]);
+            const unsigned char out = static_cast<unsigned char>(a ^ m_sum);
+            data[i] = out;
+            m_sum = static_cast<unsigned char>(m_sum + out);
+            std::memmove(m_last, m_last + 1, 7);
+            m_last[7] = a;
+            if (++k == period) k = 0;
+        }
+        m_offset += length;
+        return;
+    }
+    const unsigned char mask = GetNetProtocolConfig().scrambleMask;
+    for (size_t i = 0; i < length; ++i, ++m_offset) {
+        const unsigned char pad = static_cast<unsigned char>(static_cast<unsigned char>(m_key[m_offset % m_key.size()]) ^
+                                                             (m_offset & 0xFF) ^ mask);
+        const unsigned char a = static_cast<unsigned char>(data[i] ^ pad);
+        const unsigned char out = static_cast<unsigned char>(a ^ m_sum);
+        data[i] = out;
+        m_sum = static_cast<unsigned char>(m_sum + out);
+        std::memmove(m_last, m_last + 1, 7);
+        m_last[7] = a;
+    }
 }
 
 void MakeSendKey(int32_t counter, char key[4]) {

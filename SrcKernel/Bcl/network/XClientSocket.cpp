@@ -1,5 +1,6 @@
 #include "network/XClientSocket.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -35,20 +36,38 @@ namespace {
 
 // Received bytes are taken at least this many at a time.
 const size_t kReadChunk = 64 * 1024;
+// A longer body is read into storage of its own, at most kLongStep bytes a read.
+const uint32_t kLongBody = 64 * 1024;
+const size_t kLongStep = 256 * 1024;
 // An emptied send buffer larger than this gives its memory back.
 const size_t kKeepOutCapacity = 4u << 20;
 
 // The work left to the Poll under way; outside a Poll (the loop run directly) none is counted.
+// The clock is first read when a handler asks, so a Poll with nothing to do never reads it.
 struct PollBudget {
     bool active = false;
     uint32_t framesLeft = 0;
+    bool bytesBounded = false;
+    uint64_t bytesLeft = 0;
     bool timed = false;
+    bool started = false;
+    uint32_t millis = 0;
     std::chrono::steady_clock::time_point deadline;
 
-    bool Spent() const {
+    bool Spent() {
         if (!active) return false;
-        if (framesLeft == 0) return true;
-        return timed && std::chrono::steady_clock::now() >= deadline;
+        if (framesLeft == 0 || (bytesBounded && bytesLeft == 0)) return true;
+        if (!timed) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (!started) {
+            started = true;
+            deadline = now + std::chrono::milliseconds(millis);
+            return false;
+        }
+        return now >= deadline;
+    }
+    void TakeBytes(size_t n) {
+        if (active && bytesBounded) bytesLeft = n < bytesLeft ? bytesLeft - n : 0;
     }
 };
 PollBudget g_budget;
@@ -78,6 +97,29 @@ void XClientSocket::DropQueues() {
     m_out.clear();
     m_outFlight.clear();
     m_inBegin = m_inEnd = 0;
+    DropLongBody();
+}
+
+void XClientSocket::DropLongBody() {
+    m_longActive = false;
+    m_long = nullptr;
+    m_longOwned.reset();
+    m_longSink = nullptr;
+    m_longLength = 0;
+    m_longHave = 0;
+    m_longPlain.reset();
+}
+
+void XClientSocket::SetClientSocketSink(IClientSocketSink* sink) {
+    if (m_longActive && m_longSink && sink != m_longSink) {
+        // The storage is the old receiver's: the rest of the body is skipped.
+        if (g_pTrace)
+            g_pTrace->TraceErrorLn("a body of %u bytes under way is dropped with its receiver", unsigned(m_longLength));
+        m_long = nullptr;
+        m_longSink = nullptr;
+        m_longPlain.reset();
+    }
+    m_sink = sink;
 }
 
 bool XClientSocket::Connect(const char* host, unsigned short port) {
@@ -92,6 +134,7 @@ bool XClientSocket::Connect(const char* host, unsigned short port) {
     m_packetCounter = GetNetProtocolConfig().packetCounterStart;  // a new link numbers afresh
     m_connected = false;
     m_connecting = false;
+    m_receivedBytes = 0;
     m_closed = false;
     m_closing = false;
     m_closeAfterFlush = false;
@@ -136,6 +179,30 @@ void XClientSocket::OnConnected(unsigned gen, const boost::system::error_code& e
 void XClientSocket::StartRead(unsigned gen) {
     if (m_reading) return;
     if (m_inBegin == m_inEnd) m_inBegin = m_inEnd = 0;
+    if (m_longActive) {
+        // m_in is empty meanwhile; a skipped body is read into it and dropped.
+        size_t room = m_longLength - m_longHave;
+        if (room > kLongStep) room = kLongStep;
+        char* to = m_long ? m_long + m_longHave : nullptr;
+        if (!to) {
+            if (m_inSize < kReadChunk) {
+                m_in.reset(new (std::nothrow) char[kReadChunk]);
+                m_inSize = m_in ? kReadChunk : 0;
+                if (!m_in) {
+                    if (g_pTrace) g_pTrace->TraceErrorLn("no memory for %u received bytes, close link", unsigned(kReadChunk));
+                    DoClose(gen);
+                    return;
+                }
+            }
+            to = m_in.get();
+            if (room > m_inSize) room = m_inSize;
+        }
+        m_reading = true;
+        auto self = shared_from_this();
+        m_socket.async_read_some(boost::asio::buffer(to, room), [self, gen](const boost::system::error_code& ec,
+                                                                            size_t n) { self->OnRead(gen, ec, n); });
+        return;
+    }
     // Room for the rest of the frame under way (its length is checked already), at least a chunk.
     size_t want = kReadChunk;
     const size_t have = m_inEnd - m_inBegin;
@@ -176,7 +243,11 @@ void XClientSocket::OnRead(unsigned gen, const boost::system::error_code& ec, si
     if (m_closed) return;
     if (ec) {
         const size_t have = m_inEnd - m_inBegin;
-        if (have > 0 && g_pTrace) {
+        if (m_longActive) {
+            if (g_pTrace)
+                g_pTrace->TraceErrorLn("link ended in a frame after %u of %u body bytes", unsigned(m_longHave),
+                                       unsigned(m_longLength));
+        } else if (have > 0 && g_pTrace) {
             if (have < sizeof(tagHeader))
                 g_pTrace->TraceErrorLn("link ended in a frame header after %u of 6 bytes", unsigned(have));
             else
@@ -186,8 +257,87 @@ void XClientSocket::OnRead(unsigned gen, const boost::system::error_code& ec, si
         DoClose(gen);
         return;
     }
+    m_receivedBytes += bytes;
+    g_budget.TakeBytes(bytes);
+    if (m_longActive) {
+        if (m_long) m_longPlain->Feed(reinterpret_cast<unsigned char*>(m_long + m_longHave), bytes);
+        m_longHave += bytes;
+        if (m_longHave == m_longLength) {
+            if (FinishLongBody(gen)) DeliverFrames(gen);
+        } else if (g_budget.Spent()) {
+            PostResume(gen);  // the next step waits for the next Poll
+        } else {
+            StartRead(gen);
+        }
+        return;
+    }
     m_inEnd += bytes;
     DeliverFrames(gen);
+}
+
+void XClientSocket::PostResume(unsigned gen) {
+    if (m_resumePosted) return;
+    m_resumePosted = true;
+    auto self = shared_from_this();
+    m_io.post([self, gen] {
+        if (gen != self->m_gen) return;
+        self->m_resumePosted = false;
+        if (!self->m_closed) self->DeliverFrames(gen);
+    });
+}
+
+// Takes the body's header off m_in with what of the body is there; false when the link
+// went meanwhile.
+bool XClientSocket::BeginLongBody(unsigned gen, uint32_t length) {
+    m_inBegin += sizeof(tagHeader);
+    m_longActive = true;
+    m_longLength = length;
+    m_longHave = 0;
+    if (IClientSocketSink* sink = m_sink) {
+        char* storage = sink->RecvStorage(static_cast<int>(length));
+        if (gen != m_gen || m_closed) return false;
+        if (storage && sink == m_sink) {
+            m_long = storage;
+            m_longSink = sink;
+        } else {
+            m_longOwned.reset(new (std::nothrow) char[length]);
+            if (!m_longOwned) {
+                if (g_pTrace) g_pTrace->TraceErrorLn("no memory for a body of %u bytes, close link", unsigned(length));
+                DoClose(gen);
+                return false;
+            }
+            m_long = m_longOwned.get();
+        }
+        const std::string& key = GetNetProtocolConfig().recvKey;
+        m_longPlain.reset(new XorSubStream(key.data(), static_cast<int>(key.size())));
+    }
+    size_t n = m_inEnd - m_inBegin;
+    if (n > length) n = length;
+    if (m_long && n) {
+        std::memcpy(m_long, m_in.get() + m_inBegin, n);
+        m_longPlain->Feed(reinterpret_cast<unsigned char*>(m_long), n);
+    }
+    m_inBegin += n;
+    m_longHave = n;
+    if (m_longHave == m_longLength) return FinishLongBody(gen);
+    return true;
+}
+
+// Hands the whole long body over; false when the link went meanwhile.
+bool XClientSocket::FinishLongBody(unsigned gen) {
+    char* body = m_long;
+    IClientSocketSink* giver = m_longSink;
+    std::unique_ptr<char[]> owned = std::move(m_longOwned);
+    const int length = static_cast<int>(m_longLength);
+    DropLongBody();
+    if (g_budget.active && g_budget.framesLeft) --g_budget.framesLeft;
+    if (IClientSocketSink* sink = m_sink) {
+        if (body && giver == sink)
+            sink->OnRecvStored(body, length);
+        else if (body && !giver)
+            sink->OnRecv(body, length);
+    }
+    return gen == m_gen && !m_closed;
 }
 
 void XClientSocket::DeliverFrames(unsigned gen) {
@@ -200,19 +350,17 @@ void XClientSocket::DeliverFrames(unsigned gen) {
             DoClose(gen);
             return;
         }
-        if (m_inEnd - m_inBegin - sizeof(tagHeader) < length) break;
+        const bool isLong = length > kLongBody;
+        if (!isLong && m_inEnd - m_inBegin - sizeof(tagHeader) < length) break;
         if (g_budget.Spent()) {
             // The rest waits for the next Poll; nothing more is read until then.
-            if (!m_resumePosted) {
-                m_resumePosted = true;
-                auto self = shared_from_this();
-                m_io.post([self, gen] {
-                    if (gen != self->m_gen) return;
-                    self->m_resumePosted = false;
-                    if (!self->m_closed) self->DeliverFrames(gen);
-                });
-            }
+            PostResume(gen);
             return;
+        }
+        if (isLong) {
+            if (!BeginLongBody(gen, length)) return;
+            if (m_longActive) break;
+            continue;
         }
         char* body = m_in.get() + m_inBegin + sizeof(tagHeader);
         m_inBegin += sizeof(tagHeader) + length;
@@ -250,18 +398,19 @@ bool XClientSocket::Send(const char* data, long length) {
     }
     const size_t at = m_out.size();
     try {
-        m_out.resize(at + frame);
+        // Grown by doubling, then filled without zeroing first.
+        if (m_out.capacity() < at + frame) m_out.reserve(std::max(at + frame, 2 * m_out.capacity()));
     } catch (const std::bad_alloc&) {
         if (g_pTrace) g_pTrace->TraceErrorLn("no memory to queue a frame of %u bytes", unsigned(frame));
         return false;
     }
-    unsigned char* p = reinterpret_cast<unsigned char*>(m_out.data() + at);
     const tagHeader header;
     const uint32_t len = static_cast<uint32_t>(length);
-    p[0] = header.magic1;
-    p[1] = header.magic2;
-    for (int b = 0; b < 4; ++b) p[2 + b] = static_cast<unsigned char>((len >> (8 * b)) & 0xFF);
-    if (len) std::memcpy(p + sizeof(tagHeader), data, len);
+    unsigned char head[sizeof(tagHeader)] = {header.magic1, header.magic2};
+    for (int b = 0; b < 4; ++b) head[2 + b] = static_cast<unsigned char>((len >> (8 * b)) & 0xFF);
+    m_out.insert(m_out.end(), head, head + sizeof(head));
+    if (len) m_out.insert(m_out.end(), data, data + len);
+    unsigned char* p = reinterpret_cast<unsigned char*>(m_out.data() + at);
 
     char key[4];
     MakeSendKey(m_packetCounter, key);
@@ -363,15 +512,19 @@ void XClientSocket::Poll() {
         return;
     }
     const NetProtocolConfig& cfg = GetNetProtocolConfig();
-    if (cfg.pollMaxFrames == 0 && cfg.pollMaxMillis == 0) {
+    if (cfg.pollMaxFrames == 0 && cfg.pollMaxMillis == 0 && cfg.pollMaxBytes == 0) {
         m_io.poll();
         return;
     }
     g_budget.active = true;
     g_budget.framesLeft = cfg.pollMaxFrames ? cfg.pollMaxFrames : UINT32_MAX;
+    g_budget.bytesBounded = cfg.pollMaxBytes != 0;
+    g_budget.bytesLeft = cfg.pollMaxBytes;
     g_budget.timed = cfg.pollMaxMillis != 0;
-    if (g_budget.timed) g_budget.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(cfg.pollMaxMillis);
-    while (!g_budget.Spent() && m_io.poll_one()) {
+    g_budget.started = false;
+    g_budget.millis = cfg.pollMaxMillis;
+    // The first handler starts the clock (it asks the budget before any frame goes out).
+    while (m_io.poll_one() && !g_budget.Spent()) {
     }
     g_budget.active = false;
 }

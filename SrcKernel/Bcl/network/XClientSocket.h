@@ -8,6 +8,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "network/IClientSocket.h"
+#include "network/NetScramble.h"
 
 class XClientSocket final : public IClientSocket, public std::enable_shared_from_this<XClientSocket> {
 public:
@@ -21,7 +22,7 @@ public:
     // connect or a close, and when the unsent bytes would pass the queue limit (which
     // closes the link).
     bool Send(const char* data, long length) override;
-    void SetClientSocketSink(IClientSocketSink* sink) override { m_sink = sink; }
+    void SetClientSocketSink(IClientSocketSink* sink) override;
     // Runs ready handlers of the shared loop within the poll budget of the settings.
     void Poll() override;
     // Starts connecting; an open link of this object is closed first, and nothing of the
@@ -30,12 +31,18 @@ public:
 
     bool IsConnected() const { return m_connected && !m_closed; }
     int32_t GetPacketCounter() const { return m_packetCounter; }
+    // Bytes taken from the wire since the link was made.
+    uint64_t GetReceivedBytes() const { return m_receivedBytes; }
 
 private:
     void OnConnected(unsigned gen, const boost::system::error_code& ec);
     void StartRead(unsigned gen);
     void OnRead(unsigned gen, const boost::system::error_code& ec, size_t bytes);
     void DeliverFrames(unsigned gen);
+    void PostResume(unsigned gen);
+    bool BeginLongBody(unsigned gen, uint32_t length);
+    bool FinishLongBody(unsigned gen);
+    void DropLongBody();
     void PostFlush(unsigned gen);
     void Flush(unsigned gen);
     void OnWritten(unsigned gen, const boost::system::error_code& ec);
@@ -54,6 +61,16 @@ private:
     size_t m_inSize = 0;
     size_t m_inBegin = 0;
     size_t m_inEnd = 0;
+    // The long body under way, read straight into its storage a step at a time and
+    // unscrambled as it comes; no storage: it is skipped (no receiver).
+    bool m_longActive = false;
+    char* m_long = nullptr;
+    std::unique_ptr<char[]> m_longOwned;
+    IClientSocketSink* m_longSink = nullptr;  // the receiver that gave the storage, if one did
+    uint32_t m_longLength = 0;
+    size_t m_longHave = 0;
+    std::unique_ptr<XorSubStream> m_longPlain;
+    uint64_t m_receivedBytes = 0;
     IClientSocketSink* m_sink;
     int32_t m_packetCounter;
     [[maybe_unused]] unsigned long m_userValue;  // kept for the owner, not read

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -15,6 +16,7 @@
 #include "SrcKernel/Bcl/network/NetTestUtil.h"
 #include "network/IClientSocket.h"
 #include "network/NetProtocolConfig.h"
+#include "network/NetScramble.h"
 #include "support/ScriptTestHost.h"
 
 using nettest::PeerProcess;
@@ -37,6 +39,8 @@ const char* kNetRec =
     "    return 'p' * 150\n"
     "def also(data):\n"
     "    Recorder.calls.append(('also', data))\n"
+    "def size(data):\n"
+    "    Recorder.calls.append(('size', len(data), sum(data)))\n"
     "def registering(data):\n"
     "    import _IPY_NET\n"
     "    Recorder.calls.append(('registering', data))\n";
@@ -220,28 +224,39 @@ TEST_F(ClientLinkTest, SendAfterAFailedConnectAnswersFalse) {
     EXPECT_NE(client->GetAppNL(), static_cast<IAppNetworkLink*>(client));
 }
 
-// The bound counts what a queued message costs in memory, not only its bytes.
+// The bound counts what a queued message costs in memory, not only its bytes; a second
+// bound counts the messages, so a flood of tiny ones cannot queue hours of frames.
 TEST_F(ClientLinkTest, QueueOverItsBoundClosesTheLinkWithATraceAndKeepsWhatWaits) {
-    auto peer = StartPeer();
-    ASSERT_TRUE(ConnectTo(*peer));
     ASSERT_TRUE(Register(0x0A01, "a"));
-    ASSERT_TRUE(SendText("multi:1:\x0a\x01"));
-    ASSERT_TRUE(PollUntil(PollSockets, [&] { return client->GetRecvQueueLength() == 1; }));
-    const size_t cost = client->GetRecvQueueBytes();
-    EXPECT_GE(cost, 64u) << "a message of 4 bytes holds a list node and a buffer besides";
-    client->MainLoop();
-    EXPECT_EQ(client->GetRecvQueueBytes(), 0u);
-    client->SetRecvQueueLimit(cost * 2 + cost / 2);
-    host.ClearCalls();
-    RecordingTrace* trace = fixture->Trace();
-    // Three messages of 4 bytes arrive before a frame handles any.
-    ASSERT_TRUE(SendText("multi:3:\x0a\x01"));
-    ASSERT_TRUE(PollUntil(PollSockets, [&] { return !client->IsConnected(); }));
-    EXPECT_TRUE(trace->Has(TL_ERROR, "receive queue full: 2 messages of " + std::to_string(2 * cost) + " bytes wait"));
-    EXPECT_EQ(client->GetRecvQueueLength(), 2u);
-    for (int i = 0; i < 5; ++i) client->MainLoop();
-    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('OnCloseConnect',)", "('a', b'\\n\\x01#0')",
-                                                      "('a', b'\\n\\x01#1')"}));
+    for (const bool byCount : {false, true}) {
+        SCOPED_TRACE(byCount ? "message-count bound" : "cost bound");
+        auto peer = StartPeer();
+        ASSERT_TRUE(ConnectTo(*peer));
+        ASSERT_TRUE(SendText("multi:1:\x0a\x01"));
+        ASSERT_TRUE(PollUntil(PollSockets, [&] { return client->GetRecvQueueLength() == 1; }));
+        const size_t cost = client->GetRecvQueueBytes();
+        EXPECT_GE(cost, 64u) << "a message of 4 bytes holds a list node and a buffer besides";
+        client->MainLoop();
+        EXPECT_EQ(client->GetRecvQueueBytes(), 0u);
+        if (byCount)
+            client->SetRecvQueueMaxMessages(2);
+        else
+            client->SetRecvQueueLimit(cost * 2 + cost / 2);
+        host.ClearCalls();
+        RecordingTrace* trace = fixture->Trace();
+        // Three messages of 4 bytes arrive before a frame handles any.
+        ASSERT_TRUE(SendText("multi:3:\x0a\x01"));
+        ASSERT_TRUE(PollUntil(PollSockets, [&] { return !client->IsConnected(); }));
+        EXPECT_TRUE(
+            trace->Has(TL_ERROR, "receive queue full: 2 messages of " + std::to_string(2 * cost) + " bytes wait"));
+        EXPECT_EQ(client->GetRecvQueueLength(), 2u);
+        for (int i = 0; i < 5; ++i) client->MainLoop();
+        EXPECT_EQ(host.Calls(), (std::vector<std::string>{"('OnCloseConnect',)", "('a', b'\\n\\x01#0')",
+                                                          "('a', b'\\n\\x01#1')"}));
+        client->SetRecvQueueLimit(size_t(64) << 20);
+        client->SetRecvQueueMaxMessages(16384);
+        trace->Clear();
+    }
 }
 
 namespace {
@@ -289,4 +304,42 @@ TEST_F(ClientLinkTest, AClosedLinkIsClosedOnTheWireAtOnce) {
         EXPECT_TRUE(peer.SeesEnd(2000)) << (flood ? "closed by the queue bound" : "DisConnect");
         client->SetRecvQueueLimit(size_t(64) << 20);
     }
+}
+
+// A long message is read over several frames straight into the buffer it waits in, and
+// reaches the handler whole.
+TEST_F(ClientLinkTest, ALongMessageReachesTheHandlerWhole) {
+    ASSERT_TRUE(Register(0x0A01, "size"));
+    std::string body(3u << 20, '\0');
+    unsigned long long sum = 0;
+    for (size_t i = 0; i < body.size(); ++i) {
+        body[i] = i == 0 ? '\x0a' : i == 1 ? '\x01' : char((i * 7 + (i >> 9)) & 0xFF);
+        sum += static_cast<unsigned char>(body[i]);
+    }
+    std::string frame = body;
+    const std::string& key = GetNetProtocolConfig().recvKey;
+    BaseXorAdd(reinterpret_cast<unsigned char*>(&frame[0]), int(frame.size()), key.data(), int(key.size()));
+    const uint32_t n = uint32_t(body.size());
+    std::string header = "\xff\xcc";
+    for (int b = 0; b < 4; ++b) header += char((n >> (8 * b)) & 0xFF);
+    frame = header + frame;
+    RawPeer peer;
+    ASSERT_TRUE(client->Connect("127.0.0.1", peer.Port()));
+    peer.acceptor.accept(peer.conn);
+    ASSERT_TRUE(PollUntil([&] { client->MainLoop(); }, [&] { return client->IsConnected(); }));
+    host.ClearCalls();
+    std::thread writer([&] { boost::asio::write(peer.conn, boost::asio::buffer(frame)); });
+    int frames = 0;
+    const bool done = PollUntil(
+        [&] {
+            client->MainLoop();
+            ++frames;
+        },
+        [&] { return !host.Calls().empty(); }, 20000);
+    writer.join();
+    ASSERT_TRUE(done);
+    EXPECT_GE(frames, 3) << "1 MiB a poll";
+    EXPECT_EQ(host.Calls(), std::vector<std::string>{"('size', " + std::to_string(n) + ", " + std::to_string(sum) + ")"});
+    EXPECT_EQ(client->GetRecvQueueBytes(), 0u);
+    client->CloseConnect();
 }

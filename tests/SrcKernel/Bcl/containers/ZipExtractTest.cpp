@@ -95,6 +95,12 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
     with z.open('big.txt', 'w', force_zip64=True) as f:
         f.write(bytes(range(256)) * 20)
     z.writestr('small.txt', b'small')
+# With its limit lowered, zipfile marks both sizes of the central entry and puts both,
+# and the offset of the next entry, in the zip64 field.
+zipfile.ZIP64_LIMIT = 64
+with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('big.txt', bytes(range(256)) * 20)
+    z.writestr('later.txt', bytes(range(256)) * 2)
 )";
 
 TEST(ZipExtract, Zip64EntriesFromInfoZipAndPythonAreAccepted) {
@@ -109,7 +115,8 @@ TEST(ZipExtract, Zip64EntriesFromInfoZipAndPythonAreAccepted) {
     }
     // Stored and deflated entries, each with a zip64 extra field.
     ASSERT_EQ(std::system(("cd '" + dir + "' && zip -q -fz -0 stored.zip a.txt && zip -q -fz deflated.zip a.txt big.txt").c_str()), 0);
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir + "/make.py' '" + dir + "/py.zip'").c_str()), 0);
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir + "/make.py' '" + dir + "/py.zip' '" + dir + "/both.zip'").c_str()), 0);
+    ASSERT_EQ(std::system(("unzip -tq '" + dir + "/both.zip' >/dev/null").c_str()), 0) << "Info-ZIP reads it";
     const struct {
         const char* zip;
         std::vector<std::pair<std::string, std::string>> files;
@@ -117,31 +124,40 @@ TEST(ZipExtract, Zip64EntriesFromInfoZipAndPythonAreAccepted) {
         {"stored", {{"a.txt", "hello\n"}}},
         {"deflated", {{"a.txt", "hello\n"}, {"big.txt", big}}},
         {"py", {{"big.txt", big}, {"small.txt", "small"}}},
+        {"both", {{"big.txt", big}, {"later.txt", big.substr(0, 512)}}},
     };
     for (const auto& c : cases) {
         RecordingTrace trace;
         const std::string out = dir + "/out_" + c.zip;
         EXPECT_TRUE(XZip::Unzip((dir + "/" + c.zip + ".zip").c_str(), nullptr, false, out.c_str(), nullptr, nullptr))
             << c.zip << (trace.Texts().empty() ? "" : ": " + trace.Texts().back());
-        for (const auto& f : c.files) EXPECT_EQ(ReadWhole(out + "/" + f.first), f.second) << c.zip << " " << f.first;
+        for (const auto& f : c.files)
+            EXPECT_TRUE(ReadWhole(out + "/" + f.first) == f.second) << c.zip << " " << f.first;
         Unzipper zip((dir + "/" + c.zip + ".zip").c_str());
         UZ_FileInfo info;
         ASSERT_TRUE(zip.GetFileInfo(0, info)) << c.zip;
         EXPECT_EQ(info.uncompressedSize, c.files[0].second.size()) << c.zip;
     }
 
-    // A zip64 entry whose bytes do not match its checksum still fails and leaves nothing.
+    // A zip64 entry whose bytes do not match its checksum still fails and leaves nothing,
+    // whether the zip library reads it or the zip64 reader (both sizes in the field).
     std::string bad = ReadWhole(dir + "/stored.zip");
     const size_t at = bad.find("hello");
     ASSERT_NE(at, std::string::npos);
     bad[at] = 'j';
-    {
-        std::ofstream(dir + "/bad.zip", std::ios::binary) << bad;
+    std::string badBoth = ReadWhole(dir + "/both.zip");
+    badBoth[badBoth.find("big.txt") + 7 + 20 + 40] ^= 0x10;  // in the deflated bytes
+    for (const auto& c : {std::make_pair(bad, "a.txt"), std::make_pair(badBoth, "big.txt")}) {
+        {
+            std::ofstream(dir + "/bad.zip", std::ios::binary | std::ios::trunc) << c.first;
+        }
+        RecordingTrace trace;
+        EXPECT_FALSE(
+            XZip::Unzip((dir + "/bad.zip").c_str(), nullptr, false, (dir + "/out_bad").c_str(), nullptr, nullptr));
+        EXPECT_TRUE(trace.Has(TL_ERROR, std::string("Unzip: entry ") + c.second))
+            << (trace.Texts().empty() ? "" : trace.Texts().back());
+        EXPECT_FALSE(PathExists(dir + "/out_bad/" + c.second));
     }
-    RecordingTrace trace;
-    EXPECT_FALSE(XZip::Unzip((dir + "/bad.zip").c_str(), nullptr, false, (dir + "/out_bad").c_str(), nullptr, nullptr));
-    EXPECT_TRUE(trace.Has(TL_ERROR, "Unzip: entry a.txt does not match its checksum"));
-    EXPECT_FALSE(PathExists(dir + "/out_bad/a.txt"));
 }
 
 // Entries that are refused: each leaves a trace line and nothing on disk.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include <thread>
+#include <boost/asio/write.hpp>
 
 #include <boost/asio/ip/tcp.hpp>
 
@@ -116,6 +118,32 @@ TEST(NetScramble, OutputFollowsTheByteFormula) {
             EXPECT_EQ(got, want) << "key " << keyLength << " length " << n;
             BaseXorSub(reinterpret_cast<unsigned char*>(&got[0]), n, key.data(), keyLength);
             EXPECT_EQ(got, plain) << "key " << keyLength << " length " << n;
+        }
+    }
+}
+
+// A body unscrambled in pieces of any size, as it comes off the wire, reads as in one go.
+TEST(NetScramble, StreamInPiecesMatchesOneCall) {
+    const std::string& recvKey = GetNetProtocolConfig().recvKey;
+    const std::string longKey = Bytes(5000, 9);  // a pad longer than the stream keeps
+    const std::vector<std::pair<const char*, int>> keys = {
+        {recvKey.data(), int(recvKey.size())}, {"abcd", 4}, {"", 0}, {longKey.data(), 5000}};
+    uint32_t rnd = 12345;
+    for (auto& key : keys) {
+        for (size_t n : {size_t(1), size_t(100), size_t(3329), size_t(200000)}) {
+            std::string data = Bytes(n, int(n));
+            BaseXorAdd(reinterpret_cast<unsigned char*>(&data[0]), int(n), key.first, key.second);
+            std::string whole = data;
+            BaseXorSub(reinterpret_cast<unsigned char*>(&whole[0]), int(n), key.first, key.second);
+            XorSubStream stream(key.first, key.second);
+            for (size_t at = 0; at < n;) {
+                rnd = rnd * 1103515245u + 12345u;
+                const size_t sizes[] = {1, 7, 8, 15, 63, 64, 65, 4097, 70000};
+                const size_t step = std::min(n - at, sizes[(rnd >> 16) % 9]);
+                stream.Feed(reinterpret_cast<unsigned char*>(&data[at]), step);
+                at += step;
+            }
+            EXPECT_EQ(data, whole) << "key " << key.second << " length " << n;
         }
     }
 }
@@ -389,6 +417,115 @@ TEST_F(ClientSocketTest, ReconnectSilencesTheOldLink) {
     for (int i = 0; i < 20; ++i) sock->Poll();
     EXPECT_EQ(sink.recv, (std::vector<std::string>{"early", "new"}));
     EXPECT_EQ(sink.closes, 0);
+    sock->CloseConnect();
+    sock->Poll();
+}
+
+// The server end of one link, accepted by the test, writing its frames from a thread.
+struct RawFramePeer {
+    boost::asio::io_service io;
+    boost::asio::ip::tcp::acceptor acceptor{io, {boost::asio::ip::address_v4::loopback(), 0}};
+    boost::asio::ip::tcp::socket conn{io};
+    std::thread writer;
+    unsigned short Port() const { return acceptor.local_endpoint().port(); }
+    // The frame of a body as the server sends it (scrambled with the receive key).
+    static std::string Frame(std::string body) {
+        const std::string& key = GetNetProtocolConfig().recvKey;
+        BaseXorAdd(reinterpret_cast<unsigned char*>(&body[0]), int(body.size()), key.data(), int(key.size()));
+        const uint32_t n = uint32_t(body.size());
+        std::string f = "\xff\xcc";
+        for (int b = 0; b < 4; ++b) f += char((n >> (8 * b)) & 0xFF);
+        return f + body;
+    }
+    void Write(std::string bytes) {
+        writer = std::thread([this, bytes] {
+            boost::system::error_code ec;
+            boost::asio::write(conn, boost::asio::buffer(bytes), ec);
+        });
+    }
+    ~RawFramePeer() {
+        if (writer.joinable()) writer.join();
+    }
+};
+
+// A receiver that gives storage for long bodies.
+struct StorageSink : Sink {
+    std::vector<std::unique_ptr<std::string>> given;
+    int stored = 0;
+    char* RecvStorage(int length) override {
+        given.emplace_back(new std::string(size_t(length), '\0'));
+        return &(*given.back())[0];
+    }
+    void OnRecvStored(char* data, int length) override {
+        EXPECT_EQ(data, &(*given.back())[0]) << "filled in place";
+        ++stored;
+        OnRecv(data, length);
+    }
+};
+
+// A 16 MiB body comes over many polls, none taking more bytes off the wire than the
+// budget (and the one read under way), whether the receiver gives storage or not; the
+// frames around it arrive whole and in order.
+TEST_F(ClientSocketTest, LongBodyComesOverPollsWithinTheByteBudget) {
+    ConfigScope scope;
+    NetProtocolConfig cfg = scope.saved;
+    cfg.pollMaxMillis = 0;  // only the byte budget counts here
+    SetNetProtocolConfig(cfg);
+    const size_t kStep = 256 * 1024;  // one read of a long body
+    const std::string body = Bytes(cfg.maxBodyLength, 3);
+    const std::string wire = RawFramePeer::Frame("before") + RawFramePeer::Frame(body) + RawFramePeer::Frame("after");
+    for (const bool storage : {true, false}) {
+        SCOPED_TRACE(storage ? "storage of the receiver" : "storage of the socket");
+        StorageSink withStorage;
+        Sink plain;
+        Sink& got = storage ? withStorage : plain;
+        RawFramePeer peer;
+        auto sock = std::make_shared<XClientSocket>(SocketMgr::GetInstance().GetIOService(), &got, 0);
+        ASSERT_TRUE(sock->Connect("127.0.0.1", peer.Port()));
+        peer.acceptor.accept(peer.conn);
+        ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return got.ok == 1; }));
+        peer.Write(wire);
+        uint64_t most = 0;
+        int polls = 0;
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                const uint64_t before = sock->GetReceivedBytes();
+                sock->Poll();
+                most = std::max(most, sock->GetReceivedBytes() - before);
+                ++polls;
+            },
+            [&] { return got.recv.size() >= 3; }, 20000));
+        EXPECT_LE(most, cfg.pollMaxBytes + kStep);
+        EXPECT_GE(polls, int(body.size() / (cfg.pollMaxBytes + kStep)));
+        ASSERT_EQ(got.recv.size(), 3u);
+        EXPECT_EQ(got.recv[0], "before");
+        EXPECT_TRUE(got.recv[1] == body) << "the long body arrives unscrambled and whole";
+        EXPECT_EQ(got.recv[2], "after");
+        if (storage) EXPECT_EQ(withStorage.stored, 1);
+        EXPECT_EQ(got.closes, 0);
+        sock->CloseConnect();
+        sock->Poll();
+    }
+}
+
+// A long body whose receiver goes away halfway is skipped; the link goes on.
+TEST_F(ClientSocketTest, LongBodyOfAReceiverThatLeftIsSkipped) {
+    const std::string body = Bytes(4u << 20, 5);
+    StorageSink first;
+    Sink second;
+    RawFramePeer peer;
+    auto sock = std::make_shared<XClientSocket>(SocketMgr::GetInstance().GetIOService(), &first, 0);
+    ASSERT_TRUE(sock->Connect("127.0.0.1", peer.Port()));
+    peer.acceptor.accept(peer.conn);
+    ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return first.ok == 1; }));
+    peer.Write(RawFramePeer::Frame(body) + RawFramePeer::Frame("after"));
+    ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return sock->GetReceivedBytes() > 0 && !first.given.empty(); }));
+    sock->SetClientSocketSink(&second);
+    first.given.clear();  // its storage is gone
+    ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return !second.recv.empty(); }, 20000));
+    EXPECT_EQ(second.recv, std::vector<std::string>{"after"});
+    EXPECT_TRUE(first.recv.empty());
+    EXPECT_TRUE(TraceHas(trace, "a body of 4194304 bytes under way is dropped with its receiver", TL_ERROR));
     sock->CloseConnect();
     sock->Poll();
 }

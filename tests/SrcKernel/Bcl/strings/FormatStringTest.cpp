@@ -69,6 +69,8 @@ TEST_F(FormatStringTest, BadFormatsGiveEmptyTextAndOneErrorLine) {
         {"%1%%T%%x", StringUtil::FormatString("%1%%T%%x", 1)},
         {"%99999999999d", StringUtil::FormatString("%99999999999d", 1)},  // width beyond int
         {"%.99999999999f", StringUtil::FormatString("%.99999999999f", 1)},
+        {"% 000000000012525036s", StringUtil::FormatString("% 000000000012525036s", 1)},  // a width for the stack
+        {"%.4097f", StringUtil::FormatString("%.4097f", 1.5)},
         {"%-_05d", StringUtil::FormatString("%-_05d", 1)},  // conflicting flags
         {"%1$-_05d", StringUtil::FormatString("%1$-_05d", 1)},
         {"%0n%-5d", StringUtil::FormatString("%0n%-5d", 1)},
@@ -79,6 +81,7 @@ TEST_F(FormatStringTest, BadFormatsGiveEmptyTextAndOneErrorLine) {
         EXPECT_EQ(cases[i].result, "");
         EXPECT_EQ(trace.Lines()[i], std::make_pair(30, " " + std::string(cases[i].format) + " format fatal error!!"));
     }
+    EXPECT_EQ(StringUtil::FormatString("%4096d", 7).size(), 4096u) << "the widest width still formats";
 }
 
 TEST_F(FormatStringTest, NullAndNonUtf8Formats) {
