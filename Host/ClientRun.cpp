@@ -137,11 +137,12 @@ public:
         } else if (++m_loadingFrames == 2) {  // the first may still have drawn the logo
             return Save("boot_loading.png", why);
         }
-        // The frame drawn between two copies that both show the download drew its progress.
-        m_downloading = s.curStatus == UpdateStatus_Progress && s.isLoadRes && s.progress < 100 ? m_downloading + 1 : 0;
-        if (m_downloading >= 3 && s.progress >= 10 && !m_progress) {
+        // The first frame whose bar showed the download under way, however many frames the
+        // download spans.
+        const int drawn = state->GetDrawnProgress();
+        if (drawn >= 10 && drawn < 100 && !m_progress) {
             m_progress = true;
-            if (g_pTrace) g_pTrace->TraceLn("brisk_host: loading screen at %d%%: %s", int(s.progress), s.statusText);
+            if (g_pTrace) g_pTrace->TraceLn("brisk_host: loading screen at %d%%: %s", drawn, s.statusText);
             return Save("boot_progress.png", why);
         }
         // A tip that has slid in and faded in, the one before it gone.
@@ -181,7 +182,6 @@ private:
     std::string m_folder;
     int m_logoFrames = 0;
     int m_boxFrames = 0;
-    int m_downloading = 0;
     int m_loadingFrames = 0;
     bool m_progress = false;
     bool m_tip = false;

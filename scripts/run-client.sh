@@ -68,9 +68,21 @@ app="$out/app"
 # another port, with the package made anew for that port.
 started=no
 mkdir -p "$out"
+# The patch packages come from the pacer behind nginx: their second half once the host has
+# saved the frame of the download's progress.
+pacer_port=0
+if [ "$server" = up ]; then
+  pacer_log="$out/patch_pacer.log"
+  exec 4< <(exec python3 samples/tools/patch_pacer.py "$app/www" "$out/client/frames/boot_progress.png" 2>"$pacer_log")
+  pids+=($!)
+  read -r -t 10 pacer_port <&4 || true
+  case $pacer_port in
+    '' | *[!0-9]*) fail "the patch pacer did not start (samples/tools/patch_pacer.py)" "$pacer_log" ;;
+  esac
+fi
 for attempt in 1 2 3 4 5; do
   port=$(free_port)
-  python3 samples/tools/make_boot_package.py samples "$app" "$port" >/dev/null 2>"$out/make_boot_package.log" ||
+  python3 samples/tools/make_boot_package.py samples "$app" "$port" "$pacer_port" >/dev/null 2>"$out/make_boot_package.log" ||
     fail "the sample app package could not be made in $app (samples/tools/make_boot_package.py)" "$out/make_boot_package.log"
   [ "$server" = up ] || { started=yes; break; }
   rm -f "$app/nginx/nginx.pid"

@@ -443,9 +443,8 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
         TraceCurlError(rc);
         return rc;
     }
-    if (XFS::ExistFileX(target) && !XFS::DeleteFileX(target) && g_pTrace)
-        g_pTrace->TraceErrorLn("delete file %s failed", target);
-    if (!XFS::MoveFileX(temp, target)) {
+    // Flushed and renamed over the old file: a crash leaves the old file or the new one.
+    if (!XFS::ReplaceFileX(temp, target)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("move file %s to %s failed", temp, target);
         return -1;
     }

@@ -48,9 +48,10 @@ float FadeStep(float speed, const char* key) {
     return 1.0f;
 }
 
-// The integer part of v + step, kept in [lo, hi] (a configured step may be any float).
+// The integer part of v + step added in single precision, kept in [lo, hi] (a configured
+// step may be any float).
 int StepTrunc(int v, float step, int lo, int hi) {
-    const double r = static_cast<double>(v) + static_cast<double>(step);
+    const float r = static_cast<float>(v) + step;
     if (!(r > lo)) return lo;
     if (r >= hi) return hi;
     return static_cast<int>(r);
@@ -311,6 +312,7 @@ void StartupState::RenderUI() {
 }
 
 void StartupState::DrawLoading(ICanvas* canvas, const tagUpdateStatus& s) {
+    m_drawnProgress = -1;
     canvas->Clear(WPixel(0, 0, 0));
     if (m_pics[0] && m_pics[0]->GetBitmap()) canvas->DrawFullScreen(m_pics[0]->GetBitmap().get(), false, 0.0f);
     const XPoint o = m_host->GetVisibleOrigin();
@@ -341,6 +343,7 @@ void StartupState::DrawLoading(ICanvas* canvas, const tagUpdateStatus& s) {
             const int fx = bx + (frame->GetWidth() - fill->GetWidth()) / 2;
             const int fy = by + (frame->GetHeight() - fill->GetHeight()) / 2 + 1;
             canvas->Draw(fill, fx, fy, static_cast<int>(width), fill->GetHeight(), 0, 0, nullptr);
+            m_drawnProgress = static_cast<int>(progress);
             if (m_smallFont) {
                 const std::string text = std::to_string(progress) + "%";
                 canvas->DrawString(m_smallFont.get(), static_cast<int>(fx + width),

@@ -115,6 +115,8 @@ public:
     const Tip& GetPrevTip() const { return m_prevTip; }
     // The current cell of the loading (first false) or the first-start animation.
     int GetEffectFrame(bool firstStart) const { return firstStart ? m_firstEffectFrame : m_effectFrame; }
+    // The progress the last drawn frame's bar showed, -1 when it drew no bar.
+    int GetDrawnProgress() const { return m_drawnProgress; }
 
     // Update thread.
     void BeginUpdate();
@@ -175,5 +177,6 @@ private:
     AnimClock m_tipsClock;
     // Animations.
     int m_effectFrame = 0, m_firstEffectFrame = 0;
+    int m_drawnProgress = -1;
     AnimClock m_effectClock, m_firstEffectClock;
 };

@@ -9,12 +9,14 @@
 #include "IClientGlobal.h"
 #include "ITrace.h"
 #include "StringUtil.h"
+#include "UpdateDisk.h"
 #include "UpdateSettings.h"
 #include "UpdateUtility.h"
 #include "script/IResScript.h"
 #include "script/IScriptUpdateManager.h"
 
 namespace fs = boost::filesystem;
+using update_disk::MoveStageInto;
 
 namespace {
 
@@ -36,34 +38,6 @@ std::string Prop(IResObject* o, const char* key, const char* def) {
 std::string WritableDir() { return engine::FileUtils::getInstance()->getWritablePath(); }
 
 std::string PackageFile() { return gp ? gp->GetAppPackageFile() : std::string(); }
-
-// Moves every file under stage to the same place under target, replacing what is there;
-// the named entries of the stage go last, in their order.
-bool MoveStageInto(const fs::path& stage, const fs::path& target, const std::vector<std::string>& last) {
-    boost::system::error_code ec;
-    std::vector<fs::path> files;
-    for (fs::recursive_directory_iterator it(stage, ec), end; !ec && it != end; it.increment(ec))
-        if (fs::is_regular_file(it->path(), ec)) files.push_back(it->path());
-    if (ec) return false;
-    auto rank = [&](const fs::path& p) {
-        const std::string rel = fs::relative(p, stage, ec).generic_string();
-        for (size_t i = 0; i < last.size(); ++i)
-            if (rel == last[i]) return int(i) + 1;
-        return 0;
-    };
-    std::stable_sort(files.begin(), files.end(), [&](const fs::path& a, const fs::path& b) { return rank(a) < rank(b); });
-    for (const fs::path& from : files) {
-        const fs::path to = target / fs::relative(from, stage, ec);
-        if (ec) return false;
-        fs::create_directories(to.parent_path(), ec);
-        fs::rename(from, to, ec);
-        if (ec) {
-            if (g_pTrace) g_pTrace->TraceErrorLn("can not move %s into place: %s", to.string(), ec.message());
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -202,7 +176,12 @@ bool UpdateUtility::SaveResVersion() {
     rec->SetPropertyString("LocalResTCType", m_tcName.c_str());
     rec->SetPropertyString("LocalResLastCopyTheAppVersion", s.lastCopyAppVersion.c_str());
     if (g_pTrace) g_pTrace->TraceLn("Save version file %s", XFS::ToInternalPath(kVersionFile));
-    if (!script->SaveScript(kVersionFile)) return FailRead("Save local res version cfg file fail!", "SaveResCfgFail");
+    // Written beside the record and renamed over it: a crash leaves the old record or the new.
+    const std::string temp = std::string(kVersionFile) + ".new";
+    if (!script->SaveScript(temp.c_str()) || !XFS::ReplaceFileX(temp, kVersionFile)) {
+        XFS::DeleteFileX(temp);
+        return FailRead("Save local res version cfg file fail!", "SaveResCfgFail");
+    }
     return true;
 }
 
@@ -215,6 +194,19 @@ bool UpdateUtility::LoadResVersion() {
         if (XFS::ExistFileX(kVersionFile)) XFS::DeleteFileX(kVersionFile);
     }
     IResScriptPtr script = XFS::ExistFileX(kVersionFile) ? Load(kVersionFile, false, true, false) : IResScriptPtr();
+    // A record without a readable resource version is repaired as a missing one is.
+    if (script) {
+        IResObject* root = script->GetResObjectRoot();
+        IResObject* rec = root ? root->GetSubObjectByName("LocalVersion", false) : nullptr;
+        const std::string version = rec ? Prop(rec, "LocalResVersion", "") : std::string();
+        if (rec && !CVersion::IsReadable(version)) {
+            if (g_pTrace)
+                g_pTrace->TraceErrorLn("[%s] holds no readable LocalResVersion ('%s'), it is taken as missing", R,
+                                       version);
+            script.reset();
+            XFS::DeleteFileX(kVersionFile);
+        }
+    }
     const tagUpdateStatus s = GetUpdateStatusContext();
     auto setLastCopy = [&](const std::string& v) {
         AutoLock lock(&m_lock);
@@ -323,8 +315,7 @@ bool UpdateUtility::TransferDataDirectory(bool skipCopy, bool copyUpdateDir) {
         const std::string package = PackageFile();
         boost::system::error_code ec;
         XFS::CreateDirectoryX(writable.string());
-        std::FILE* marker = std::fopen((writable / kCopyMarker).string().c_str(), "wb");
-        if (marker) std::fclose(marker);
+        update_disk::WriteFileWhole((writable / kCopyMarker).string(), std::string());
         fs::remove_all(stage, ec);
         ok = !package.empty() && XZip::Unzip(package.c_str(), &folders, false, stage.string().c_str(), nullptr, nullptr);
         if (!ok && g_pTrace) g_pTrace->TraceErrorLn("can not copy the app's data out of the package [%s]", package);

@@ -12,6 +12,7 @@
 #include "ITrace.h"
 #include "StringUtil.h"
 #include "TTick.h"
+#include "UpdateDisk.h"
 #include "UpdateSettings.h"
 #include "UpdateUtility.h"
 #include "Xutil.h"
@@ -262,8 +263,9 @@ bool UpdateUtility::DigestListed(const SPatchInfo& patch) {
     const std::string digest = Crypt()->CalculateMD5FromFile(XFS::GetFullPath(patch.localPath).c_str()).toString();
     std::string list = patch.fileMD5;
     StringUtil::Replace(list, " ", "");
+    // Hex digits in either case name the same digest.
     for (const std::string& piece : StringUtil::split(list, ","))
-        if (piece == digest) return true;
+        if (StringUtil::EqualIC(piece, digest)) return true;
     return false;
 }
 
@@ -350,7 +352,8 @@ bool UpdateUtility::ExtractPackage(const std::string& package, const std::string
         return FailFlow(text);
     }
     const std::string dest = destDir.empty() ? XFS::ToInternalPath("") : destDir;
-    if (XZip::Unzip(package.c_str(), nullptr, false, dest.c_str(), ExtractFileCallBack, this)) return true;
+    // Bounded before the first byte is written, unpacked into a stage, moved in when whole.
+    if (update_disk::UnpackWhole(package, dest, ExtractFileCallBack, this)) return true;
     const std::string text = Format1(GetLanguage("ExtractPackageFail", ""), package);
     if (g_pTrace) g_pTrace->TraceErrorLn("%s", text);
     return FailFlow(text);

@@ -23,6 +23,17 @@ bool CVersion::Init(const char* text) {
     return true;
 }
 
+bool CVersion::IsReadable(const std::string& text) {
+    bool digit = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c != '.')
+            return false;
+    }
+    return digit;
+}
+
 std::string CVersion::GetString() const {
     char buf[32];
     std::snprintf(buf, sizeof(buf), "%d.%d.%d.%d", int((m_value >> 48) & 0xFFFF), int((m_value >> 32) & 0xFFFF),

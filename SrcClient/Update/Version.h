@@ -14,6 +14,8 @@ public:
     // cut to 16 bits; missing parts are 0, pieces after the fourth ignored. False only for
     // a null or empty text (the version is then 0.0.0.0).
     bool Init(const char* text);
+    // True for a text of digits and dots holding at least one digit, as a record keeps it.
+    static bool IsReadable(const std::string& text);
     std::string GetString() const;
     uint64_t GetValue() const { return m_value; }
 

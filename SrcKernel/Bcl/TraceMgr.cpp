@@ -12,7 +12,6 @@
 namespace {
 
 const char* const kLogTag = "tessel";
-const auto kIdleWait = std::chrono::milliseconds(2000);
 
 }  // namespace
 
@@ -60,6 +59,11 @@ bool TraceMgr::PutToTraceQueue(enTraceLevel level, const XStringData& text) {
     info.text += '\n';
     info.color = level <= TL_NORMAL ? 0xff0000 : 255;
     m_queue.Push(info);
+    {
+        // The worker holds the mutex from its look at the queue until it waits, so taking
+        // it here means the line was either seen or the worker is waiting for this wake-up.
+        std::lock_guard<std::mutex> lock(m_mutex);
+    }
     m_cond.notify_one();
     return true;
 }
@@ -82,7 +86,8 @@ void TraceMgr::__ProcessLoop() {
             while (!m_stop) {
                 m_queue.Switch();
                 if (m_queue.GetOutListCount() > 0) break;
-                m_cond.wait_for(lock, kIdleWait);
+                if (m_beforeIdleWait) m_beforeIdleWait();
+                m_cond.wait_for(lock, m_idleWait);
             }
         }
         __WriteOutList();

@@ -2,8 +2,10 @@
 // The trace writer: callers stamp and queue lines on their own thread; one worker writes
 // them to the log file, the trace sink and the device log.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +29,11 @@ public:
     long GetShowTraceLevel() override { return m_showLevel; }
     bool PutToTraceQueue(enTraceLevel level, const XStringData& text) override;
 
+    // For tests, set before Create: the worker's wait while nothing is queued, and a probe
+    // the worker calls (holding its mutex) when it found nothing queued, just before it waits.
+    void SetIdleWaitForTest(std::chrono::milliseconds wait) { m_idleWait = wait; }
+    void SetBeforeIdleWaitProbe(std::function<void()> probe) { m_beforeIdleWait = std::move(probe); }
+
 private:
     void Process();
     void __ProcessLoop();
@@ -42,4 +49,6 @@ private:
     std::condition_variable m_cond;
     std::mutex m_mutex;
     std::atomic<bool> m_stop{false};
+    std::chrono::milliseconds m_idleWait{2000};
+    std::function<void()> m_beforeIdleWait;
 };

@@ -2,7 +2,9 @@
 """Builds the client's boot from the sample data: the app as a phone holds it and a patch
 server's files one patch ahead of it.
 
-usage: make_boot_package.py <samples folder> <out folder> <patch server port>
+usage: make_boot_package.py <samples folder> <out folder> <patch server port> [<pacer port>]
+With a pacer port, nginx hands the patch packages over from samples/tools/patch_pacer.py
+there; without, it sends them at a limited rate itself.
 
 Writes into <out>:
   assets/   the app package's assets folder (the samples' Data, StartupRes with the
@@ -13,8 +15,8 @@ Writes into <out>:
   www/      the patch server's root: update/Update.scp (newest resources 1.0.0.1),
             update/PatchList.scp and the patch 1.0.0.0 -> 1.0.0.1 under every device
             name, which brings Data/Configs/BootPatch.txt and Data/Pic/boot_patch.png
-  nginx.conf  nginx serving www/ on 127.0.0.1:<port>, the patch at a limited rate so
-            that the loading screen shows its progress
+  nginx.conf  nginx serving www/ on 127.0.0.1:<port>, the patch paced (by the pacer or
+            at a limited rate) so that the loading screen shows its progress
 """
 import hashlib
 import io
@@ -111,9 +113,10 @@ LANGUAGE = {
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
     samples, out, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    pacer = int(sys.argv[4]) if len(sys.argv) == 5 else 0  # 0: none
     assets, www = os.path.join(out, "assets"), os.path.join(out, "www")
     for d in (assets, www):
         shutil.rmtree(d, ignore_errors=True)
@@ -141,7 +144,9 @@ def main():
                 apk.write(path, "assets/" + os.path.relpath(path, assets).replace(os.sep, "/"))
 
     # The patch: a note naming its version and a picture heavy enough (noise does not
-    # compress) to take about a second at the server's rate.
+    # compress) to show its download under way: the pacer holds back its second half
+    # until the host saved that frame; at nginx's own rate it sends a second's worth at
+    # once (12 KB of the 31 KB) and the rest over more than a second.
     patch = io.BytesIO()
     noise = random.Random(1).randbytes(96 * 96 * 4)
     with zipfile.ZipFile(patch, "w", zipfile.ZIP_DEFLATED) as z:
@@ -158,6 +163,7 @@ def main():
     run = os.path.abspath(os.path.join(out, "nginx"))
     os.makedirs(run, exist_ok=True)
     root = nginx_quote(os.path.abspath(www))
+    zip_rule = ("proxy_pass http://127.0.0.1:%d; proxy_buffering off;" % pacer) if pacer else "limit_rate 12k;"
     pid, errors, access = (nginx_quote(os.path.join(run, n)) for n in ("nginx.pid", "error.log", "access.log"))
     body, proxy, fastcgi, uwsgi, scgi = (nginx_quote(os.path.join(run, n))
                                          for n in ("body", "proxy", "fastcgi", "uwsgi", "scgi"))
@@ -178,7 +184,7 @@ http {{
   server {{
     listen 127.0.0.1:{port};
     root {root};
-    location ~ \\.zip$ {{ limit_rate 24k; }}
+    location ~ \\.zip$ {{ {zip_rule} }}
   }}
 }}
 """)

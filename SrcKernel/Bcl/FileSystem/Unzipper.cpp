@@ -273,6 +273,7 @@ bool Unzipper::GetFileInfo(UZ_FileInfo& info) {
     info.crc32 = static_cast<uint32_t>(raw.crc);
     info.compressedSize = static_cast<uint32_t>(raw.compressed_size);
     info.uncompressedSize = static_cast<uint32_t>(raw.uncompressed_size);
+    info.unpackedSize = static_cast<uint64_t>(raw.uncompressed_size);
     info.internalAttributes = static_cast<uint32_t>(raw.internal_fa);
     info.externalAttributes = static_cast<uint32_t>(raw.external_fa);
     const size_t len = std::strlen(info.name);
@@ -469,12 +470,33 @@ bool Unzipper::Unzip(bool ignorePath) {
     return UnzipTo(folder.c_str(), nullptr, nullptr, ignorePath, nullptr, false);
 }
 
+bool Unzipper::ListEntries(std::vector<std::pair<std::string, uint64_t>>& entries) {
+    entries.clear();
+    if (!m_zip) return false;
+    if (GetFileCount() == 0) return true;
+    if (unzGoToFirstFile(Zip(m_zip)) != UNZ_OK) return false;
+    int rc = UNZ_OK;
+    do {
+        UZ_FileInfo info;
+        if (!GetFileInfo(info)) return false;
+        entries.emplace_back(info.name, info.unpackedSize);
+    } while ((rc = unzGoToNextFile(Zip(m_zip))) == UNZ_OK);
+    return rc == UNZ_END_OF_LIST_OF_FILE;
+}
+
 bool Unzipper::Unzip(const char* zipPath, UnzipProgressCallback callback, void* user,
                      const char* folder, bool ignorePath, const std::vector<std::string>* filter,
                      bool packaged) {
     Unzipper reader(zipPath);
     if (!reader.m_zip) return false;
     return reader.UnzipTo(folder, callback, user, ignorePath, filter, packaged);
+}
+
+bool XZip::ListEntries(const char* zipPath, std::vector<std::pair<std::string, uint64_t>>& entries) {
+    entries.clear();
+    if (zipPath == nullptr) return false;
+    Unzipper reader(zipPath);
+    return reader.ListEntries(entries);
 }
 
 bool XZip::Unzip(const char* zipPath, const std::vector<std::string>* filter, bool packaged,

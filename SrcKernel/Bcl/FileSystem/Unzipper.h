@@ -20,6 +20,7 @@ struct UZ_FileInfo {
     uint32_t internalAttributes;
     uint32_t externalAttributes;
     bool isFolder;      // the name is not empty and ends with '/'
+    uint64_t unpackedSize;  // the declared size in full, a zip64 one included
 };
 
 class Unzipper {
@@ -48,6 +49,9 @@ public:
     bool UnzipTo(const char* folder, UnzipProgressCallback callback, void* user, bool ignorePath,
                  const std::vector<std::string>* filter, bool packaged);
     bool Unzip(bool ignorePath);
+    // Every entry's name and declared unpacked size, in archive order; false when an entry
+    // cannot be read.
+    bool ListEntries(std::vector<std::pair<std::string, uint64_t>>& entries);
 
     static bool Unzip(const char* zipPath, UnzipProgressCallback callback, void* user,
                       const char* folder, bool ignorePath, const std::vector<std::string>* filter,

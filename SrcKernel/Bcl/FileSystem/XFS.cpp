@@ -6,6 +6,8 @@
 #include <random>
 
 #include <boost/filesystem.hpp>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "Engine/FileUtils.h"
 #include "FileSystem/IoServer.h"
@@ -210,6 +212,38 @@ bool XFS::MoveFileX(const std::string& from, const std::string& to) {
 }
 
 bool XFS::RenameX(const std::string& from, const std::string& to) { return MoveFileX(from, to); }
+
+namespace {
+
+bool SyncResolved(const std::string& resolved) {
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool XFS::ReplaceFileX(const std::string& from, const std::string& to) {
+    const std::string src = XGetFullPath(from, false);
+    const std::string dst = XGetFullPath(to, false);
+    if (src.empty() || dst.empty()) return false;
+    if (!SyncResolved(src)) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("can not flush %s to the disk", src);
+        return false;
+    }
+    error_code ec;
+    fs::rename(src, dst, ec);
+    if (ec) {
+        if (g_pTrace) g_pTrace->TraceErrorLn("can not rename %s over %s: %s", src, dst, ec.message());
+        return false;
+    }
+    const fs::path folder = fs::path(dst).parent_path();
+    if (!SyncResolved(folder.empty() ? std::string(".") : folder.string()) && g_pTrace)
+        g_pTrace->TraceErrorLn("can not flush the folder of %s to the disk", dst);
+    return true;
+}
 
 bool XFS::GetLastModifiedTime(const char* path, long& time) {
     if (!path) return false;

@@ -38,6 +38,9 @@ public:
     static bool CopyDiretoryX(const std::string& from, const std::string& to, bool packaged = false);
     static bool MoveFileX(const std::string& from, const std::string& to);
     static bool RenameX(const std::string& from, const std::string& to);
+    // Puts the finished file from in the place of to: from is flushed to the disk, renamed
+    // over to and the folder flushed, so a crash leaves either the old file or the new one.
+    static bool ReplaceFileX(const std::string& from, const std::string& to);
 
     // Last write time in seconds since 1970.
     static bool GetLastModifiedTime(const char* path, long& time);

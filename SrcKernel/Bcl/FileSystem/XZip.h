@@ -3,6 +3,7 @@
 // the client's zip extraction entry point.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // zlib mode: 1 is zlib's default level, every other value stores (level 0).
@@ -28,4 +29,7 @@ public:
     // Extracts zipPath into folder (or the archive's directory plus its base name).
     static bool Unzip(const char* zipPath, const std::vector<std::string>* filter, bool packaged,
                       const char* folder, UnzipProgressCallback callback, void* user);
+    // The archive's entries, each with its declared unpacked size, in archive order; false
+    // when the archive or one of its entries cannot be read.
+    static bool ListEntries(const char* zipPath, std::vector<std::pair<std::string, uint64_t>>& entries);
 };

@@ -328,6 +328,31 @@ TEST(StartupState, LogoFadeTimingsAndHandOverToTheUpdateWork) {
     EXPECT_EQ(f.host.canvas.draws.front(), "clear 0,0,0") << "the next one the loading screen";
 }
 
+// The fade adds the int alpha and the float speed in single precision: a speed just below
+// a whole number rounds up from the second frame on.
+TEST(StartupState, LogoFadeAddsInSinglePrecision) {
+    struct Case {
+        float speed;
+        std::vector<int> firstAlphas;
+        int framesToShown;
+    };
+    for (const Case& c : {Case{16.999998f, {16, 33, 50}, 16}, Case{1.9999999f, {1, 3, 5}, 128},
+                          Case{5.0f, {5, 10, 15}, 51}}) {
+        SCOPED_TRACE(c.speed);
+        StartupFixture f;
+        f.Start(c.speed, c.speed);
+        std::vector<int> alphas;
+        int frames = 0;
+        while (!f.state->IsLogoShown() && frames < 1000) {
+            f.Frame();
+            ++frames;
+            if (alphas.size() < c.firstAlphas.size()) alphas.push_back(f.state->GetLogoAlpha());
+        }
+        EXPECT_EQ(alphas, c.firstAlphas);
+        EXPECT_EQ(frames, c.framesToShown);
+    }
+}
+
 TEST(StartupState, AFadeSpeedBelowOneOrMissingStillEnds) {
     for (float speed : {0.0f, 0.5f}) {
         SCOPED_TRACE(speed);
@@ -737,9 +762,13 @@ TEST(StartupState, AnEffectWithoutFramesIsNotDrawnAndTheRestIs) {
         bool text = false;
         for (const std::string& d : f.host.canvas.draws) text |= d == "text 50% 512,749";
         EXPECT_TRUE(text);
+        EXPECT_EQ(f.state->GetDrawnProgress(), 50);
         ASSERT_NE(f.state->GetMsgBox(), nullptr);
         EXPECT_TRUE(f.state->GetMsgBox()->IsVisible());
         EXPECT_EQ(f.state->GetMsgBox()->GetCurMsg(), "go on?");
+        f.updater.SetCurStatusAndMsg(UpdateStatus_Working, 0, "");
+        f.Frame();
+        EXPECT_EQ(f.state->GetDrawnProgress(), -1) << "no bar drawn";
     }
 }
 

@@ -162,6 +162,32 @@ TEST_F(UpdateFiles, RecordRulesOnLaterStarts) {
     }
 }
 
+// A record whose LocalVersion holds no readable resource version is repaired from the app
+// package as a missing one is, with a trace, so the start goes on with the packaged one.
+TEST_F(UpdateFiles, RecordWithoutAReadableVersionIsRepairedFromThePackage) {
+    MakePackage("1.0.0.2");
+    StartupFiles();
+    const std::vector<std::string> records = {
+        "Object LocalVersion = 1\n{\n LocalResTCType = ETC1\n LocalResLastCopyTheAppVersion = 1.0.0.0\n}\n",
+        "Object LocalVersion = 1\n{\n LocalResVersion = \n LocalResTCType = ETC1\n}\n",
+        "Object LocalVersion = 1\n{\n LocalResVersion = none\n LocalResTCType = ETC1\n}\n",
+    };
+    for (const std::string& record : records) {
+        SCOPED_TRACE(record);
+        WriteFile(writable + "Update/Version.scp", record);
+        trace.Clear();
+        UpdateUtility u;
+        ASSERT_TRUE(CreateUpdater(u));
+        EXPECT_EQ(RecordValue("LocalResVersion"), "1.0.0.2");
+        EXPECT_EQ(u.GetUpdateStatusContext().localResVersion, "1.0.0.2");
+        bool traced = false;
+        for (auto& l : trace.Lines())
+            traced = traced || (l.first == TL_ERROR && l.second.find("holds no readable LocalResVersion") != std::string::npos);
+        EXPECT_TRUE(traced);
+        EXPECT_TRUE(TraceHas("no exist [")) << "taken the missing record's way";
+    }
+}
+
 // A copy that fails leaves nothing half-copied and its marker; the next start repairs it.
 TEST_F(UpdateFiles, InterruptedCopyIsRepairedOnTheNextStart) {
     MakePackage();

@@ -116,7 +116,7 @@ TEST_F(UpdateFlow, UpToDateResourcesAskNothing) {
     EXPECT_TRUE(TraceHas("there is no availible patch."));
 }
 
-// A kept package is used when its digest is listed (case counts), else fetched again.
+// A kept package is used when its digest is listed, else fetched again.
 TEST_F(UpdateFlow, KeptPackagesAreCheckedAgainstTheirDigest) {
     ServeUpdateCfg("1.0.0.3");
     const std::string md5 = ServePatch("1.0.0.3_ANDROID_ETC1.zip", "[[\"Data/a.txt\",\"served\"]]");
@@ -144,12 +144,11 @@ TEST_F(UpdateFlow, KeptPackagesAreCheckedAgainstTheirDigest) {
 }
 
 // A package that differs from its digest is deleted and nothing of it is unpacked, also
-// when it was downloaded in this run; a digest listed only in lower case never matches.
+// when it was downloaded in this run.
 TEST_F(UpdateFlow, DownloadedPackageThatDiffersFromItsDigestIsRefused) {
     ServeUpdateCfg("1.0.0.3");
-    std::string md5 = ServePatch("1.0.0.3_ANDROID_ETC1.zip", "[[\"Data/a.txt\",\"served\"]]");
-    for (char& c : md5) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    ServePatchList({{"1.0.0.0", "1.0.0.3", "Patch/1.0.0.3.zip", md5}});
+    ServePatch("1.0.0.3_ANDROID_ETC1.zip", "[[\"Data/a.txt\",\"served\"]]");
+    ServePatchList({{"1.0.0.0", "1.0.0.3", "Patch/1.0.0.3.zip", "0123456789ABCDEF0123456789ABCDEF"}});
     UpdateUtility u;
     Prepare(u);
     EXPECT_FALSE(RunFlow(u, {}).result);
@@ -159,6 +158,34 @@ TEST_F(UpdateFlow, DownloadedPackageThatDiffersFromItsDigestIsRefused) {
     EXPECT_FALSE(boost::filesystem::exists(Kept("1.0.0.3_ANDROID_ETC1.zip")));
     EXPECT_FALSE(boost::filesystem::exists(writable + "Data/a.txt"));
     EXPECT_EQ(RecordValue("LocalResVersion"), "1.0.0.0");
+}
+
+// A digest is hex digits in either case, for a kept package and a downloaded one.
+TEST_F(UpdateFlow, DigestsMatchWithoutRegardToCase) {
+    ServeUpdateCfg("1.0.0.3");
+    const std::string md5 = ServePatch("1.0.0.3_ANDROID_ETC1.zip", "[[\"Data/a.txt\",\"served\"]]");
+    std::string lower = md5, mixed = md5;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (size_t i = 0; i < mixed.size(); i += 2) mixed[i] = lower[i];
+    for (const bool kept : {false, true})
+        for (const std::string& listed : {lower, mixed}) {
+            SCOPED_TRACE(listed + (kept ? " kept" : " downloaded"));
+            WriteRecord("1.0.0.0", "ETC1", "1.0.0.0");
+            boost::filesystem::remove(writable + "Data/a.txt");
+            if (kept) {
+                boost::filesystem::create_directories(writable + "Update/Download");
+                boost::filesystem::remove(Kept("1.0.0.3_ANDROID_ETC1.zip"));
+                boost::filesystem::copy_file(served + "/Patch/1.0.0.3_ANDROID_ETC1.zip", Kept("1.0.0.3_ANDROID_ETC1.zip"));
+            }
+            ServePatchList({{"1.0.0.0", "1.0.0.3", "Patch/1.0.0.3.zip", listed}});
+            trace.Clear();
+            UpdateUtility u;
+            Prepare(u);
+            ASSERT_TRUE(RunFlow(u, {}).result);
+            EXPECT_EQ(TraceHas("already exist."), kept);
+            EXPECT_EQ(ReadFile(writable + "Data/a.txt"), "served");
+            EXPECT_EQ(RecordValue("LocalResVersion"), "1.0.0.3");
+        }
 }
 
 TEST_F(UpdateFlow, HostilePatchCannotWriteOutsideTheWritableFolder) {

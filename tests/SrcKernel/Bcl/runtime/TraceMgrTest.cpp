@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/filesystem.hpp>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -168,6 +171,52 @@ TEST_F(TraceMgrTest, CreateMakesTheFolderOfTheGamePath) {
     t->TraceLn("x");
     t->Release();
     EXPECT_NE(ReadAll(dir / "Log" / "trace.log").find("]: x\n"), std::string::npos);
+}
+
+// A line queued after the worker found the queue empty but before it waits is written at
+// once: the probe queues it from another thread at exactly that point, and the worker's
+// idle wait is an hour, so a lost wake-up would leave it unwritten.
+TEST_F(TraceMgrTest, LineQueuedJustBeforeTheWorkerWaitsIsWrittenAtOnce) {
+    TraceMgr* t = new TraceMgr;
+    RecordingSink sink;
+    t->SetTraceSink(&sink);
+    t->SetIdleWaitForTest(std::chrono::hours(1));
+    std::thread producer;
+    std::mutex m;
+    std::condition_variable cv;
+    bool returned = false;
+    std::atomic<bool> armed{true};
+    t->SetBeforeIdleWaitProbe([&] {
+        if (!armed.exchange(false)) return;
+        std::unique_lock<std::mutex> lock(m);
+        producer = std::thread([&] {
+            t->TraceLn("late line");
+            std::lock_guard<std::mutex> done(m);
+            returned = true;
+            cv.notify_all();
+        });
+        // The producer either finishes (its wake-up comes before the wait) or blocks until
+        // the worker waits; the bound only keeps the second case from stalling here.
+        cv.wait_for(lock, std::chrono::milliseconds(300), [&] { return returned; });
+    });
+    ASSERT_TRUE(t->Create(nullptr));
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return returned; }));
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (sink.Lines().empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool written = !sink.Lines().empty();
+    t->Release();
+    std::thread done;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = std::move(producer);
+    }
+    done.join();
+    ASSERT_TRUE(written) << "the line waited for the worker's idle wait";
+    EXPECT_NE(sink.Lines()[0].text.find("late line"), std::string::npos);
 }
 
 }  // namespace
