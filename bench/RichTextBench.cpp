@@ -1,7 +1,8 @@
 // Rich text: parsing and laying out 500 chat lines of mixed mark-up (lines per second,
 // next to placing the same strings as plain text items without parsing), and the chat
 // window's paint per frame next to drawing the same strings directly through the font
-// manager's font in the same run (counter "ratio").
+// manager's font in the same run (counter "ratio"); wrapping one long text over the
+// TrueType font, whose cost per byte must not grow with the text's length.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "WndSystem.h"
 #include "XChat.h"
 #include "XScrollBar.h"
+#include "font/XFont.h"
 #include "font/XFontMgr.h"
 #include "resource/ResourceMgr.h"
 
@@ -177,5 +179,105 @@ void BM_ChatPaintVsDirectText(benchmark::State& state) {
     desktop->RemoveWindow(chat.get());
 }
 BENCHMARK(BM_ChatPaintVsDirectText)->Apply(PairSetup)->Unit(benchmark::kMillisecond);
+
+// A long chat text of mixed words: ASCII, CJK and punctuation, as players type them.
+std::string LongText(size_t bytes) {
+    static const char* const kWords[] = {"hello ", "\xe4\xbd\xa0\xe5\xa5\xbd", "world, ", "the old tower ",
+                                         "\xe6\x88\x98\xe6\x96\x97\xe5\xbc\x80\xe5\xa7\x8b\xef\xbc\x81",
+                                         "12345 ", "gg ", "?! "};
+    std::string s;
+    s.reserve(bytes + 32);
+    uint32_t r = 12345;
+    while (s.size() < bytes) {
+        r = r * 1103515245u + 12345u;
+        s += kWords[(r >> 16) % 8];
+    }
+    while (s.size() > bytes) s.pop_back();
+    while (!s.empty() && (uint8_t(s.back()) & 0xC0) == 0x80) s.pop_back();  // whole characters
+    if (!s.empty() && uint8_t(s.back()) >= 0xC0) s.pop_back();
+    return s;
+}
+
+boost::shared_ptr<ITTFont> RealFont() {
+    static boost::shared_ptr<ITTFont> font;
+    if (!font && access(kFontFile, R_OK) == 0) {
+        boost::shared_ptr<XFont> f(new XFont());
+        f->Create(kFontFile, 18, false, false, false, FONT_TYPE_SYSTEM);
+        font = f;
+    }
+    return font;
+}
+
+// Lays a text out in a 480-wide control; answers the bytes its pieces hold (all of them
+// when nothing is lost).
+size_t Wrap(const boost::shared_ptr<ITTFont>& font, const std::string& text) {
+    boost::shared_ptr<XHtmlControl> h(new XHtmlControl());
+    h->SetFont(font);
+    h->SetWindowRect(XRect(0, 0, 480, 320));
+    XItemText* t = new XItemText();
+    t->SetFont(font);
+    t->SetText(text.c_str());
+    h->AddItem(t, false, HA_LEFT, 2);
+    size_t bytes = 0;
+    for (int l = 0; l < h->GetLineCount(); ++l)
+        for (int k = 0; k < h->GetLine(l)->GetItemCount(); ++k)
+            if (auto* piece = dynamic_cast<XItemText*>(h->GetLine(l)->GetItem(k))) bytes += piece->GetCopyContent().size();
+    return bytes;
+}
+
+// The cost per byte at 10 MB next to that at 128 KB: the baseline wraps 80 texts of
+// 128 KB, the subject one text of 10 MB made of the same 80 (ratio >= 1/1.5 wanted).
+void BM_Wrap10MBVs80Times128KB(benchmark::State& state) {
+    boost::shared_ptr<ITTFont> font = RealFont();
+    if (!font) return state.SkipWithError("no font file");
+    const size_t small = 128 * 1024;
+    const int parts = 80;
+    const std::string piece = LongText(small);
+    std::string big;
+    for (int k = 0; k < parts; ++k) big += piece;
+    bool same = true;
+    RunPair(
+        state,
+        [&]() {
+            size_t bytes = 0;
+            for (int k = 0; k < parts; ++k) bytes += Wrap(font, piece);
+            same = same && bytes == big.size();
+        },
+        [&]() { same = same && Wrap(font, big) == big.size(); });
+    if (!same) state.SkipWithError("a layout lost bytes");
+    state.counters["MB"] = double(big.size()) / 1e6;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(big.size()));
+}
+BENCHMARK(BM_Wrap10MBVs80Times128KB)->Apply(PairSetup)->Unit(benchmark::kMillisecond);
+
+// Wrapping 1 MB next to measuring each of its characters once with the same font
+// (ratio >= 0.2 wanted: the layout costs at most five such measures a character).
+void BM_Wrap1MBVsMeasuringEachCharacter(benchmark::State& state) {
+    boost::shared_ptr<ITTFont> font = RealFont();
+    if (!font) return state.SkipWithError("no font file");
+    const std::string text = LongText(1024 * 1024);
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) characters += (uint8_t(text[i]) & 0xC0) != 0x80;
+    bool same = true;
+    RunPair(
+        state,
+        [&]() {
+            size_t measured = 0, at = 0;
+            long width = 0;
+            while (at < text.size()) {
+                size_t n = 1;
+                while (at + n < text.size() && (uint8_t(text[at + n]) & 0xC0) == 0x80) ++n;
+                width += font->GetTextWidth(text.c_str() + at, long(n));
+                at += n;
+                ++measured;
+            }
+            benchmark::DoNotOptimize(width);
+            same = same && measured == characters;
+        },
+        [&]() { same = same && Wrap(font, text) == text.size(); });
+    if (!same) state.SkipWithError("the two sides did different work");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_Wrap1MBVsMeasuringEachCharacter)->Apply(PairSetup)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -194,15 +194,36 @@ bool Image::decodeJpeg(const uint8_t* data, size_t size) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    cinfo.out_color_space = JCS_RGB;
+    // libjpeg converts four-channel pictures only to CMYK: they are read so and turned into
+    // RGB here. With an Adobe marker the values are stored inverted (255 is no ink).
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool inverted = cinfo.saw_Adobe_marker;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&cinfo);
+    if (cinfo.output_components != (cmyk ? 4 : 3)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     const size_t w = cinfo.output_width, h = cinfo.output_height;
     m_pixels.assign(w * h * 4, 255);
     while (cinfo.output_scanline < cinfo.output_height) {
-        // Read RGB into the front of the row, then spread it to RGBA from the back.
         uint8_t* out = m_pixels.data() + size_t(cinfo.output_scanline) * w * 4;
         JSAMPROW row = out;
         jpeg_read_scanlines(&cinfo, &row, 1);
+        if (cmyk) {
+            for (size_t x = 0; x < w; ++x) {
+                uint8_t* p = out + x * 4;
+                // What each ink leaves of the light: 255 - ink.
+                const unsigned k = inverted ? p[3] : 255u - p[3];
+                for (int c = 0; c < 3; ++c) {
+                    const unsigned light = inverted ? p[c] : 255u - p[c];
+                    p[c] = uint8_t((light * k + 127) / 255);
+                }
+                p[3] = 255;
+            }
+            continue;
+        }
+        // Read RGB into the front of the row, then spread it to RGBA from the back.
         for (size_t x = w; x-- > 0;) {
             out[x * 4 + 2] = out[x * 3 + 2];
             out[x * 4 + 1] = out[x * 3 + 1];

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "Engine/FileUtils.h"
+#include "Engine/Image.h"
 #include "Engine/Texture.h"
 #include "Gl/EngineLog.h"
 
 namespace engine {
 
 namespace {
+
+constexpr int kMaxTextTextureSide = 16384;
 
 struct Face {
     FT_Face face = nullptr;
@@ -131,17 +134,26 @@ struct Placed {
     int penX;
 };
 
-// Lays out the first `bytes` bytes; answers the width. The fonts' mutex is held.
-int Layout(Face& f, const char* text, size_t bytes, std::vector<Placed>* placed) {
+// Lays out the first `bytes` bytes; answers the width. With `prefix`, also the width of
+// each byte prefix (bytes + 1 values): a character cut by a prefix adds nothing to it.
+// The fonts' mutex is held.
+int Layout(Face& f, const char* text, size_t bytes, std::vector<Placed>* placed, int* prefix = nullptr) {
     const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
     size_t end = 0;
     while (end < bytes && t[end]) ++end;
     const bool kerning = FT_HAS_KERNING(f.face);
     int pen = 0;
     FT_UInt prev = 0;
+    if (prefix) prefix[0] = 0;
     for (size_t i = 0; i < end;) {
+        const size_t from = i;
         const int32_t cp = NextCodePoint(t, end, i);
-        if (cp < 0x20 || cp == 0x7F) continue;  // invalid bytes and control characters
+        if (prefix)
+            for (size_t c = from + 1; c < i; ++c) prefix[c] = std::max(pen, 0);
+        if (cp < 0x20 || cp == 0x7F) {  // invalid bytes and control characters
+            if (prefix) prefix[i] = std::max(pen, 0);
+            continue;
+        }
         const FT_UInt glyph = FT_Get_Char_Index(f.face, FT_ULong(cp));
         if (kerning && prev && glyph) {
             FT_Vector delta;
@@ -160,7 +172,10 @@ int Layout(Face& f, const char* text, size_t bytes, std::vector<Placed>* placed)
         }
         pen += advance;
         prev = glyph;
+        if (prefix) prefix[i] = std::max(pen, 0);
     }
+    if (prefix)
+        for (size_t c = end + 1; c <= bytes; ++c) prefix[c] = std::max(pen, 0);  // past a zero byte
     return std::max(pen, 0);
 }
 
@@ -177,6 +192,16 @@ int MeasureTextWidth(const char* text, size_t bytes, const std::string& fontFile
     std::lock_guard<std::mutex> lock(fonts.mutex);
     Face* f = FaceAt(fonts, fontFile, size);
     return f ? Layout(*f, text, bytes, nullptr) : 0;
+}
+
+int MeasureTextPrefixWidths(const char* text, size_t bytes, const std::string& fontFile, float size, int* widths) {
+    if (!widths) return 0;
+    std::fill(widths, widths + bytes + 1, 0);
+    if (!text || !bytes) return 0;
+    Fonts& fonts = GetFonts();
+    std::lock_guard<std::mutex> lock(fonts.mutex);
+    Face* f = FaceAt(fonts, fontFile, size);
+    return f ? Layout(*f, text, bytes, nullptr, widths) : 0;
 }
 
 int TextLineHeight(const std::string& fontFile, float size) {
@@ -199,6 +224,13 @@ Texture* CreateTextTexture(const std::string& text, const std::string& fontFile,
         width = Layout(*f, text.data(), text.size(), &placed);
         height = LineHeight(*f);
         if (width <= 0 || height <= 0) return nullptr;
+        // A font file's metrics can ask for any size: a texture past the picture budget
+        // or past what GL makes on a side is refused before its pixels are allocated.
+        if (width > kMaxTextTextureSide || height > kMaxTextTextureSide ||
+            uint64_t(width) * uint64_t(height) > Image::maxPixels()) {
+            LogError("text texture of %d x %d pixels refused (font %s)", width, height, fontFile.c_str());
+            return nullptr;
+        }
         const int baseline = int((f->face->size->metrics.ascender + 63) >> 6);
         pixels.assign(size_t(width) * size_t(height) * 4, 0);
         for (const Placed& p : placed) {

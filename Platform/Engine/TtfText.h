@@ -26,6 +26,10 @@ Texture* CreateTextTexture(const std::string& text, const std::string& fontFile,
 // file that does not load.
 int MeasureTextWidth(const char* text, size_t bytes, const std::string& fontFile, float size);
 
+// The widths of every byte prefix in one pass: widths[n] (for n in 0..bytes, so bytes + 1
+// values) is MeasureTextWidth(text, n, fontFile, size). Answers the width of the whole.
+int MeasureTextPrefixWidths(const char* text, size_t bytes, const std::string& fontFile, float size, int* widths);
+
 // Line height in pixels of the face at that size (ascender to descender); 0 when the
 // font file does not load.
 int TextLineHeight(const std::string& fontFile, float size);

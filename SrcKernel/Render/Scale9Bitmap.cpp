@@ -1,5 +1,7 @@
 #include "Scale9Bitmap.h"
 
+#include <cstdint>
+
 #include "ICanvas.h"
 #include "SpriteBitmap.h"
 
@@ -16,7 +18,9 @@ bool XScale9Bitmap::Create(boost::shared_ptr<IBitmap> bitmap, const XRect& centr
     const engine::Rect rect = sprite->getTextureRect();
 
     m_sprite.Reset(EngineScale9Sprite::create());
-    const engine::Rect insets(float(centre.left), float(centre.top), float(centre.Width()), float(centre.Height()));
+    // The centre comes from form files: its sides are taken apart without overflowing.
+    const engine::Rect insets(float(centre.left), float(centre.top), float(int64_t(centre.right) - centre.left),
+                              float(int64_t(centre.bottom) - centre.top));
     EngineSpriteBatch* batch = EngineSpriteBatch::create(sprite->getTexture(), 9);
     if (batch) batch->setAlphaTexture(sprite->getAlphaTexture());
     if (!m_sprite->initWithBatch(batch, rect, false, insets)) return false;

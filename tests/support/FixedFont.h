@@ -33,6 +33,20 @@ public:
         if (!m_countCharacters) return m_advance * length;
         return text && length > 0 ? m_advance * Chars(text, length) : 0;
     }
+    void GetPrefixWidths(const char* text, long length, std::vector<int>& widths) override {
+        widths.assign(size_t(length > 0 ? length : 0) + 1, 0);
+        long chars = 0;
+        bool ended = !text;
+        for (long n = 1; n <= length; ++n) {
+            if (!m_countCharacters) {
+                widths[size_t(n)] = int(m_advance * n);
+                continue;
+            }
+            if (!ended && !text[n - 1]) ended = true;
+            if (!ended && (static_cast<unsigned char>(text[n - 1]) & 0xC0) != 0x80) ++chars;
+            widths[size_t(n)] = int(m_advance * chars);
+        }
+    }
     int DrawString(int, int, const char*, WPixel, const XRect*, int) override { return 0; }
     int DrawString(int, int, const char*, WPixel, WPixel, const XRect*, int) override { return 0; }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include <boost/make_shared.hpp>
 
 #include "ICanvas.h"
 #include "IWndSystemServiceProvider.h"
@@ -69,12 +72,24 @@ void ReportLinkClick(const std::string& userData) {
 XItemText::XItemText() : m_textColor(uint32_t(0)), m_backColor(uint32_t(0)) {}
 
 void XItemText::SetText(const char* text) {
+    m_prefix.clear();
+    m_whole.reset();
+    m_from = 0;
     m_text = text ? text : "";
     CalcSize();
 }
 
+void XItemText::Own() const {
+    if (!m_whole) return;
+    m_text.assign(m_whole->c_str() + m_from, m_whole->size() - m_from);
+    m_whole.reset();
+}
+
 int XItemText::CalcSize() {
     if (!m_font) return -1;
+    // Measured whole only when it is placed: a piece that short keeps its own bytes.
+    Own();
+    m_from = 0;
     m_width = int32_t(m_font->GetLength(m_text.c_str()));
     m_height = int32_t(m_font->GetHeight());
     return 0;
@@ -90,17 +105,28 @@ int XItemText::GetHeight() {
     return m_height;
 }
 
+void XItemText::MeasurePrefixes(size_t bytes) {
+    if (!m_prefix.empty() && m_prefix.size() > bytes) return;
+    m_font->GetPrefixWidths(Chars(), long(bytes), m_prefix);
+}
+
 int XItemText::CalcSplitPos(int width) {
-    if (width == -1) return int(m_text.size());
+    if (width == -1) return int(Bytes());
     if (!m_font) return 0;
-    std::string::const_iterator it = m_text.begin();
+    const char* const text = Chars();
+    const char* const end = text + Bytes();
+    // The widths of the prefixes in one pass of the font over a window that doubles, so a
+    // line costs a few times its own bytes, whatever follows it.
+    const char* p = text;
     int fits = 0;
-    while (it != m_text.end()) {
-        uint32_t code = 0;
-        if (!StringUtil::Utf8StringNextChar(it, m_text.end(), code)) break;
-        const int bytes = int(it - m_text.begin());
-        if (m_font->GetTextWidth(m_text.c_str(), bytes) > width) break;
-        fits = bytes;
+    while (StringUtil::Utf8StringGetNextCharLength(p, end)) {
+        const size_t bytes = size_t(p - text);
+        if (m_prefix.size() <= bytes) {
+            const size_t measured = m_prefix.empty() ? 0 : m_prefix.size() - 1;
+            MeasurePrefixes(std::min(size_t(end - text), std::max({bytes, 2 * measured, size_t(64)})));
+        }
+        if (m_prefix[bytes] > width) break;
+        fits = int(bytes);
     }
     return fits;
 }
@@ -112,16 +138,20 @@ void XItemText::SplitItem(int width, XItem*& first, XItem*& rest) {
         rest = this;
         return;
     }
-    // The copies are made without the text, so each piece holds only its own bytes.
-    std::string text;
-    text.swap(m_text);
+    // The pieces are made without the text: the first gets its own bytes, the rest reads
+    // the same shared text from where the first ends.
+    std::vector<int>().swap(m_prefix);  // the pieces measure their own
+    if (!m_whole) {
+        m_whole = boost::make_shared<const std::string>(std::move(m_text));
+        m_text.clear();
+        m_from = 0;
+    }
     XItemText* a = Clone();
     XItemText* b = Clone();
-    m_text.swap(text);
-    a->SetText(m_text.substr(0, size_t(p)).c_str());
+    a->SetText(std::string(Chars(), size_t(p)).c_str());
     // The rest is measured when it is asked for: while it is split again line by line,
     // only its first line's worth is measured (IsWiderThan).
-    b->m_text.assign(m_text, size_t(p), std::string::npos);
+    b->m_from = m_from + size_t(p);
     b->m_width = 0;
     b->m_height = 0;
     first = a;
@@ -132,16 +162,19 @@ bool XItemText::IsWiderThan(int width) {
     if (m_width != 0 || !m_font) return GetWidth() > width;
     // Prefixes of doubling length: a long text is known to be too wide after measuring a
     // little more than `width` of it.
-    for (size_t n = 64; n < m_text.size(); n *= 2) {
+    const char* const text = Chars();
+    const size_t size = Bytes();
+    for (size_t n = 64; n < size; n *= 2) {
         size_t cut = n;  // not inside a character
-        while (cut > n - 3 && (uint8_t(m_text[cut]) & 0xC0) == 0x80) --cut;
-        if (m_font->GetTextWidth(m_text.c_str(), long(cut)) > width) return true;
+        while (cut > n - 3 && (uint8_t(text[cut]) & 0xC0) == 0x80) --cut;
+        MeasurePrefixes(n);
+        if (m_prefix[cut] > width) return true;
     }
     return GetWidth() > width;
 }
 
 void XItemText::OnDraw(ICanvas* canvas, int x, int y, XRect& clip, int alpha) {
-    if (canvas && m_font) canvas->DrawClipText(m_font.get(), x, y, m_text.c_str(), m_textColor, clip, alpha);
+    if (canvas && m_font) canvas->DrawClipText(m_font.get(), x, y, Chars(), m_textColor, clip, alpha);
 }
 
 // ---- XItemLinkText

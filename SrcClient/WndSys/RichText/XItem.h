@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -115,24 +116,46 @@ public:
     bool IsWiderThan(int width) override;
     void OnDraw(ICanvas* canvas, int x, int y, XRect& clip, int alpha) override;
     int GetType() override { return TYPE_TEXT; }
-    std::string GetCopyContent() override { return m_text; }
+    std::string GetCopyContent() override { return std::string(Chars(), Bytes()); }
 
     void SetTextColor(WPixel c) { m_textColor = c; }
     WPixel GetTextColor() const { return m_textColor; }
     void SetTextBckColor(WPixel c) { m_backColor = c; }
     WPixel GetTextBckColor() const { return m_backColor; }
-    void SetFont(boost::shared_ptr<ITTFont> font) { m_font = font; }
+    void SetFont(boost::shared_ptr<ITTFont> font) {
+        m_font = font;
+        m_prefix.clear();
+    }
     boost::shared_ptr<ITTFont> GetFont() const { return m_font; }
-    const std::string& GetText() const { return m_text; }
+    const std::string& GetText() const {
+        Own();
+        return m_text;
+    }
 
 protected:
     // A copy of the same class; the pieces of a split.
     virtual XItemText* Clone() const { return new XItemText(*this); }
+    // The text: its own bytes, or the end of a text shared with the pieces it was cut from.
+    const char* Chars() const { return m_whole ? m_whole->c_str() + m_from : m_text.c_str(); }
+    size_t Bytes() const { return m_whole ? m_whole->size() - m_from : m_text.size(); }
+    // Copies a shared end into the item's own text.
+    void Own() const;
 
     WPixel m_textColor;
     WPixel m_backColor;
     boost::shared_ptr<ITTFont> m_font;
-    std::string m_text;
+    // Empty while m_whole is set: the rest of a split reads the whole's text from m_from on,
+    // so splitting a long text line by line copies no rest.
+    mutable std::string m_text;
+    mutable boost::shared_ptr<const std::string> m_whole;
+    size_t m_from = 0;
+
+private:
+    // Measures the widths of the first `bytes` bytes' prefixes into m_prefix, unless done.
+    void MeasurePrefixes(size_t bytes);
+
+    // The prefix widths IsWiderThan measured, for the split that follows it.
+    std::vector<int> m_prefix;
 };
 
 class XItemLinkText : public XItemText {

@@ -193,7 +193,10 @@ void XLineEdit::ParseTextContent() {
     for (XItem* item : m_items) {
         if (item->GetType() != XItem::TYPE_CHAR) continue;
         XItemChar* ch = static_cast<XItemChar*>(item);
+        // Neither may start mark-up on the receiver: '#' opens a tag, a back-quote a
+        // language key. Each shows as a look-alike that is plain text everywhere.
         if (ch->GetText() == "#") ch->SetText("*");
+        if (ch->GetText() == "`") ch->SetText(kBackQuoteLookAlike);
     }
     AdjustHScroll();
 }
@@ -336,20 +339,7 @@ bool XLineEdit::AddFaceItem(const std::string& copyText, const std::string& pict
 
 const std::string& XLineEdit::GetContent() {
     m_content.clear();
-    // Typed back-quotes would open a language key on the receiver: they are written as
-    // the argument of a text tag, where the mark-up keeps them as they are.
-    std::string quotes;
-    auto flushQuotes = [&] {
-        if (quotes.empty()) return;
-        m_content += "#(text," + quotes + ")";
-        quotes.clear();
-    };
     for (XItem* item : m_items) {
-        if (item->GetType() == XItem::TYPE_CHAR && item->GetCopyContent() == "`") {
-            quotes += '`';
-            continue;
-        }
-        if (item->GetType() != XItem::TYPE_CARET) flushQuotes();
         switch (item->GetType()) {
             case XItem::TYPE_CHAR:
             case XItem::TYPE_IMAGE:
@@ -366,7 +356,6 @@ const std::string& XLineEdit::GetContent() {
                 break;
         }
     }
-    flushQuotes();
     return m_content;
 }
 

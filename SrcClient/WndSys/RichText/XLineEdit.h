@@ -14,6 +14,8 @@ class XLineEdit : public XWindow, public ITimerSink {
 public:
     enum { CARET_TIMER = 1001 };
     enum { FACE_UNITS = 2, LINK_UNITS = 8 };
+    // What a typed back-quote becomes: U+02CB, the modifier letter grave accent.
+    static constexpr const char* kBackQuoteLookAlike = "\xCB\x8B";
 
     // The selected run: the first selected item, counted among the items that are not
     // the caret, and how many are selected. Moving or replacing the caret leaves it.

@@ -45,6 +45,12 @@ long XFont::GetTextWidth(const char* text, long length) {
     return engine::MeasureTextWidth(text, size_t(length), m_fontFile, float(m_size));
 }
 
+void XFont::GetPrefixWidths(const char* text, long length, std::vector<int>& widths) {
+    widths.assign(size_t(length > 0 ? length : 0) + 1, 0);
+    if (!text || !*text || length < 1) return;
+    engine::MeasureTextPrefixWidths(text, size_t(length), m_fontFile, float(m_size), widths.data());
+}
+
 long XFont::GetLength(const char* text) {
     if (!text) return 0;
     return GetTextWidth(text, long(std::strlen(text)));

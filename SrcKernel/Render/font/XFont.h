@@ -31,6 +31,7 @@ public:
     enFontType GetFontType() override { return m_type; }
     long GetLength(const char* text) override;
     long GetTextWidth(const char* text, long length) override;
+    void GetPrefixWidths(const char* text, long length, std::vector<int>& widths) override;
     int DrawString(int x, int y, const char* text, WPixel colour, const XRect* clip, int alpha) override;
     int DrawString(int x, int y, const char* text, WPixel colour, WPixel secondColour, const XRect* clip,
                    int alpha) override;

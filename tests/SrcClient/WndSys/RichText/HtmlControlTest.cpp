@@ -61,6 +61,10 @@ TEST_F(HtmlControlTest, PiecesOfALongTextHoldOnlyTheirOwnBytes) {
             measured += size_t(length);
             return FixedFont::GetTextWidth(text, length);
         }
+        void GetPrefixWidths(const char* text, long length, std::vector<int>& widths) override {
+            measured += size_t(length);
+            FixedFont::GetPrefixWidths(text, long(length), widths);
+        }
         size_t measured = 0;
     };
     // 64 KB of text in lines of 22 characters: about 3,000 pieces.

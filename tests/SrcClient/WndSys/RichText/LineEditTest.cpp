@@ -217,21 +217,32 @@ TEST_F(LineEditTest, NulInALinksUserDataIsCutAndTraced) {
     EXPECT_FALSE(e->AddItem(std::string("\0go", 3), "u", WPixel(1, 2, 3)));  // empty once written
 }
 
-TEST_F(LineEditTest, TypedBackQuotesReachTheReceiverAsTyped) {
-    const std::string cases[] = {"it`s me", "`key`", "``", "a`", "`", "x``y`z"};
+TEST_F(LineEditTest, TypedBackQuotesShowAsALookAlikeThatOpensNoLanguageKey) {
+    const std::string lookAlike = XLineEdit::kBackQuoteLookAlike;
+    auto shown = [&](std::string text) {
+        for (size_t at; (at = text.find('`')) != std::string::npos;) text.replace(at, 1, lookAlike);
+        return text;
+    };
+    const std::string cases[] = {"it`s me", "`key`", "``", "a`", "`", "x``y`z", "`a#b`"};
     for (const std::string& c : cases) {
         auto e = Make();
         Type(*e, c);
-        ParseBack(e->GetContent());
+        const std::string written = e->GetContent();
+        // Only chat mark-up that every reader knows: no back-quote, no text tag.
+        EXPECT_EQ(std::string::npos, written.find('`')) << written;
+        EXPECT_EQ(std::string::npos, written.find("#(text")) << written;
+        ParseBack(written);
         ASSERT_EQ(1, html->GetLineCount()) << c;
-        EXPECT_EQ(c, html->GetLine(0)->GetCopyContent()) << c << ": " << e->GetContent();
+        std::string expected = shown(c);
+        std::replace(expected.begin(), expected.end(), '#', '*');
+        EXPECT_EQ(expected, html->GetLine(0)->GetCopyContent()) << c << ": " << written;
     }
     auto e = Make();
     Type(*e, "a``b");
     e->OnLeftArrow(0);
     e->OnLeftArrow(0);
-    EXPECT_EQ("a`|`b", Row(*e));
-    EXPECT_EQ("a#(text,``)b", e->GetContent());  // one tag for the run, the caret adds nothing
+    EXPECT_EQ("a" + lookAlike + "|" + lookAlike + "b", Row(*e));  // shown as typed, in its place
+    EXPECT_EQ("a" + lookAlike + lookAlike + "b", e->GetContent());
 }
 
 TEST_F(LineEditTest, SelectAllKeepsItsItemsWhenAFaceIsInsertedBeforeTheCaret) {

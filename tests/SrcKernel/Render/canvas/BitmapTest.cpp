@@ -2,6 +2,7 @@
 // references and 9-slice creation.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 
 #include "Scale9Bitmap.h"
@@ -197,6 +198,19 @@ TEST_F(BitmapTest, NineSliceNeedsASpriteBitmap) {
     ASSERT_TRUE(box.Create(source, XRect(4, 4, 8, 8)));
     EXPECT_EQ(alpha, box.GetSprite()->getBatch()->getAlphaTexture());
     EXPECT_EQ(0.5f, box.GetSprite()->getAnchorPoint().x);
+}
+
+// A form file gives the centre: any four numbers, whose differences need not fit an int.
+TEST_F(BitmapTest, NineSliceTakesAnyCentreAFormGives) {
+    auto source = BitmapOf(SolidTexture(12, 12, kRed));
+    const XRect centres[] = {XRect(INT32_MIN + 4, 0, 12, 12), XRect(0, INT32_MIN, 6, INT32_MAX),
+                             XRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN), XRect(-5, 2, 40, 1)};
+    for (const XRect& c : centres) {
+        XScale9Bitmap box;
+        box.Create(source, c);
+        box.SetSize(30, 20);
+        box.Draw(&m_screen, 10, 10, XRect(0, 0, 64, 64), nullptr);
+    }
 }
 
 }  // namespace
