@@ -44,7 +44,7 @@
 #include "ITimeAxis.h"
 #include "MapItem/AnchorRenderEntity.h"
 #include "MapView/MapView.h"
-#include "Modules/IPY_GAMEPROCESS.h"
+#include "IPY_GAMEPROCESS.h"
 #include "ScriptMark.h"
 #include "TTick.h"
 #include "WCanvas.h"

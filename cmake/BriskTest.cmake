@@ -13,7 +13,7 @@ set(BRISK_THREADED_TESTS
   test_bcl_network
   test_render_resource
   test_game_download
-  test_game_modules_http
+  test_script_modules_http
   test_script_host
   test_script_threads
   test_update_basics

@@ -437,13 +437,13 @@ Client::CallScope::~CallScope() {
 
 void Client::Release() {
     Trace("begin close ...");
+    // The start-up screen goes first: its update thread may still be in a transfer or in
+    // stage 2, which use the heap and the resources released below.
+    if (m_stage < 2) m_systems->LeaveStartup();
     m_systems->ReleaseHeap();
     m_systems->ReleaseResourceMgr();
     if (m_socket) m_socket->CloseConnect();
-    if (m_stage < 2)
-        m_systems->LeaveStartup();
-    else
-        m_systems->ReleaseWorld(m_world);
+    if (m_stage >= 2) m_systems->ReleaseWorld(m_world);
     // Item views and trails go while the services they were made from still stand.
     for (auto& table : m_items) table.clear();
     m_hero.reset();

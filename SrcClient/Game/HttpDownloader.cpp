@@ -1,4 +1,5 @@
 #include "HttpDownloader.h"
+#include "HttpHeadParse.h"
 
 #include <atomic>
 #include <cstring>
@@ -25,91 +26,10 @@ struct CURL_Initializer {
 // The network kind last seen by any download: 0 at start, 1 Wi-Fi, 2 mobile.
 std::atomic<int> s_lastNetKind{0};
 
-// Case-insensitive prefix test; the prefix is given in lower case.
-bool StartsWithIC(const std::string& s, const char* lowerPrefix) { return StringUtil::startsWith(s, lowerPrefix); }
-
-std::string ToLower(std::string s) {
-    StringUtil::toLowerCase(s);
-    return s;
-}
-
-// The value after the prefix: leading white space skipped, the line end dropped.
-std::string ValueAfter(const std::string& line, size_t prefixLength) {
-    size_t b = prefixLength;
-    while (b < line.size() && (line[b] == ' ' || line[b] == '\t')) ++b;
-    size_t e = line.size();
-    while (e > b && (line[e - 1] == '\r' || line[e - 1] == '\n')) --e;
-    return line.substr(b, e - b);
-}
-
-// A decimal count of bytes that fits a signed 64-bit number.
-bool ParseLength(const std::string& text, int64_t& out) {
-    if (text.empty() || text.size() > 19) return false;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (value > static_cast<uint64_t>(INT64_MAX)) return false;
-    out = static_cast<int64_t>(value);
-    return true;
-}
-
-// "bytes first-last/total" (the total may be '*'): the first and last byte.
-bool ParseContentRange(const std::string& value, int64_t& first, int64_t& last) {
-    if (!StartsWithIC(value, "bytes")) return false;
-    const size_t dash = value.find('-');
-    const size_t slash = value.find('/');
-    if (dash == std::string::npos || slash == std::string::npos || slash < dash) return false;
-    size_t b = 5;
-    while (b < dash && value[b] == ' ') ++b;
-    return ParseLength(value.substr(b, dash - b), first) && ParseLength(value.substr(dash + 1, slash - dash - 1), last) &&
-           last >= first && last < INT64_MAX;
-}
-
-void ParseHeaderLine(const std::string& line, HTTP_RES_INFO& info) {
-    static const char* kAttachment = "content-disposition: attachment; filename=";
-    static const char* kInline = "content-disposition: inline; filename=";
-    if (StartsWithIC(line, "etag:")) {
-        info.etag = ValueAfter(line, 5);
-        if (info.etag == "\"\"") info.etag.clear();
-    } else if (StartsWithIC(line, "last-modified:")) {
-        info.lastModified = ValueAfter(line, 14);
-    } else if (StartsWithIC(line, "content-length:")) {
-        // A length that is not a plain number within 64 bits is marked -1 and refused.
-        int64_t length = 0;
-        info.contentLength = ParseLength(ValueAfter(line, 15), length) ? length : -1;
-    } else if (StartsWithIC(line, "accept-ranges:")) {
-        info.rangesAccepted = StartsWithIC(ValueAfter(line, 14), "bytes") ? 1 : 0;
-    } else if (StartsWithIC(line, "content-range:")) {
-        info.rangesAccepted = StartsWithIC(ValueAfter(line, 14), "bytes") ? 1 : 0;
-    } else if (StartsWithIC(line, kAttachment) || StartsWithIC(line, kInline)) {
-        std::string name = ValueAfter(line, std::strlen(StartsWithIC(line, kInline) ? kInline : kAttachment));
-        if (!name.empty() && name.front() == '"') name.erase(0, 1);
-        if (!name.empty() && name.back() == '"') name.pop_back();
-        info.fileName = name;
-    } else if (StartsWithIC(line, "content-type:")) {
-        std::string type = ValueAfter(line, 13);
-        const size_t semi = type.find(';');
-        if (semi != std::string::npos) type.erase(semi);
-        while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
-        info.contentType = ToLower(type);
-    }
-}
-
-size_t HeaderParser(char* data, size_t size, size_t count, void* user) {
-    const size_t n = size * count;
-    auto* info = static_cast<HTTP_RES_INFO*>(user);
-    const std::string chunk(data, n);
-    size_t start = 0;
-    while (start < chunk.size()) {
-        size_t end = chunk.find('\n', start);
-        end = end == std::string::npos ? chunk.size() : end + 1;
-        ParseHeaderLine(chunk.substr(start, end - start), *info);
-        start = end;
-    }
-    return n;
-}
+using httphead::ParseContentRange;
+using httphead::StartsWithIC;
+using httphead::ToLower;
+using httphead::ValueAfter;
 
 // A name taken from the server or the URL must be one plain name inside the folder.
 bool IsSafeName(const std::string& name) {
@@ -244,6 +164,13 @@ int HttpDownloader::ProgressCallback(void* self, int64_t dlTotal, int64_t dlNow,
     return 0;
 }
 
+int HttpDownloader::HeaderProgressCallback(void* self, int64_t, int64_t, int64_t, int64_t) {
+    auto* d = static_cast<HttpDownloader*>(self);
+    if (!d->GetCancelDownload()) return 0;
+    d->SetDownloadStatus(DOWNLOAD_CANCELLED);
+    return 1;
+}
+
 size_t HttpDownloader::BodyCallback(char* data, size_t size, size_t count, void* self) {
     auto* d = static_cast<HttpDownloader*>(self);
     const size_t n = size * count;
@@ -292,7 +219,7 @@ void HttpDownloader::CommonSettings(const std::string& url) {
     curl_easy_setopt(m_curl, CURLOPT_VERBOSE, GetNetProtocolConfig().curlVerbose ? 1L : 0L);
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, m_connectTimeOut);
     curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    SetCurlTransferGuards(m_curl, url);
     curl_easy_setopt(m_curl, CURLOPT_FAILONERROR, 1L);
     SetCurlPeerVerification(m_curl);
 }
@@ -307,13 +234,15 @@ int HttpDownloader::ResultOf(int rc) {
 int HttpDownloader::HeaderRequest(const std::string& url, HTTP_RES_INFO& info) {
     CommonSettings(url);
     curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, static_cast<curl_write_callback>(nullptr));
-    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, HeaderParser);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, httphead::HeaderParser);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &info);
     curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &info);  // headers reach the write function too
     curl_easy_setopt(m_curl, CURLOPT_HEADER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_RANGE, "0-");
     curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 1L);
+    // The header request reports no progress, but a cancel ends it as it ends the body's.
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &HttpDownloader::HeaderProgressCallback);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     // An empty If-Range never matches, so the answer carries the whole length.
     curl_slist* headers = curl_slist_append(nullptr, "If-Range: \"\"");
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
@@ -338,6 +267,7 @@ int HttpDownloader::BodyRequest(IDownloadWriter&, const std::string& validator) 
     curl_easy_setopt(m_curl, CURLOPT_RANGE, range.c_str());
     curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &HttpDownloader::ProgressCallback);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     // A resume names the version it continues; a changed file comes back whole.
     curl_slist* headers = nullptr;

@@ -89,7 +89,8 @@ public:
     HttpDownloader& operator=(const HttpDownloader&) = delete;
 
     // 0 on success; a libcurl code on a transfer failure (22 for a status outside 200 to
-    // 206, 42 after a cancel or a network switch); -1 for a local failure.
+    // 206, 42 after a cancel or a network switch, 28 for a stall, 1 for a redirect from
+    // https to another scheme); -1 for a local failure.
     int DownLoad(const std::string& url, const std::string& path);
     // The content length of a header answer; 0 when unknown or the request fails.
     int64_t GetDownFileLen(const std::string& url);
@@ -111,6 +112,8 @@ public:
 
     // Curl callbacks.
     static int ProgressCallback(void* self, int64_t dlTotal, int64_t dlNow, int64_t, int64_t);
+    // The header request's: only the listener's cancel.
+    static int HeaderProgressCallback(void* self, int64_t, int64_t, int64_t, int64_t);
     static size_t BodyCallback(char* data, size_t size, size_t count, void* self);
     static size_t BodyHeaderCallback(char* data, size_t size, size_t count, void* self);
 

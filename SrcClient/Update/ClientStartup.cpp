@@ -28,13 +28,14 @@ void ClientStartup::Update() {
 void ClientStartup::Leave() {
     // The update work has ended when the screen is left after its finish; at shutdown the
     // work still queued is dropped and the running one is waited for.
-    if (m_state) {
-        // An update step waiting for an answer would wait for ever: it is told No.
-        UpdateUtility* updater = UpdateUtility::GetInstance();
-        if (updater->GetUpdateStatusContext().showMsgBox) updater->SetMsgBoxResult(MsgBoxResult_No);
-        m_state->Leave();
-    }
+    UpdateUtility* updater = UpdateUtility::GetInstance();
+    // An exit during the update ends its transfer at once and answers its questions No, so
+    // the thread ends promptly; the updater is usable again afterwards.
+    const bool cancel = m_worker.IsBusy();
+    if (cancel) updater->CancelTransfers(true);
+    if (m_state) m_state->Leave();
     m_worker.Stop();
+    if (cancel) updater->CancelTransfers(false);
     m_state.reset();
 }
 

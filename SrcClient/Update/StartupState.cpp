@@ -1,5 +1,7 @@
 #include "StartupState.h"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -9,6 +11,7 @@
 #include "ICanvas.h"
 #include "ITrace.h"
 #include "ITTFont.h"
+#include "UpdateSettings.h"
 #include "UpdateUtility.h"
 #include "XEdit.h"
 #include "resource/PicResource.h"
@@ -67,13 +70,25 @@ void UpdateWorker::Post(std::function<void()> work) {
 }
 
 void UpdateWorker::Stop() {
+    const bool own = m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id();
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_stop = true;
         m_jobs.clear();
         m_cv.notify_all();
+        const long waitMs = GetUpdateSettings().stopWaitMs;
+        if (!own && m_busy &&
+            !m_idle.wait_for(lock, std::chrono::milliseconds(std::max(0L, waitMs)), [this] { return !m_busy; }) &&
+            g_pTrace)
+            g_pTrace->TraceErrorLn("start-up: the update work has not ended %d ms after the stop; waiting for it",
+                                   static_cast<int>(waitMs));
     }
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+    if (m_thread.joinable() && !own) m_thread.join();
+}
+
+bool UpdateWorker::IsBusy() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_busy || !m_jobs.empty();
 }
 
 void UpdateWorker::Run() {
@@ -85,8 +100,12 @@ void UpdateWorker::Run() {
             if (m_stop) return;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            m_busy = true;
         }
         job();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_busy = false;
+        m_idle.notify_all();
     }
 }
 
@@ -467,6 +486,8 @@ void StartupState::BeginUpdate() {
 }
 
 bool StartupState::InitGame() {
+    // After an exit's cancel there is no game to start.
+    if (m_updater->TransfersCancelled()) return false;
     m_updater->SetCurStatusAndMsg(UpdateStatus_Working, 100, GetString(9));
     // A failed stage 2 ends the client on the main thread (the host posts it there): the
     // client is never released from this thread.

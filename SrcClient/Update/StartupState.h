@@ -64,15 +64,20 @@ public:
     UpdateWorker() = default;
     ~UpdateWorker() { Stop(); }
     void Post(std::function<void()> work);
+    // Joins the thread. Work still running past UpdateSettings::stopWaitMs is traced as an
+    // error (it is waited for all the same: it uses what its owner is about to free).
     void Stop();
+    bool IsBusy();
 
 private:
     void Run();
     std::mutex m_mutex;
     std::condition_variable m_cv;
+    std::condition_variable m_idle;
     std::deque<std::function<void()>> m_jobs;
     std::thread m_thread;
     bool m_stop = false;
+    bool m_busy = false;
 };
 
 class StartupState : public IMiniMsgBoxOwner {

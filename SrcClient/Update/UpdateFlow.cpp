@@ -298,7 +298,7 @@ bool UpdateUtility::DownloadAndApplyPatch() {
         } else {
             SetCurStatusAndMsg(UpdateStatus_Progress, 0, GetLanguage("DownAndApplyPatchs", ""));
             int result = DownloadFile(patch.url, path);
-            while (result == 42) {
+            while (result == 42 && !TransfersCancelled()) {
                 const int now = NetKind();
                 if (now == 2) {
                     ResetMsgBoxInfo();

@@ -13,6 +13,9 @@ struct UpdateSettings {
     int filesPort = 80;
     // How often the patch download asks for the network kind while there is none.
     long netPollMs = 500;
+    // An exit during the update cancels its transfer (ended within about a second) and
+    // waits for the update thread; work still running after this long is traced as an error.
+    long stopWaitMs = 5000;
     // What one package may unpack, its entries' declared sizes summed: at most this many
     // times the package's own size, at most the cap, and no more than the writable
     // folder's free space.

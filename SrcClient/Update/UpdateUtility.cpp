@@ -102,7 +102,21 @@ enMsgBoxResult UpdateUtility::GetMsgBoxResult() {
     return m_status.msgBoxResult;
 }
 
-void UpdateUtility::ResetMsgBoxInfo() { SetMsgBoxResult(MsgBoxResult_None); }
+void UpdateUtility::ResetMsgBoxInfo() {
+    AutoLock lock(&m_lock);
+    m_status.msgBoxResult = m_cancel.load() ? MsgBoxResult_No : MsgBoxResult_None;
+}
+
+void UpdateUtility::CancelTransfers(bool on) {
+    {
+        AutoLock lock(&m_lock);
+        m_cancel = on;
+        if (on) m_status.msgBoxResult = MsgBoxResult_No;
+    }
+    if (!on) return;
+    std::lock_guard<std::mutex> wake(m_answerMutex);  // a waiting question answers No at once
+    m_answerSet.notify_all();
+}
 
 enMsgBoxResult UpdateUtility::WaitMsgBoxResult() {
     std::unique_lock<std::mutex> wake(m_answerMutex);

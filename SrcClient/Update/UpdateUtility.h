@@ -3,6 +3,7 @@
 // question-and-answer handshake, the updater's files (start-up configuration, language
 // texts, update configuration, version record, first-run copy), the speed test and the
 // update flow with its patch application. The flow runs on the update thread.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -38,7 +39,13 @@ public:
     void SetShowMsgBox(bool show, const std::string& text, bool downloadButtons);
     void SetMsgBoxResult(enMsgBoxResult result);
     enMsgBoxResult GetMsgBoxResult();
+    // Clears the answer; after a cancel it stays No, so no question waits.
     void ResetMsgBoxInfo();
+    // Any thread: ends the update's transfer in progress at its next progress call (within
+    // about a second) and every later one, and answers every question No, until cleared.
+    void CancelTransfers(bool on);
+    bool TransfersCancelled() const { return m_cancel.load(); }
+    bool GetCancelDownload() override { return m_cancel.load(); }
     // Polls the answer every 30 ms until there is one; no time-out.
     enMsgBoxResult WaitMsgBoxResult();
 
@@ -115,6 +122,7 @@ private:
     // Wakes WaitMsgBoxResult when an answer is set; its poll stays the upper bound.
     std::mutex m_answerMutex;
     std::condition_variable m_answerSet;
+    std::atomic<bool> m_cancel{false};  // written under m_lock with the answer
     // DefCfgURL as the start-up configuration gives it: each run puts the base in front once.
     std::string m_defCfgPath;
     // The length the server announced for the new app; 0 when unknown.

@@ -3,6 +3,7 @@
 #include <unzip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -399,12 +400,18 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
     ++m_extracted;
     if (callback) callback(user, GetFileCount(), m_extracted, destination.c_str());
 
-    char block[2048];  // this call's own copy buffer
+    // This call's own copy buffer: large blocks for large entries, so a big file is
+    // written in few calls.
+    const uint64_t kMaxBlock = 256 * 1024;
+    std::vector<char> buffer(static_cast<size_t>(std::max<uint64_t>(2048, std::min<uint64_t>(kMaxBlock, sizes.uncompressed_size))));
+    char* const block = buffer.data();
+    const unsigned blockSize = static_cast<unsigned>(buffer.size());
     bool ok = false;
     uint64_t written = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
     for (;;) {
-        const int n = ownReader ? own.Read(block, sizeof(block)) : unzReadCurrentFile(Zip(m_zip), block, sizeof(block));
+        const int n = ownReader ? own.Read(block, static_cast<int>(blockSize))
+                                : unzReadCurrentFile(Zip(m_zip), block, blockSize);
         if (n == 0) {
             ok = true;
             break;

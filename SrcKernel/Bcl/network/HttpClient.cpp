@@ -4,6 +4,7 @@
 
 #include "ITrace.h"
 #include "network/CurlGlobal.h"
+#include "network/NetProtocolConfig.h"
 
 namespace {
 
@@ -64,6 +65,10 @@ bool HttpClient::Perform(const std::string& url, const std::string* fields, int 
     curl_easy_setopt(m_curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    // A peer that takes no connection or stops sending ends the request.
+    const long stall = GetNetProtocolConfig().stallSeconds;
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, stall > 0 ? stall : 0L);
+    SetCurlTransferGuards(m_curl, url);
     SetCurlPeerVerification(m_curl);
     if (fields) {
         // The text up to its first NUL is the body, sent as a url-encoded form.

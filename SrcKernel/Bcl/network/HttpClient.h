@@ -17,7 +17,8 @@ public:
     HttpClient();
     ~HttpClient();
 
-    // timeoutSeconds 0 sets no limit. False on any libcurl error, HTTP 400 and above included.
+    // timeoutSeconds 0 sets no overall limit; a stalled transfer still ends (the network
+    // settings' stall limit). False on any libcurl error, HTTP 400 and above included.
     bool SendHttpGetRequest(const std::string& url, int timeoutSeconds);
     bool SendHttpPostRequest(const std::string& url, const std::string& fields, int timeoutSeconds);
     std::string GetBody() const { return m_cxt.body.str(); }

@@ -43,7 +43,9 @@ NetProtocolConfig::NetProtocolConfig()
       answerTable{{0x3C6EF372u, 0xA54FF53Au, 0x510E527Fu, 0x9B05688Cu}},
       serverMaxBlockLength(16u * 1024u * 1024u),
       serverBindAddress("0.0.0.0"),
-      curlVerbose(false) {
+      curlVerbose(false),
+      stallSeconds(30),
+      stallFloorBytes(1024) {
     static_assert(sizeof(kDefaultRecvKey) - 1 == 104, "the receive key holds 104 bytes");
 }
 

@@ -42,6 +42,12 @@ struct NetProtocolConfig {
     // The certificate authorities that https downloads and requests trust (a PEM file);
     // empty: the system store. The peer and its host name are always verified.
     std::string caFile;
+    // Every HTTP transfer (downloads, requests) ends with libcurl's time-out (28) when its
+    // rate stays under stallFloorBytes a second for stallSeconds: no byte at all for that
+    // long, or a trickle. There is no overall limit, so slow but moving transfers finish.
+    // stallSeconds 0 turns the check off; a floor below 1 counts as 1.
+    long stallSeconds;
+    long stallFloorBytes;
 
     NetProtocolConfig();
 };

@@ -265,15 +265,18 @@ TEST(ClientMainLoop, StartingFramesRunOnlyTheStartupAndLoads) {
     EXPECT_TRUE(f.TraceHas(TL_ERROR, firing));
 }
 
+// The start-up screen is left before anything else goes: its update thread may still use
+// the heap and the resources.
 TEST(ClientExit, ReleasesInOrderAndTellsTheScriptsOnlyWhenRunning) {
     struct Case {
         bool running;
         const char* stageStep;  // what the stage's release step is
         std::vector<std::string> scriptCalls;
+        std::vector<std::string> releases;
     };
     const Case cases[] = {
-        {false, "leave startup", {}},
-        {true, "release world", {"('OnGameExit',)"}},
+        {false, "leave startup", {}, {"leave startup", "release heap", "release resource mgr"}},
+        {true, "release world", {"('OnGameExit',)"}, {"release heap", "release resource mgr", "release world"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stageStep);
@@ -293,8 +296,9 @@ TEST(ClientExit, ReleasesInOrderAndTellsTheScriptsOnlyWhenRunning) {
         EXPECT_FALSE(Client::HasInstance());
         EXPECT_EQ(gp, nullptr);
         EXPECT_EQ(g_pGlobal, nullptr);
-        EXPECT_EQ(f.systems.log, (std::vector<std::string>{"release heap", "release resource mgr", c.stageStep,
-                                                            "hub release", "close wnd sys", "end process 0"}));
+        std::vector<std::string> log = c.releases;
+        log.insert(log.end(), {"hub release", "close wnd sys", "end process 0"});
+        EXPECT_EQ(f.systems.log, log);
         EXPECT_EQ(trace->Texts(),
                   (std::vector<std::string>{"recv exit signal...", "begin close ...", "close bcs ok"}));
         EXPECT_EQ(host.Calls(), c.scriptCalls);

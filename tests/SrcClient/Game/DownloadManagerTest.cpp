@@ -181,6 +181,25 @@ TEST_F(DownloadManagerTest, EmptyUrlKeepsItsSlotAndIsReportedEveryTick) {
     }
 }
 
+// A server that takes the connection and never answers holds a slot only until the stall
+// limit: the task fails (status 5) and the waiting one gets the slot.
+TEST_F(DownloadManagerTest, AStalledServerFreesItsSlotWithTheFailureStatus) {
+    const std::string folder = TestTmp() + "/mgr_stall_served";
+    std::system(("mkdir -p '" + folder + "' && printf 12345 > '" + folder + "/next.bin'").c_str());
+    FaultyPeer peer(folder);
+    ASSERT_TRUE(peer.Fault("/silent.bin", "silent", 0));
+    NetProtocolConfig net;
+    net.stallSeconds = 2;
+    SetNetProtocolConfig(net);
+    ASSERT_TRUE(mgr->Init(1, 1000));
+    mgr->HttpBeginDownloadFile("silent", peer.Base() + "/silent.bin", "s/", 20);
+    mgr->HttpBeginDownloadFile("next", peer.Base() + "/next.bin", "s/", 20);
+    const auto all = TickUntilEmpty();
+    SetNetProtocolConfig(NetProtocolConfig());
+    EXPECT_EQ(Statuses(all), (std::map<std::string, int>{{"silent", DOWNLOAD_FAILED}, {"next", DOWNLOAD_SUCCEEDED}}));
+    EXPECT_EQ(mgr->GetRunningCount(), 0);
+}
+
 TEST(DownloaderTask, ProgressNeedsAKnownLength) {
     HttpDownloaderTask task("p", "", "p/", 20);
     struct Case {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HttpDownloader.h"
+#include "HttpHeadParse.h"
 #include "Engine/FileUtils.h"
 #include "INetClientHost.h"
 #include "SrcKernel/Bcl/network/NetTestUtil.h"
@@ -95,6 +96,31 @@ protected:
     Listener listener;
     HttpDownloader dl{&listener};
 };
+
+// A validator goes back to the server in an If-Range line: one with a control character
+// could add request lines of its own, so it counts as none (the file is fetched whole).
+TEST(DownloaderHead, ValidatorsWithControlCharactersAreRefused) {
+    RecordingTrace trace;
+    struct Case {
+        const char* line;
+        const char* etag;
+        const char* lastModified;
+    } cases[] = {
+        {"ETag: \"5a-3\"\r\n", "\"5a-3\"", ""},
+        {"ETag: \"a\rX-Injected: 1\"\r\n", "", ""},
+        {"etag: \"a\x01\"\r\n", "", ""},
+        {"Last-Modified: Sun, 27 Dec 2026 10:00:00 GMT\r\n", "", "Sun, 27 Dec 2026 10:00:00 GMT"},
+        {"Last-Modified: Sun\x7f\r\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        HTTP_RES_INFO info;
+        httphead::ParseHeaderLine(c.line, info);
+        EXPECT_EQ(info.etag, c.etag);
+        EXPECT_EQ(info.lastModified, c.lastModified);
+    }
+    EXPECT_TRUE(TraceHas(trace, "ETag with a control character ignored: the file is not resumed"));
+}
 
 TEST(DownloaderNames, PartialNameIsTheMd5OfNameAndLength) {
     EXPECT_EQ(HttpDownloader::PartialName("patch.zip", 1234), "6BD8E38E412CBFC5A6BE1E321A75E60D.partial");
@@ -357,6 +383,102 @@ TEST_F(HostileDownloadTest, ALengthPastSixtyFourBitsIsRefused) {
     EXPECT_TRUE(TraceHas(trace, "server claims a length that does not fit, download refused", TL_ERROR));
     EXPECT_FALSE(Exists(root + "h"));
     EXPECT_EQ(dl.GetDownFileLen(hbase + "/hugeprobe/x.bin?size=10"), 0);
+}
+
+// A peer that stalls: silent on the header request, a byte a second on the body, or
+// stopping after some bytes. Each ends at the stall limit with libcurl's time-out, and the
+// bytes kept are resumed by the next call.
+class StalledDownloadTest : public DownloaderTest {
+protected:
+    void SetUp() override {
+        DownloaderTest::SetUp();
+        folder = root + "served";
+        std::system(("mkdir -p '" + folder + "'").c_str());
+        WriteFile(folder + "/pkg.bin", Content(50000, 3));
+        peer = std::make_unique<FaultyPeer>(folder);
+        NetProtocolConfig net;
+        net.stallSeconds = 2;
+        SetNetProtocolConfig(net);
+    }
+    void TearDown() override {
+        SetNetProtocolConfig(NetProtocolConfig());
+        DownloaderTest::TearDown();
+    }
+    // The download's result and whether it ended well within a limit far above the stall's.
+    int TimedDownLoad(const std::string& path, const std::string& dest, bool* inTime) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int rc = dl.DownLoad(peer->Base() + path, dest);
+        *inTime = std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30);
+        return rc;
+    }
+    std::string folder;
+    std::unique_ptr<FaultyPeer> peer;
+};
+
+TEST_F(StalledDownloadTest, StallsEndAtTheLimitAndTheRetryResumes) {
+    struct Case {
+        const char* mode;
+        size_t kept;  // bytes of the partial file left for the retry
+    } cases[] = {{"silent", 0}, {"trickle", 1}, {"stall:20000", 20000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::system(("rm -rf '" + root + "d'").c_str());
+        ASSERT_TRUE(peer->Fault("/pkg.bin", c.mode));
+        bool inTime = false;
+        EXPECT_EQ(TimedDownLoad("/pkg.bin", "d/pkg.bin", &inTime), 28);
+        EXPECT_TRUE(inTime);
+        EXPECT_TRUE(TraceHas(trace, "error : Timeout was reached", TL_ERROR));
+        EXPECT_FALSE(Exists(root + "d/pkg.bin"));
+        const std::string partial = Partial("d", "pkg.bin", 50000);
+        if (c.kept > 1) {
+            EXPECT_EQ(ReadFile(partial), Content(50000, 3).substr(0, c.kept));
+        } else if (c.kept == 1) {
+            EXPECT_GE(ReadFile(partial).size(), 1u);
+        }
+        // The retry asks for the rest only and the file is whole.
+        const size_t have = ReadFile(partial).size();
+        EXPECT_EQ(TimedDownLoad("/pkg.bin", "d/pkg.bin", &inTime), 0);
+        const std::string ranges = peer->Ranges("/pkg.bin");
+        EXPECT_EQ(ranges.substr(ranges.rfind(',') + 1), "bytes=" + std::to_string(have) + "-") << ranges;
+        EXPECT_EQ(ReadFile(root + "d/pkg.bin"), Content(50000, 3));
+        EXPECT_FALSE(Exists(partial));
+    }
+}
+
+TEST_F(StalledDownloadTest, ACancelEndsTheHeaderRequestToo) {
+    ASSERT_TRUE(peer->Fault("/pkg.bin", "silent"));
+    struct Cancel : Listener {
+        bool GetCancelDownload() override { return true; }
+    } cancel;
+    NetProtocolConfig net;
+    net.stallSeconds = 60;
+    SetNetProtocolConfig(net);
+    HttpDownloader d(&cancel);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(d.DownLoad(peer->Base() + "/pkg.bin", "c/pkg.bin"), 42);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    EXPECT_EQ(cancel.statuses, std::vector<int>{DOWNLOAD_CANCELLED});
+}
+
+// A transfer that started on https follows redirects on https only.
+TEST_F(StalledDownloadTest, HttpsIsNeverRedirectedToAnotherScheme) {
+    const std::string certs = root + "certs";
+    ASSERT_TRUE(MakeTestCertificates(certs)) << ReadFile(certs + "/openssl.log");
+    NetProtocolConfig net;
+    net.caFile = certs + "/ca.pem";
+    SetNetProtocolConfig(net);
+    FaultyPeer tls(folder, certs + "/server.pem", certs + "/server.key");
+    ASSERT_TRUE(tls.Fault("/to-http.bin", "redirect:" + peer->Base() + "/pkg.bin", 0));
+    ASSERT_TRUE(tls.Fault("/to-https.bin", "redirect:" + tls.Base() + "/pkg.bin", 0));
+    EXPECT_EQ(dl.DownLoad(tls.Base() + "/to-http.bin", "r/a.bin"), 1);
+    EXPECT_TRUE(TraceHas(trace, "error : Unsupported protocol", TL_ERROR));
+    EXPECT_EQ(peer->Count("/pkg.bin"), 0) << "the plain http server was never asked";
+    EXPECT_FALSE(Exists(root + "r/a.bin"));
+    EXPECT_EQ(dl.DownLoad(tls.Base() + "/to-https.bin", "r/b.bin"), 0);
+    EXPECT_EQ(ReadFile(root + "r/b.bin"), Content(50000, 3));
+    // A transfer that started on http may still move to https.
+    ASSERT_TRUE(peer->Fault("/up.bin", "redirect:" + tls.Base() + "/pkg.bin", 0));
+    EXPECT_EQ(dl.DownLoad(peer->Base() + "/up.bin", "r/c.bin"), 0);
 }
 
 }  // namespace

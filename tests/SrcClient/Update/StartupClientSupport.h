@@ -4,6 +4,7 @@
 // update) and the real script host started on the thread that runs stage 2.
 #include <pthread.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,11 +39,13 @@ public:
     bool CreateUpdater() override { return true; }
     bool CheckSelfUpdate() override { return false; }
     bool RunUpdateFlow() override {
+        if (flow) return flow();
         if (updateError.empty()) return true;
         UpdateUtility::GetInstance()->SetCurStatusAndMsg(UpdateStatus_Error, 0, updateError);
         return false;
     }
-    std::string updateError;  // not empty: the update fails with this error
+    std::function<bool()> flow;  // the update's steps, when set
+    std::string updateError;     // not empty: the update fails with this error
 };
 
 class CanvasRender : public FakeRender {
@@ -60,6 +63,7 @@ public:
     void EnterStartup() override {
         if (!withStartup) return;
         startup.reset(new TestStartup());
+        startup->flow = flow;
         startup->updateError = updateError;
         startup->Enter();
     }
@@ -80,6 +84,7 @@ public:
     }
 
     ScriptTestHost* host;
+    std::function<bool()> flow;  // the start-up's update steps
     bool withStartup = true;    // false: the caller runs stage 2 itself
     std::string updateError;    // the update's error, for the start-up's message box
     bool startTestHost = true;  // false: the test host has started already

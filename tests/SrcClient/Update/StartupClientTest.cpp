@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -182,6 +183,34 @@ TEST_F(StartupClientTest, RunningCallsStayInTheirSectionsAndNothingQueuedOutlive
     EXPECT_EQ(ScriptCallbacks::QueuedCount(), 0u);
     EXPECT_EQ(host.Calls(), (std::vector<std::string>{Where("OnGameExit", main)}));
     std::remove(cfgPath.c_str());
+}
+
+// The client ends while the update thread waits in a transfer that never gets a byte (and
+// a stall limit far away): the exit cancels the transfer and joins the thread before it
+// releases anything, at once; no stage 2 starts after it.
+TEST_F(StartupClientTest, AnExitDuringAStalledTransferEndsAtOnce) {
+    const std::string folder = nettest::TestTmp() + "/startup_exit_served";
+    std::system(("mkdir -p '" + folder + "'").c_str());
+    nettest::FaultyPeer peer(folder);
+    ASSERT_TRUE(peer.Fault("/p.zip", "silent", 0));
+    NetProtocolConfig net;
+    net.stallSeconds = 300;
+    SetNetProtocolConfig(net);
+    std::atomic<bool> inFlow{false};
+    systems->flow = [&] {
+        inFlow = true;
+        return UpdateUtility::GetInstance()->DownloadFile(peer.Base() + "/p.zip", folder + "/got/p.zip") == 0;
+    };
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(FramesUntil([&] { return inFlow.load(); }));
+    ASSERT_TRUE(nettest::PollUntil([&] { client->MainLoop(); }, [&] { return peer.Count("/p.zip") > 0; }));
+    const auto t0 = std::chrono::steady_clock::now();
+    client->Exit();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+    EXPECT_FALSE(Client::HasInstance());
+    EXPECT_EQ(Count(host.Calls(), "('GPLogInActivate'"), 0u);
+    EXPECT_FALSE(UpdateUtility::GetInstance()->TransfersCancelled());
+    SetNetProtocolConfig(NetProtocolConfig());
 }
 
 // OK on the start-up message box's error ends the client: the tap's handlers return

@@ -3,12 +3,19 @@
 // work run when the test chooses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
+#include <random>
 #include <set>
+#include <thread>
 
 #include "SrcClient/WndSys/WndTestSupport.h"
+#include "ClientStartup.h"
 #include "StartupState.h"
+#include "UpdateSettings.h"
 #include "UpdateUtility.h"
 #include "XButton.h"
 #include "XEdit.h"
@@ -550,6 +557,26 @@ TEST(StartupState, UpdateWorkerRunsPostedWorkOnItsThread) {
     worker.Stop();
 }
 
+// Work still running past the bound of the stop is traced as an error, and still waited for.
+TEST(StartupState, UpdateWorkerStopTracesWorkThatOutlivesItsBound) {
+    WndSysFixture f;
+    UpdateSettings s;
+    s.stopWaitMs = 20;
+    SetUpdateSettings(s);
+    std::atomic<bool> began{false}, ended{false};
+    UpdateWorker worker;
+    worker.Post([&] {
+        began = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ended = true;
+    });
+    while (!began) std::this_thread::yield();
+    worker.Stop();
+    SetUpdateSettings(UpdateSettings());
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(f.trace.Has(TL_ERROR, "start-up: the update work has not ended 20 ms after the stop; waiting for it"));
+}
+
 namespace {
 
 void Configure(StartupFixture& f, const std::function<void(tagUpdateStatus&)>& edit) {
@@ -765,4 +792,122 @@ TEST(StartupState, GameLogoPlacesByItsAlignment) {
         EXPECT_EQ(f.host.canvas.Of("StartupRes/Logo.png"),
                   (std::vector<std::string>{std::string("pic StartupRes/Logo.png ") + c.at + " a=255"}));
     }
+}
+
+namespace {
+
+// The client's start-up (ClientStartup: its update thread, its exit) over stand-ins: the
+// flow reports progress for a random few milliseconds or, stalled, until it is cancelled
+// (at most 10 s, a transfer's stall limit); stage 2 takes a random few milliseconds.
+class StressStartup : public ClientStartup {
+public:
+    FakeHost pictures;
+    std::atomic<int> finished{0}, stage2Runs{0};
+    int flowMs = 0, stage2Ms = 0;
+    bool stalled = false;
+    uint64_t Now() override { return pictures.now; }
+    boost::shared_ptr<PicResource> RequestPic(const std::string& path, bool sync, bool* missing) override {
+        return pictures.RequestPic(path, sync, missing);
+    }
+    boost::shared_ptr<ITTFont> GetFont(const char*) override { return {}; }
+    ICanvas* GetCanvas() override { return &pictures.canvas; }
+    XWindow* GetDesktop() override { return pictures.desktop; }
+    XPoint GetVisibleOrigin() override { return XPoint(0, 0); }
+    XSize GetVisibleSize() override { return XSize(1024, 768); }
+    void Exit() override {}
+    void FinishStartup() override { ++finished; }
+    void DoSelfUpdate() override {}
+    bool LoadAppCfg() override {
+        UpdateUtilityTestAccess::SetLogo(*UpdateUtility::GetInstance(), 255, 255, 0);
+        return true;
+    }
+    bool CreateUpdater() override { return true; }
+    bool CheckSelfUpdate() override { return false; }
+    bool RunUpdateFlow() override {
+        UpdateUtility* u = UpdateUtility::GetInstance();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int i = 0; (stalled || i <= flowMs) && !u->TransfersCancelled() && std::chrono::steady_clock::now() < end;
+             ++i) {
+            u->SetCurStatusAndMsg(UpdateStatus_Progress, static_cast<unsigned long>(i % 100), "down");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return !u->TransfersCancelled();
+    }
+    bool RunStage2() override {
+        ++stage2Runs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(stage2Ms));
+        return true;
+    }
+};
+
+}  // namespace
+
+// Boots one after another while every core is kept busy: each boot whose update work has
+// ended hands over within two frames (none waits for a wake-up that never comes), and an
+// exit at any frame, the update thread in whatever state (a stalled transfer among them),
+// ends that thread at once and runs no stage 2 after it. Bounded by a count and a time.
+TEST(StartupState, RepeatedBootsUnderLoadHandOverOrExitCleanly) {
+    WndSysFixture wnd;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i)
+        load.emplace_back([&stop] {
+            volatile unsigned long x = 0;
+            while (!stop) {
+                for (int k = 0; k < 100000; ++k) x = x + static_cast<unsigned long>(k);
+                std::this_thread::yield();
+            }
+        });
+    std::mt19937 random(47);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int boots = 0, handedOver = 0, exited = 0, stalledExits = 0;
+    for (; boots < 150 && std::chrono::steady_clock::now() < end; ++boots) {
+        SCOPED_TRACE("boot " + std::to_string(boots));
+        StressStartup startup;
+        startup.pictures.desktop = wnd.desktop;
+        startup.pictures.AllPictures();
+        startup.flowMs = static_cast<int>(random() % 4);
+        startup.stage2Ms = static_cast<int>(random() % 3);
+        const bool exitEarly = boots % 2 == 1;
+        startup.stalled = exitEarly && boots % 4 == 1;
+        const int exitFrame = static_cast<int>(random() % 8) + (startup.stalled ? 3 : 0);
+        ASSERT_TRUE(startup.Enter());
+        int framesAfterWork = 0;
+        for (int frame = 0;; ++frame) {
+            if (exitEarly && frame == exitFrame) {
+                const bool stalledNow = startup.stalled && startup.GetState()->IsWorkRunning();
+                const auto t0 = std::chrono::steady_clock::now();
+                startup.Leave();
+                if (stalledNow) {
+                    ++stalledExits;
+                    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5)) << "the exit waited";
+                    EXPECT_EQ(startup.stage2Runs.load(), 0) << "a stage 2 after the exit";
+                }
+                EXPECT_FALSE(UpdateUtility::GetInstance()->TransfersCancelled());
+                ++exited;
+                break;
+            }
+            startup.Update();
+            startup.pictures.now += 16;
+            if (startup.finished) {
+                ++handedOver;
+                break;
+            }
+            // Once the work has ended, its finish must be seen at once.
+            if (startup.GetState() && !startup.GetState()->IsWorkRunning() &&
+                UpdateUtility::GetInstance()->GetUpdateStatus() == UpdateStatus_Finished) {
+                ASSERT_LT(++framesAfterWork, 3) << "the finish was not handed over";
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), end + std::chrono::seconds(30)) << "the update work hangs";
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        EXPECT_LE(startup.stage2Runs.load(), 1);
+    }
+    stop = true;
+    for (auto& t : load) t.join();
+    EXPECT_GT(handedOver, 0);
+    EXPECT_GT(stalledExits, 0);
+    std::printf("boots %d: %d handed over, %d exited (%d from a stalled transfer)\n", boots, handedOver, exited,
+                stalledExits);
 }

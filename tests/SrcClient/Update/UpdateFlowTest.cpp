@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "SrcKernel/Bcl/network/NetTestUtil.h"
@@ -429,6 +431,118 @@ TEST_F(UpdateFlowTls, UntrustedCertificateIsRefused) {
     EXPECT_EQ(s.curStatus, UpdateStatus_Error);
     EXPECT_EQ(s.statusText, "T:DownUpdateCfgFail");
     EXPECT_FALSE(boost::filesystem::exists(writable + "Update/Update.scp"));
+}
+
+// The update server as a peer that stalls where it is told to: the transfer ends at the
+// stall limit with the error status and text, and the next run resumes what was kept.
+class UpdateFlowFaults : public UpdateFlow {
+protected:
+    void SetUp() override {
+        UpdateFlow::SetUp();
+        nginx.reset();
+        peer = std::make_unique<nettest::FaultyPeer>(served);
+        host = "127.0.0.1:" + std::to_string(peer->Port());
+        WriteStartupFiles(" DefCfgURL = Update/Update.scp\n ServerList = " + host + "\n");
+        NetProtocolConfig net;
+        net.stallSeconds = 2;
+        SetNetProtocolConfig(net);
+        ServeUpdateCfg("1.0.0.3");
+        // Entries of bytes that do not compress: a package of about 40 KB.
+        md5 = ServePatch("1.0.0.3_ANDROID_ETC1.zip", "[[\"Data/a.txt\",\"served\"],[\"Data/r.bin\",{\"size\":40000}]]");
+        ServePatchList({{"1.0.0.0", "1.0.0.3", "Patch/1.0.0.3.zip", md5}});
+    }
+    std::unique_ptr<nettest::FaultyPeer> peer;
+    std::string md5;
+};
+
+TEST_F(UpdateFlowFaults, AStalledListOrPackageEndsWithTheErrorAndTheRetryResumes) {
+    const std::string package = "/Patch/1.0.0.3_ANDROID_ETC1.zip";
+    struct Case {
+        std::string path, mode, text, resumedAt;  // resumedAt: the retry's range of the package
+    } cases[] = {
+        {"/Update/PatchList.scp", "silent", "T:DownPatchListFail", "bytes=0-"},
+        {package, "silent", "T:DownPatchFail http://" + host + package, "bytes=0-"},
+        {package, "trickle", "T:DownPatchFail http://" + host + package, ""},
+        {package, "stall:10000", "T:DownPatchFail http://" + host + package, "bytes=10000-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode + " " + c.path);
+        WriteRecord("1.0.0.0", "ETC1", "1.0.0.0");
+        boost::filesystem::remove(writable + "Data/a.txt");
+        ASSERT_TRUE(peer->Fault(c.path, c.mode));
+        {
+            UpdateUtility u;
+            Prepare(u);
+            const auto t0 = std::chrono::steady_clock::now();
+            EXPECT_FALSE(RunFlow(u, {}).result);
+            EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(40));
+            const tagUpdateStatus s = u.GetUpdateStatusContext();
+            EXPECT_EQ(s.curStatus, UpdateStatus_Error);
+            EXPECT_EQ(s.statusText, c.text);
+            EXPECT_EQ(RecordValue("LocalResVersion"), "1.0.0.0");
+        }
+        UpdateUtility again;
+        Prepare(again);
+        ASSERT_TRUE(RunFlow(again, {}).result);
+        EXPECT_EQ(ReadFile(writable + "Data/a.txt"), "served");
+        EXPECT_EQ(RecordValue("LocalResVersion"), "1.0.0.3");
+        const std::string ranges = peer->Ranges(package);
+        if (!c.resumedAt.empty()) {
+            EXPECT_EQ(ranges.substr(ranges.rfind(',') + 1), c.resumedAt) << ranges;
+        }
+    }
+    EXPECT_TRUE(TraceHas("error : Timeout was reached"));
+}
+
+// A cancel (an exit from the start-up screen) ends a transfer at once, however long the
+// stall limit, and the flow asks no more questions.
+TEST_F(UpdateFlowFaults, ACancelEndsTheTransferAtOnce) {
+    NetProtocolConfig net;
+    net.stallSeconds = 300;
+    SetNetProtocolConfig(net);
+    ASSERT_TRUE(peer->Fault("/Patch/1.0.0.3_ANDROID_ETC1.zip", "stall:10000", 0));
+    UpdateUtility u;
+    Prepare(u);
+    std::atomic<bool> cancelled{false};
+    std::chrono::steady_clock::time_point at;
+    const FlowRun run = RunFlow(u, {}, [&](const tagUpdateStatus& s) {
+        if (!cancelled && s.curStatus == UpdateStatus_Progress && s.progress > 0) {
+            at = std::chrono::steady_clock::now();
+            u.CancelTransfers(true);
+            cancelled = true;
+        }
+    });
+    ASSERT_TRUE(cancelled);
+    EXPECT_FALSE(run.result);
+    EXPECT_LT(std::chrono::steady_clock::now() - at, std::chrono::seconds(20));
+    EXPECT_TRUE(u.GetCancelDownload());
+    u.ResetMsgBoxInfo();
+    EXPECT_EQ(u.GetMsgBoxResult(), MsgBoxResult_No) << "a question after the cancel is answered No";
+    u.CancelTransfers(false);
+    u.ResetMsgBoxInfo();
+    EXPECT_EQ(u.GetMsgBoxResult(), MsgBoxResult_None);
+}
+
+// An update that started on https never follows a redirect to plain http.
+TEST_F(UpdateFlowTls, ARedirectToHttpEndsWithTheDownloadError) {
+    NetProtocolConfig net;
+    net.caFile = ca;
+    SetNetProtocolConfig(net);
+    const std::string certs = root + "/nginx";
+    nettest::FaultyPeer plain(served);
+    nettest::FaultyPeer tls(served, certs + "/server.pem", certs + "/server.key");
+    host = "127.0.0.1:" + std::to_string(tls.Port());
+    WriteStartupFiles(" DefCfgURL = Update/Update.scp\n ServerList = " + host + "\n");
+    ServeUpdateCfg("1.0.0.0");
+    ServePatchList({});
+    ASSERT_TRUE(tls.Fault("/Update/PatchList.scp", "redirect:" + plain.Base() + "/Update/PatchList.scp", 0));
+    UpdateUtility u;
+    Prepare(u);
+    EXPECT_FALSE(RunFlow(u, {}).result);
+    const tagUpdateStatus s = u.GetUpdateStatusContext();
+    EXPECT_EQ(s.curStatus, UpdateStatus_Error);
+    EXPECT_EQ(s.statusText, "T:DownPatchListFail");
+    EXPECT_EQ(plain.Count("/Update/PatchList.scp"), 0);
 }
 
 }  // namespace

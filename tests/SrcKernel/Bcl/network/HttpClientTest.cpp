@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -107,6 +109,36 @@ TEST_F(HttpTest, FailedRequestsReachTheCallerAsError) {
     EXPECT_TRUE(TraceHas(trace, "fail to connect server [" + refused + "]"));
     EXPECT_TRUE(TraceHas(trace, "fail to connect server [" + base + "/status/404]"));
     t->Release();
+}
+
+// A peer that takes the request and never answers, or answers a byte a second, ends the
+// request at the stall limit even without an overall time-out; the request thread hands
+// the failure over as "error".
+TEST_F(HttpTest, StalledPeersEndAtTheStallLimit) {
+    const std::string folder = TestTmp() + "/http_stall";
+    std::system(("mkdir -p '" + folder + "'").c_str());
+    std::ofstream(folder + "/slow.txt") << "0123456789";
+    FaultyPeer peer(folder);
+    ASSERT_TRUE(peer.Fault("/silent.txt", "silent", 0));
+    ASSERT_TRUE(peer.Fault("/slow.txt", "trickle", 0));
+    NetProtocolConfig net;
+    net.stallSeconds = 2;
+    SetNetProtocolConfig(net);
+    for (const char* path : {"/silent.txt", "/slow.txt"}) {
+        HttpClient c;
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(c.SendHttpGetRequest(peer.Base() + path, 0)) << path;
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)) << path;
+    }
+    EXPECT_TRUE(TraceHas(trace, "http request error, 28", TL_ERROR));
+
+    HttpRequestThread* t = HttpRequestThread::GetInstance();
+    ASSERT_TRUE(t->Create());
+    t->AddHttpRequest({peer.Base() + "/silent.txt", "a=1", 0});
+    Drain(t);
+    EXPECT_EQ(t->GetHttpResponse(), "error");
+    t->Release();
+    SetNetProtocolConfig(NetProtocolConfig());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "SrcKernel/Bcl/runtime/RuntimeTestSupport.h"
+#include "network/HttpClient.h"
 #include "network/NetProtocolConfig.h"
 
 namespace nettest {
@@ -137,6 +139,71 @@ inline bool PollUntil(const std::function<void()>& step, const std::function<boo
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// The faulty HTTP peer (tests/support/peers/faulty_http.py) serving a folder over http, or
+// over https with a certificate and its key; Fault makes it fail on a path (see the peer).
+class FaultyPeer {
+public:
+    explicit FaultyPeer(const std::string& folder, const std::string& cert = "", const std::string& key = "",
+                        int limitSeconds = 120)
+        : m_tls(!cert.empty()),
+          m_peer(Args(folder, cert, key, limitSeconds)) {}
+    unsigned short Port() const { return m_peer.Port(); }
+    std::string Base() const { return std::string(m_tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(Port()); }
+    // count 0: every request of the path.
+    bool Fault(const std::string& path, const std::string& mode, int count = 1) {
+        HttpClient c;
+        return c.SendHttpGetRequest(Base() + "/fault?path=" + Escape(path) + "&mode=" + Escape(mode) +
+                                        "&count=" + std::to_string(count), 10) &&
+               c.GetBody() == "ok";
+    }
+    std::string Ranges(const std::string& path) {
+        HttpClient c;
+        return c.SendHttpGetRequest(Base() + "/ranges?path=" + Escape(path), 10) ? c.GetBody() : "<none>";
+    }
+    int Count(const std::string& path) {
+        HttpClient c;
+        return c.SendHttpGetRequest(Base() + "/count?path=" + Escape(path), 10) ? std::atoi(c.GetBody().c_str()) : -1;
+    }
+
+private:
+    static std::vector<std::string> Args(const std::string& folder, const std::string& cert, const std::string& key,
+                                         int limitSeconds) {
+        std::vector<std::string> a{SourceDir() + "/tests/support/peers/faulty_http.py", std::to_string(limitSeconds),
+                                   folder};
+        if (!cert.empty()) a.insert(a.end(), {"--tls", cert, key});
+        return a;
+    }
+    static std::string Escape(const std::string& text) {
+        static const char* hex = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char c : text) {
+            if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '/') {
+                out += static_cast<char>(c);
+            } else {
+                out += '%';
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            }
+        }
+        return out;
+    }
+    bool m_tls;
+    PeerProcess m_peer;
+};
+
+// A test CA and a server certificate for 127.0.0.1 signed by it, made by openssl in dir:
+// dir/ca.pem, dir/server.pem and dir/server.key. False (with openssl's output in
+// dir/openssl.log) when openssl fails.
+inline bool MakeTestCertificates(const std::string& dir) {
+    const std::string cmd =
+        "mkdir -p '" + dir + "' && cd '" + dir + "' && printf 'subjectAltName=IP:127.0.0.1\\n' > ext.cnf && "
+        "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 1 -subj /CN=BriskTestCA && "
+        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1 && "
+        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 1 "
+        "-extfile ext.cnf > openssl.log 2>&1";
+    return std::system(cmd.c_str()) == 0;
 }
 
 }  // namespace nettest

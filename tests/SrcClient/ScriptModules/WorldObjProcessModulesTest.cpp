@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ClientTestSupport.h"
-#include "ShellTestSupport.h"
+#include "SrcClient/Game/ClientTestSupport.h"
+#include "SrcClient/Game/ShellTestSupport.h"
 #include "IPY_GAMEOBJ.h"
 #include "Magic/FlyMagicObject.h"
 #include "Magic/HeadAniObject.h"

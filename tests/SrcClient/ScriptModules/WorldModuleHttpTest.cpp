@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "ClientTestSupport.h"
+#include "SrcClient/Game/ClientTestSupport.h"
 #include "HttpMultiThreadDownloader.h"
 #include "SrcKernel/Bcl/network/NetTestUtil.h"
 #include "network/HttpRequestThread.h"

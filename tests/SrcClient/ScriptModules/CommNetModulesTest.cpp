@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ClientTestSupport.h"
+#include "SrcClient/Game/ClientTestSupport.h"
 #include "Engine/TtfText.h"
 #include "FileSystem/XFS.h"
 #include "SrcKernel/Bcl/network/NetTestUtil.h"

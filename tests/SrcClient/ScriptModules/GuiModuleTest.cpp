@@ -2,6 +2,7 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "CEffectCanvasMgr.h"
 #include "ScriptMark.h"
 #include "ScriptModuleList.h"
 #include "SrcClient/WndSys/ListTestSupport.h"
@@ -37,13 +39,19 @@ namespace {
 const bool g_registered = (IPY_RegisterModules(), true);
 
 // A form class of the test script folder: records every event, and deletes its own
-// form from the event named in `delete_on`.
+// form from the event named in `delete_on` (key events too, recorded only then).
 const char* const kBagScript =
     "import Recorder, _IPY_GAMEGUI as G\n"
     "class IPY_GAMEGUI:\n"
     "    __swig_destroy__ = G.delete_IPY_GAMEGUI\n"
     "G.IPY_GAMEGUI_swigregister(IPY_GAMEGUI)\n"
     "g = G.new_IPY_GAMEGUI()\n"
+    "def _key(name):\n"
+    "    if Bag.delete_on == name:\n"
+    "        Recorder.calls.append((name,))\n"
+    "        G.IPY_GAMEGUI_DeleteGameForm(g, Bag.mark)\n"
+    "def OnFrmRectChanged(*args): _key('OnFrmRectChanged')\n"
+    "def OnClickLinkItem(*args): _key('OnClickLinkItem')\n"
     "class Bag(Recorder.Recorder):\n"
     "    delete_on = None\n"
     "    mark = 0\n"
@@ -117,6 +125,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(g_registered);
         host.AddScript("Bag.py", kBagScript);
+        for (const char* key : {"OnFrmRectChanged", "OnClickLinkItem"}) host.AddFunction(key, "Bag.py", key);
         ASSERT_TRUE(host.Start());
         Write(host.WritableDir() + "Data/Forms/Bag.scp", kBagForm);
         Write(host.WritableDir() + "Data/Forms/Bag.ini", "title = A bag\n");
@@ -463,6 +472,85 @@ TEST_F(GuiModuleTest, DeletingAFormInsideItsControlsEvents) {
         EXPECT_TRUE(axis.timers.empty()) << c.event;
         Paint();
     }
+}
+
+// Deleting the form inside every other event the window system raises to it: each event
+// is raised (the script saw it) and the raiser reads nothing freed after it.
+TEST_F(GuiModuleTest, DeletingAFormInsideEveryOtherEvent) {
+    SteppedTimeAxis axis;
+    ListCanvas offscreen;  // the canvas of list scaling
+    offscreen.image.reset(new FakeBitmap("effect", 2048, 2048));
+    CEffectCanvasMgr* pool = CEffectCanvasMgr::GetInstance();
+    pool->SetCanvasMaker([&](long, long) { return boost::shared_ptr<ICanvas>(&offscreen, [](ICanvas*) {}); });
+    struct Case {
+        const char* event;
+        bool kit;  // the Kit form, else the Bag form
+        std::function<void()> drive;
+    };
+    const auto render = [] {
+        ListCanvas canvas;
+        for (int i = 0; i < 4; ++i) WndSystem::GetInstance()->RenderUI(&canvas);
+    };
+    const auto click = [&](int x, int y) {
+        Down(desktop, x, y);
+        Up(desktop, x, y);
+    };
+    const Case cases[] = {
+        {"ScrollDistance_MoveEnd", false,
+         [&] {
+             Ctl<XStaticBitmap>("sky")->SetBitmap(MakePic("star", 300, 50), nullptr);
+             Run("gui('SetIsShowImageCenter', sky, False)\ngui('MoveScrollXDistance', sky, 5.0, 5.0)\n");
+             render();
+         }},
+        {"FlyWnd_FlyEnd", false, [&] { Run("gui('SetWndFlyTo', icon, ipos(0, 0), ipos(5, 0), 10.0)\n"), render(); }},
+        {"OnFrmRectChanged", false, [&] { desktop->OnClientRectChanged(XRect(0, 0, 800, 600)); }},
+        {"ChatEditGetFocus", true, [&] { click(10, 115); }},
+        {"ChatEditLoseFocus", true, [&] { click(10, 115), click(10, 10); }},
+        {"ChatEditGetFocus", true, [&] { click(10, 290); }},
+        {"ChatEditLoseFocus", true, [&] { click(10, 290), click(10, 10); }},
+        {"OnClickLinkItem", true,
+         [&] {
+             boost::shared_ptr<ITTFont> font = TestFont();
+             XTagParser::SetFontLookup([font](const std::string&) { return font; });
+             XTagHandlerMgr::GetInstance()->Create();
+             Ctl<XHtmlControl>("text")->SetFont(font);
+             Run("gui('SetRichEditText', text, '#(link,go,userdata=^^quest,7^^)')\n");
+             click(3, 45);
+         }},
+        {"ListBox_ScalEffectEnd", true,
+         [&] {
+             Run("gui('ListBox_SetRow', list, 2, 20)\ngui('ListBox_SetCol', list, 2, 50)\n"
+                 "gui('ListBox_StartEffect', list, 0, 0, 1.5, 0.5)\n");
+             render();
+         }},
+        {"ListBox_OnClickSelectItem", true,
+         [&] {
+             Run("gui('ListBox_SetRow', list, 3, 20)\ngui('ListBox_SetCol', list, 1, 200)\n");
+             Ctl<XListBox>("list")->SetSelectMode(SIM_CENTRE, false);
+             click(220, 10), click(220, 10);
+         }},
+    };
+    for (const Case& c : cases) {
+        Run("Bag.Bag.delete_on = None\n");
+        std::string form;
+        if (c.kit) {
+            NewKit();
+            form = Eval("kit");
+        } else {
+            form = NewBag();
+        }
+        Run(std::string("Bag.Bag.delete_on = '") + c.event + "'\n");
+        host.ClearCalls();
+        c.drive();
+        const std::vector<std::string> calls = host.Calls();
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                                [&](const std::string& s) { return s.rfind(std::string("('") + c.event + "'", 0) == 0; }))
+            << c.event << ": raised";
+        EXPECT_EQ(LookupMark(std::stoll(form), "XWindow"), nullptr) << c.event << ": the event deleted the form";
+        Paint();
+    }
+    pool->Reset();
+    pool->SetCanvasMaker(nullptr);
 }
 
 // Counts and coordinates a script gives are cut to their bounds, with a trace.
