@@ -66,7 +66,9 @@ protected:
         EXPECT_TRUE(known) << when << ": the record holds '" << version << "' ("
                            << ReadFile(writable + "Update/Version.scp").size() << " bytes)";
         const std::string cfg = writable + "Update/Update.scp";
-        if (fs::exists(cfg)) EXPECT_EQ(ReadFile(cfg), updateCfg) << when << ": the update configuration";
+        if (fs::exists(cfg)) {
+            EXPECT_EQ(ReadFile(cfg), updateCfg) << when << ": the update configuration";
+        }
     }
 
     std::unique_ptr<Nginx> nginx;

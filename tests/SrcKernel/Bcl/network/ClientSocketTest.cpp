@@ -501,7 +501,9 @@ TEST_F(ClientSocketTest, LongBodyComesOverPollsWithinTheByteBudget) {
         EXPECT_EQ(got.recv[0], "before");
         EXPECT_TRUE(got.recv[1] == body) << "the long body arrives unscrambled and whole";
         EXPECT_EQ(got.recv[2], "after");
-        if (storage) EXPECT_EQ(withStorage.stored, 1);
+        if (storage) {
+            EXPECT_EQ(withStorage.stored, 1);
+        }
         EXPECT_EQ(got.closes, 0);
         sock->CloseConnect();
         sock->Poll();
