@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -24,20 +25,102 @@ std::string FloatText(double value) { return boost::lexical_cast<std::string>(va
 
 }  // namespace
 
-ResObject::ResObject() : m_properties(11), m_cursor(m_properties.end()), m_script(nullptr) {}
+namespace {
 
-ResObject::ResObject(ResScript* script) : m_properties(11), m_cursor(m_properties.end()), m_script(script) {}
+const char kEmpty[] = "";
+constexpr uint8_t kOwnName = 1, kOwnType = 2;
+// 11 buckets asked for: a power of two, as the table grows.
+constexpr uint32_t kFirstBuckets = 16;
+// The bucket count for n entries: the least power of two above n, at least 4.
+uint32_t BucketsFor(size_t n) {
+    size_t count = 4;
+    while (count < n + 1) count <<= 1;
+    return static_cast<uint32_t>(count);
+}
+// More properties than this in one object are refused (the bucket index keeps 30 bits).
+constexpr uint32_t kMaxProperties = 1u << 29;
 
-ResObject::~ResObject() {}
+// boost::hash of the key's bytes, mixed as the table mixes it before taking its low bits.
+size_t KeyHash(std::string_view key) {
+    uint64_t h = boost::hash_range(key.begin(), key.end());
+    h = (~h) + (h << 21);
+    h = h ^ (h >> 24);
+    h = (h + (h << 3)) + (h << 8);
+    h = h ^ (h >> 14);
+    h = (h + (h << 2)) + (h << 4);
+    h = h ^ (h >> 28);
+    h = h + (h << 31);
+    return static_cast<size_t>(h);
+}
+
+char* CopyText(std::string_view text) {
+    char* p = new char[text.size() + 1];
+    std::memcpy(p, text.data(), text.size());
+    p[text.size()] = '\0';
+    return p;
+}
+
+}  // namespace
+
+ScriptText* ScriptText::Create(size_t size) {
+    void* p = std::malloc(sizeof(ScriptText) + size);
+    return p ? new (p) ScriptText() : nullptr;
+}
+
+void ScriptText::Release() {
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        this->~ScriptText();
+        std::free(this);
+    }
+}
+
+ResObject::ResObject() : m_name(kEmpty), m_type(kEmpty), m_bucketCount(kFirstBuckets), m_script(nullptr) {}
+
+ResObject::ResObject(ResScript* script)
+    : m_name(kEmpty), m_type(kEmpty), m_bucketCount(kFirstBuckets), m_script(script) {}
+
+ResObject::~ResObject() {
+    ClearProperties();
+    SetName(m_name, nullptr, kOwnName);
+    SetName(m_type, nullptr, kOwnType);
+    if (m_text) m_text->Release();
+}
+
+void ResObject::SetName(const char*& field, const char* text, uint8_t ownBit) {
+    if (m_ownNames & ownBit) delete[] field;
+    m_ownNames &= static_cast<uint8_t>(~ownBit);
+    field = text ? text : kEmpty;
+}
+
+void ResObject::Retain(ScriptText* text) {
+    if (!text || text == m_text) return;
+    text->AddRef();
+    if (m_text) m_text->Release();
+    m_text = text;
+}
 
 void ResObject::SetObjectInfo(const char* name, const char* typeName) {
-    if (name && *name) m_info.name = name;
-    if (typeName && *typeName) m_info.typeName = typeName;
+    if (name && *name) {
+        char* copy = CopyText(name);
+        SetName(m_name, copy, kOwnName);
+        m_ownNames |= kOwnName;
+    }
+    if (typeName && *typeName) {
+        char* copy = CopyText(typeName);
+        SetName(m_type, copy, kOwnType);
+        m_ownNames |= kOwnType;
+    }
+}
+
+void ResObject::SetLoadedInfo(ScriptText* text, const char* name, const char* typeName) {
+    Retain(text);
+    if (name && *name) SetName(m_name, name, kOwnName);
+    if (typeName && *typeName) SetName(m_type, typeName, kOwnType);
 }
 
 IResObject* ResObject::GetResObject(unsigned long id) { return m_script ? m_script->GetResObject(id) : nullptr; }
 
-IResObject* ResObject::GetParentObject() { return m_script ? m_script->GetResObject(m_info.parentId) : nullptr; }
+IResObject* ResObject::GetParentObject() { return m_script ? m_script->GetResObject(m_parentId) : nullptr; }
 
 IResScript* ResObject::GetResScript() { return m_script; }
 
@@ -52,18 +135,17 @@ bool ResObject::Release() {
             object->m_children.pop_back();
             ResObject* child =
                 object->m_script ? static_cast<ResObject*>(object->m_script->GetResObject(childId)) : nullptr;
-            if (child && child != object && child->m_info.parentId == object->m_info.id) stack.push_back(child);
+            if (child && child != object && child->m_parentId == object->m_id) stack.push_back(child);
             else if (child && child != object) child->Release();
             continue;
         }
         stack.pop_back();
         if (ResScript* script = object->m_script) {
-            script->EraseFromHashMap(object->m_info.id);
+            script->EraseFromHashMap(object->m_id);
             if (object == this) {
-                if (ResObject* parent = static_cast<ResObject*>(GetParentObject())) parent->RemoveID(m_info.id);
+                if (ResObject* parent = static_cast<ResObject*>(GetParentObject())) parent->RemoveID(m_id);
             }
         }
-        object->m_properties.clear();
         delete object;
     }
     return true;
@@ -75,14 +157,14 @@ void ResObject::DropChildIDs(const std::unordered_set<uint32_t>& ids) {
 }
 
 void ResObject::AppendChild(ResObject* child) {
-    child->SetParentID(m_info.id);
+    child->SetParentID(m_id);
     m_children.push_back(static_cast<uint32_t>(child->GetID()));
 }
 
 IResObject* ResObject::CreateSubObject(int position, int id) {
     if (position < -1 || position > static_cast<int>(m_children.size())) return nullptr;
     ResObject* object = new ResObject(m_script);
-    object->SetParentID(m_info.id);
+    object->SetParentID(m_id);
     if (m_script) m_script->AddToHashMap(static_cast<uint32_t>(id), object);
     else object->SetID(static_cast<uint32_t>(id));
     const uint32_t childId = static_cast<uint32_t>(object->GetID());
@@ -115,10 +197,10 @@ bool ResObject::AddSubObject(IResObject* child) {
     if (!child || child->GetID() == 0) return false;
     const uint32_t id = static_cast<uint32_t>(child->GetID());
     if (std::find(m_children.begin(), m_children.end(), id) != m_children.end()) {
-        if (g_pTrace) g_pTrace->TraceLn("ID(%d) same, name=%s!", id, m_info.name);
+        if (g_pTrace) g_pTrace->TraceLn("ID(%d) same, name=%s!", id, m_name);
         return false;
     }
-    static_cast<ResObject*>(child)->SetParentID(m_info.id);
+    static_cast<ResObject*>(child)->SetParentID(m_id);
     m_children.push_back(id);
     return true;
 }
@@ -164,10 +246,34 @@ bool ResObject::RemoveID(unsigned long id) {
 IResObject* ResObject::Duplicate(IResScript* script, bool newId) {
     ResScript* target = script ? dynamic_cast<ResScript*>(script) : m_script;
     ResObject* copy = new ResObject(target);
-    copy->m_info = m_info;
-    copy->m_properties = m_properties;
-    copy->m_cursor = copy->m_properties.end();
-    if (newId && m_script) copy->m_info.id = static_cast<uint32_t>(m_script->NextMaxID());
+    copy->Retain(m_text);
+    copy->m_id = m_id;
+    copy->m_parentId = m_parentId;
+    if (m_ownNames & kOwnName) copy->SetObjectInfo(m_name, nullptr);
+    else copy->m_name = m_name;
+    if (m_ownNames & kOwnType) copy->SetObjectInfo(nullptr, m_type);
+    else copy->m_type = m_type;
+    // As a map assigned to a fresh one: sized for the count, filled in listing order.
+    if (m_count) {
+        copy->m_bucketCount = BucketsFor(m_count);
+        copy->m_entries = static_cast<Entry*>(std::malloc(sizeof(Entry) * m_count));
+        if (!copy->m_entries) {
+            delete copy;
+            throw std::bad_alloc();
+        }
+        copy->m_capacity = m_count;
+        if (m_count > kListedOnly) copy->BuildBuckets();
+        for (uint32_t i = m_head; i != kNone; i = m_entries[i].next) {
+            const Entry& e = m_entries[i];
+            const uint32_t slot = copy->NewSlot();
+            Entry& c = copy->m_entries[slot];
+            c.key = (e.bucket & kOwnKey) ? CopyText(e.key) : e.key;
+            c.value = (e.bucket & kOwnValue) ? CopyText(e.value) : e.value;
+            c.bucket = e.bucket & (kOwnKey | kOwnValue);
+            copy->Link(slot, static_cast<uint32_t>(KeyHash(c.key) & (copy->m_bucketCount - 1)));
+        }
+    }
+    if (newId && m_script) copy->m_id = static_cast<uint32_t>(m_script->NextMaxID());
     return copy;
 }
 
@@ -175,56 +281,222 @@ IResObject* ResObject::Duplicate(IResScript* script, bool newId) {
 
 namespace {
 
-// Look-ups by the caller's text, without a key string made for each: the map's own hash
-// (boost::hash of a string is hash_range over its bytes) and equality over the same bytes.
-struct TextHash {
-    std::size_t operator()(const std::string_view& key) const { return boost::hash_range(key.begin(), key.end()); }
-};
-struct TextEqual {
-    bool operator()(const std::string_view& a, const std::string& b) const { return a == b; }
-    bool operator()(const std::string& a, const std::string_view& b) const { return a == b; }
-};
+bool SameKey(const char* stored, std::string_view key) {
+    return std::strncmp(stored, key.data(), key.size()) == 0 && stored[key.size()] == '\0';
+}
 
 }  // namespace
 
-const std::string* ResObject::Find(const char* key) const {
-    if (!key) return nullptr;
-    return Find(std::string_view(key));
+uint32_t ResObject::BucketLink(uint32_t b) const {
+    if (m_buckets) return m_buckets[b];
+    uint32_t link = kHead;
+    for (uint32_t i = m_head; i != kNone; link = i, i = m_entries[i].next)
+        if (BucketOf(i) == b) return link;
+    return kNone;
 }
 
-const std::string* ResObject::Find(std::string_view key) const {
-    // A few properties are compared directly; more go through the hash.
-    if (m_properties.size() <= kScannedProperties) {
-        for (const auto& property : m_properties)
-            if (property.first.size() == key.size() && std::memcmp(property.first.data(), key.data(), key.size()) == 0)
-                return &property.second;
-        return nullptr;
+uint32_t ResObject::Find(std::string_view key, size_t hash) const {
+    if (!m_buckets) {
+        for (uint32_t i = m_head; i != kNone; i = m_entries[i].next)
+            if (SameKey(m_entries[i].key, key)) return i;
+        return kNone;
     }
-    auto it = m_properties.find(key, TextHash(), TextEqual());
-    return it == m_properties.end() ? nullptr : &it->second;
+    const uint32_t b = static_cast<uint32_t>(hash & (m_bucketCount - 1));
+    const uint32_t link = m_buckets[b];
+    if (link == kNone) return kNone;
+    for (uint32_t i = Next(link); i != kNone && BucketOf(i) == b; i = m_entries[i].next)
+        if (SameKey(m_entries[i].key, key)) return i;
+    return kNone;
+}
+
+uint32_t ResObject::Find(std::string_view key) const {
+    if (!m_count) return kNone;
+    return Find(key, m_buckets ? KeyHash(key) : 0);
+}
+
+const char* ResObject::FindValue(const char* key) const {
+    if (!key) return nullptr;
+    const uint32_t i = Find(std::string_view(key));
+    return i == kNone ? nullptr : m_entries[i].value;
+}
+
+uint32_t ResObject::NewSlot() {
+    if (m_free != kNone) {
+        const uint32_t i = m_free;
+        m_free = m_entries[i].next;
+        return i;
+    }
+    if (m_slots == m_capacity) {
+        const uint32_t capacity = m_capacity < 4 ? 4 : m_capacity * 2;
+        Entry* grown = static_cast<Entry*>(std::realloc(m_entries, sizeof(Entry) * capacity));
+        if (!grown) throw std::bad_alloc();
+        m_entries = grown;
+        m_capacity = capacity;
+    }
+    return m_slots++;
+}
+
+void ResObject::Link(uint32_t i, uint32_t b) {
+    Entry& e = m_entries[i];
+    e.bucket = (e.bucket & ~kBucketMask) | b;
+    const uint32_t link = BucketLink(b);
+    if (link == kNone) {
+        // An empty bucket: the entry starts the list, and the run that started it now
+        // follows this entry.
+        if (m_head != kNone) SetBucketLink(BucketOf(m_head), i);
+        SetBucketLink(b, kHead);
+        e.next = m_head;
+        m_head = i;
+    } else {
+        e.next = Next(link);
+        SetNext(link, i);
+    }
+    ++m_count;
+}
+
+void ResObject::Unlink(uint32_t i) {
+    Entry& e = m_entries[i];
+    const uint32_t b = BucketOf(i);
+    uint32_t prev = BucketLink(b);
+    while (Next(prev) != i) prev = Next(prev);
+    const uint32_t after = e.next;
+    SetNext(prev, after);
+    if (m_buckets) {
+        bool stillUsed = false;
+        if (after != kNone) {
+            const uint32_t b2 = BucketOf(after);
+            if (b2 == b) stillUsed = true;
+            else m_buckets[b2] = prev;
+        }
+        if (!stillUsed && m_buckets[b] == prev) m_buckets[b] = kNone;
+    }
+    if (m_cursor == i) m_cursor = kNone;
+    --m_count;
+    FreeTexts(e);
+    e.key = nullptr;
+    e.next = m_free;
+    m_free = i;
+}
+
+void ResObject::Rehash(uint32_t buckets) {
+    uint32_t* table = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * buckets));
+    if (!table) throw std::bad_alloc();
+    std::fill(table, table + buckets, kNone);
+    std::free(m_buckets);
+    m_buckets = table;
+    m_bucketCount = buckets;
+    // Walk the list; an entry whose new bucket is taken moves to the front of its run.
+    uint32_t prev = kHead;
+    while (Next(prev) != kNone) {
+        const uint32_t n = Next(prev);
+        Entry& e = m_entries[n];
+        const uint32_t b = static_cast<uint32_t>(KeyHash(e.key) & (buckets - 1));
+        e.bucket = (e.bucket & ~kBucketMask) | b;
+        if (table[b] == kNone) {
+            table[b] = prev;
+            prev = n;
+        } else {
+            const uint32_t after = e.next;
+            e.next = Next(table[b]);
+            SetNext(table[b], n);
+            SetNext(prev, after);
+        }
+    }
+}
+
+void ResObject::BuildBuckets() {
+    uint32_t* table = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * m_bucketCount));
+    if (!table) throw std::bad_alloc();
+    std::fill(table, table + m_bucketCount, kNone);
+    uint32_t link = kHead;
+    for (uint32_t i = m_head; i != kNone; link = i, i = m_entries[i].next)
+        if (table[BucketOf(i)] == kNone) table[BucketOf(i)] = link;
+    m_buckets = table;
+}
+
+void ResObject::FreeTexts(Entry& e) {
+    if (e.bucket & kOwnKey) delete[] e.key;
+    if (e.bucket & kOwnValue) delete[] e.value;
+    e.bucket &= kBucketMask;
+}
+
+void ResObject::SetValue(Entry& e, std::string_view value, const char* valueText, bool own) {
+    const char* text = own ? CopyText(value) : valueText;
+    if (e.bucket & kOwnValue) delete[] e.value;
+    e.value = text;
+    e.bucket = own ? (e.bucket | kOwnValue) : (e.bucket & ~kOwnValue);
+}
+
+void ResObject::Set(std::string_view key, const char* keyText, bool ownKey, std::string_view value,
+                    const char* valueText, bool ownValue) {
+    const size_t hash = KeyHash(key);
+    const uint32_t found = m_count ? Find(key, hash) : kNone;
+    if (found != kNone) {
+        SetValue(m_entries[found], value, valueText, ownValue);
+        return;
+    }
+    if (m_count >= kMaxProperties) throw std::bad_alloc();
+    // Grown as the table grows: past one entry per bucket, to half as many again.
+    if (m_count + 1 > m_bucketCount) {
+        const uint32_t buckets = BucketsFor(std::max<size_t>(m_count + 1, m_count + (m_count >> 1)));
+        if (buckets != m_bucketCount) Rehash(buckets);
+    }
+    const uint32_t slot = NewSlot();
+    Entry& e = m_entries[slot];
+    e.key = nullptr;
+    e.value = nullptr;
+    e.bucket = 0;
+    e.key = ownKey ? CopyText(key) : keyText;
+    if (ownKey) e.bucket |= kOwnKey;
+    SetValue(e, value, valueText, ownValue);
+    Link(slot, static_cast<uint32_t>(hash & (m_bucketCount - 1)));
+    if (!m_buckets && m_count > kListedOnly) BuildBuckets();
+}
+
+void ResObject::ClearProperties() {
+    for (uint32_t i = 0; i < m_slots; ++i)
+        if (m_entries[i].key) FreeTexts(m_entries[i]);
+    std::free(m_entries);
+    std::free(m_buckets);
+    m_entries = nullptr;
+    m_buckets = nullptr;
+    m_count = m_slots = m_capacity = 0;
+    m_free = m_head = m_cursor = kNone;
+}
+
+void ResObject::Compact() {
+    if (m_free != kNone || m_slots == m_capacity || m_slots == 0) return;
+    if (Entry* fitted = static_cast<Entry*>(std::realloc(m_entries, sizeof(Entry) * m_slots))) {
+        m_entries = fitted;
+        m_capacity = m_slots;
+    }
 }
 
 void ResObject::SetProperty(std::string_view key, std::string_view value) {
-    if (const std::string* old = Find(key)) {
-        const_cast<std::string*>(old)->assign(value.data(), value.size());
-        return;
-    }
-    m_properties.emplace(std::string(key), std::string(value));
+    Set(key, nullptr, true, value, nullptr, true);
+}
+
+void ResObject::SetLoadedProperty(ScriptText* text, std::string_view key, const char* value) {
+    Retain(text);
+    Set(key, key.data(), false, std::string_view(), value, false);
 }
 
 bool ResObject::EraseProperty(const char* key) {
-    if (key) m_properties.erase(key);
+    if (key) {
+        const uint32_t i = Find(std::string_view(key));
+        if (i != kNone) Unlink(i);
+    }
     return true;
 }
 
 const char* ResObject::GetPropertyString(const char* key, const char* defaultValue) {
-    const std::string* value = Find(key);
-    return value ? value->c_str() : defaultValue;
+    const char* value = FindValue(key);
+    return value ? value : defaultValue;
 }
 
 bool ResObject::GetPropertyLong(const char* key, long& out, long defaultValue) {
-    const std::string* value = Find(key);
-    out = value ? std::atol(value->c_str()) : defaultValue;
+    const char* value = FindValue(key);
+    out = value ? std::atol(value) : defaultValue;
     return value != nullptr;
 }
 
@@ -243,24 +515,24 @@ bool ResObject::GetPropertyByte(const char* key, unsigned char& out, unsigned ch
 }
 
 bool ResObject::GetPropertyFloat(const char* key, double& out, double defaultValue) {
-    const std::string* value = Find(key);
-    out = value ? std::strtod(value->c_str(), nullptr) : defaultValue;
+    const char* value = FindValue(key);
+    out = value ? std::strtod(value, nullptr) : defaultValue;
     return value != nullptr;
 }
 
 bool ResObject::GetPropertyInt64(const char* key, long long& out, long long defaultValue) {
-    const std::string* value = Find(key);
+    const char* value = FindValue(key);
     if (!value) {
         out = defaultValue;
         return false;
     }
-    out = StrictInt64(*value);
+    out = StrictInt64(value);
     return true;
 }
 
 bool ResObject::SetPropertyString(const char* key, const char* value) {
     if (!key) return false;
-    m_properties[key] = value ? value : "";
+    Set(key, nullptr, true, value ? value : "", nullptr, true);
     return true;
 }
 
@@ -277,25 +549,27 @@ bool ResObject::SetPropertyInt64(const char* key, long long& value) {
 }
 
 std::string ResObject::GetFirstProperty() {
-    m_cursor = m_properties.begin();
-    return m_cursor == m_properties.end() ? std::string() : m_cursor->first;
+    m_cursor = m_head;
+    return m_cursor == kNone ? std::string() : std::string(m_entries[m_cursor].key);
 }
 
 std::string ResObject::GetNextProperty() {
-    if (m_cursor == m_properties.end()) return std::string();
-    ++m_cursor;
-    return m_cursor == m_properties.end() ? std::string() : m_cursor->first;
+    if (m_cursor == kNone) return std::string();
+    m_cursor = m_entries[m_cursor].next;
+    return m_cursor == kNone ? std::string() : std::string(m_entries[m_cursor].key);
 }
 
 // --- arrays
 
 template <class T, class Convert>
 int ResObject::ReadArray(const char* key, T* out, long max, const char* what, Convert convert) {
-    const std::string* value = Find(key);
-    if (!value || value->empty()) return 0;
+    const char* text = FindValue(key);
+    if (!text || !*text) return 0;
+    const std::string_view whole(text);
+    const std::string_view* value = &whole;
     if (!out) return static_cast<int>(std::count(value->begin(), value->end(), ',')) + 1;
     if (max < 1) {
-        if (g_pTrace) g_pTrace->TraceLn(what, key, m_info.typeName, m_info.name);
+        if (g_pTrace) g_pTrace->TraceLn(what, key, m_type, m_name);
         return 0;
     }
     long stored = 0;
@@ -303,7 +577,7 @@ int ResObject::ReadArray(const char* key, T* out, long max, const char* what, Co
     for (;;) {
         const size_t comma = value->find(',', start);
         const size_t end = comma == std::string::npos ? value->size() : comma;
-        out[stored++] = convert(value->substr(start, std::min(end - start, kMaxElementText)));
+        out[stored++] = convert(std::string(value->substr(start, std::min(end - start, kMaxElementText))));
         if (stored == max || comma == std::string::npos) return static_cast<int>(stored);
         start = comma + 1;
     }

@@ -1,43 +1,50 @@
 #pragma once
 // One object of an object script: identity, string properties and the ids of its children.
 // Children are reached through the owning script's id table.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
-#include <boost/unordered_map.hpp>
-
 #include "memory/PoolObject.h"
 #include "script/IResScript.h"
 
 class ResScript;
 
-struct ResObjectInfo {
-    std::string name;
-    std::string typeName;
-    uint32_t id = 0;
-    uint32_t parentId = 0;
+// The bytes of one loaded file, shared by the objects that keep texts in it; freed with the
+// last of them.
+class ScriptText {
+public:
+    // A block of size bytes of text after the count; null when there is no memory.
+    static ScriptText* Create(size_t size);
+    char* Bytes() { return reinterpret_cast<char*>(this + 1); }
+    void AddRef() { m_refs.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+
+private:
+    ScriptText() = default;
+    std::atomic<uint32_t> m_refs{1};
+    uint32_t m_pad = 0;
 };
 
 class ResObject : public IResObject, public PoolObject<0> {
 public:
-    typedef boost::unordered_map<std::string, std::string> PropertyMap;
-
     ResObject();
     explicit ResObject(ResScript* script);
     virtual ~ResObject();
 
     void SetObjectInfo(const char* name, const char* typeName) override;
-    const char* GetObjectName() override { return m_info.name.c_str(); }
-    const char* GetTypeName() override { return m_info.typeName.c_str(); }
-    unsigned long GetID() override { return m_info.id; }
-    void SetID(unsigned long id) override { m_info.id = static_cast<uint32_t>(id); }
-    void Empty() override { m_properties.clear(); }
+    const char* GetObjectName() override { return m_name; }
+    const char* GetTypeName() override { return m_type; }
+    unsigned long GetID() override { return m_id; }
+    void SetID(unsigned long id) override { m_id = static_cast<uint32_t>(id); }
+    void Empty() override { ClearProperties(); }
     bool Release() override;
     IResObject* GetResObject(unsigned long id) override;
-    unsigned long GetParentID() override { return m_info.parentId; }
+    unsigned long GetParentID() override { return m_parentId; }
     IResObject* GetParentObject() override;
     IResObject* CreateSubObject(int position, int id) override;
     int GetSubObjectCount() override { return static_cast<int>(m_children.size()); }
@@ -48,7 +55,7 @@ public:
     bool EraseSubObjectByIndex(int index) override;
     bool EraseSubObjectByID(int id) override;
     void ChangeSubObjectIDPos(const std::string& moved, const std::string& before) override;
-    int GetPropertyCount() override { return static_cast<int>(m_properties.size()); }
+    int GetPropertyCount() override { return static_cast<int>(m_count); }
     bool AddProperty(const char* key, const char* value) override { return SetPropertyString(key, value); }
     bool EraseProperty(const char* key) override;
     const char* GetPropertyString(const char* key, const char* defaultValue) override;
@@ -77,37 +84,98 @@ public:
     std::string GetFirstProperty() override;
     std::string GetNextProperty() override;
 
-    void SetParentID(unsigned long id) { m_info.parentId = static_cast<uint32_t>(id); }
+    void SetParentID(unsigned long id) { m_parentId = static_cast<uint32_t>(id); }
     bool RemoveID(unsigned long id);
     // Appends a registered child whose id this list cannot hold yet.
     void AppendChild(ResObject* child);
     void BindScript(ResScript* script) { m_script = script; }
     ResScript* GetScript() const { return m_script; }
     const std::vector<uint32_t>& GetChildIDs() const { return m_children; }
-    const PropertyMap& GetProperties() const { return m_properties; }
+    // Calls f(key, value) for each property, in listing order.
+    template <class F>
+    void ForEachProperty(F f) const {
+        for (uint32_t i = m_head; i != kNone; i = m_entries[i].next) f(m_entries[i].key, m_entries[i].value);
+    }
     // Takes every id of the set out of the child list.
     void DropChildIDs(const std::unordered_set<uint32_t>& ids);
     // SetPropertyString over texts that need not end in a zero.
     void SetProperty(std::string_view key, std::string_view value);
+    // The reader's forms: texts that stay in text, each followed by a zero byte there.
+    void SetLoadedInfo(ScriptText* text, const char* name, const char* typeName);
+    void SetLoadedProperty(ScriptText* text, std::string_view key, const char* value);
+    // Gives back the spare room of the property list.
+    void Compact();
 
     // Longest joined text of the array setters; longer lists keep their whole leading values.
     static constexpr size_t kMaxArrayText = 2047;
 
 private:
-    // The value of key, or null when absent.
-    const std::string* Find(const char* key) const;
-    const std::string* Find(std::string_view key) const;
-    // Up to this many properties a look-up compares the keys in turn.
-    static constexpr size_t kScannedProperties = 8;
+    // One property. Properties are listed in the order a chained hash table with one list
+    // through all its buckets gives (boost's unordered_map of 1.74, started at 11 buckets):
+    // a key whose bucket is empty goes to the front of the list, one whose bucket is not
+    // goes to the front of that bucket's run; growing relinks the list bucket by bucket.
+    // Saved files keep that order.
+    struct Entry {
+        const char* key;  // null: a free slot
+        const char* value;
+        uint32_t next;    // the next in the list, or the next free slot
+        uint32_t bucket;  // the bucket, and which of the texts this entry owns
+    };
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr uint32_t kHead = 0xFFFFFFFEu;  // the link before the first entry
+    static constexpr uint32_t kOwnKey = 1u << 31;
+    static constexpr uint32_t kOwnValue = 1u << 30;
+    static constexpr uint32_t kBucketMask = kOwnValue - 1;
+    // Up to this many properties a look-up walks the list; with more, buckets are kept.
+    static constexpr uint32_t kListedOnly = 16;
+
+    // The entry of key, or kNone.
+    uint32_t Find(std::string_view key, size_t hash) const;
+    uint32_t Find(std::string_view key) const;
+    const char* FindValue(const char* key) const;
+    // Sets the value of key, as text that outlives the entry (owned false) or a copy.
+    void Set(std::string_view key, const char* keyText, bool ownKey, std::string_view value, const char* valueText,
+             bool ownValue);
+    uint32_t NewSlot();
+    void Link(uint32_t i, uint32_t bucket);
+    void Unlink(uint32_t i);
+    void Rehash(uint32_t buckets);
+    void BuildBuckets();
+    uint32_t Next(uint32_t link) const { return link == kHead ? m_head : m_entries[link].next; }
+    void SetNext(uint32_t link, uint32_t i) { (link == kHead ? m_head : m_entries[link].next) = i; }
+    uint32_t BucketOf(uint32_t i) const { return m_entries[i].bucket & kBucketMask; }
+    // The link before the first entry of bucket b, or kNone when b is empty.
+    uint32_t BucketLink(uint32_t b) const;
+    void SetBucketLink(uint32_t b, uint32_t link) {
+        if (m_buckets) m_buckets[b] = link;
+    }
+    void FreeTexts(Entry& e);
+    void SetValue(Entry& e, std::string_view value, const char* valueText, bool own);
+    void ClearProperties();
+    void SetName(const char*& field, const char* text, uint8_t ownBit);
+    void Retain(ScriptText* text);
+
     // Splits the value of key at ',' and converts each element; see GetArrayLong.
     template <class T, class Convert>
     int ReadArray(const char* key, T* out, long max, const char* what, Convert convert);
     template <class T, class ToText>
     bool WriteArray(const char* key, const T* values, long count, ToText toText);
 
-    ResObjectInfo m_info;
-    PropertyMap m_properties;
+    const char* m_name;
+    const char* m_type;
+    uint32_t m_id = 0;
+    uint32_t m_parentId = 0;
+    Entry* m_entries = nullptr;
+    uint32_t* m_buckets = nullptr;  // kept once the list is long
+    uint32_t m_count = 0;
+    uint32_t m_slots = 0;     // entries in use or free
+    uint32_t m_capacity = 0;
+    uint32_t m_free = kNone;
+    uint32_t m_head = kNone;
+    uint32_t m_cursor = kNone;
+    uint32_t m_bucketCount;
+    uint8_t m_ownNames = 0;
     std::vector<uint32_t> m_children;
-    PropertyMap::iterator m_cursor;
     ResScript* m_script;
+    ScriptText* m_text = nullptr;
 };

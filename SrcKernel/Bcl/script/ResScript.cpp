@@ -238,13 +238,13 @@ bool ResScript::SaveScript(const char* path) {
         // Every root property. One without a key would make a line the reader refuses, and
         // with it the whole file, so it is left out.
         if (m_root)
-            for (const auto& property : m_root->GetProperties()) {
-                if (!property.first.empty())
-                    writer.Line(0, property.first + " = " + property.second + "\n");
+            m_root->ForEachProperty([&](const char* key, const char* value) {
+                if (*key)
+                    writer.Line(0, std::string(key) + " = " + value + "\n");
                 else if (g_pTrace)
                     g_pTrace->TraceLn("%s: root property without a key not written (value %s)", target,
-                                      property.second);
-            }
+                                      std::string(value));
+            });
         ok = writer.Flush();
     }
     bool writeFailed = !ok;
