@@ -63,73 +63,25 @@ uint32_t ParseHeaderId(const std::string& text) {
     return negative ? 0 : static_cast<uint32_t>(value);
 }
 
-std::string Piece(const std::string& line, size_t from, size_t count) {
-    std::string piece = line.substr(std::min(from, line.size()), count);
-    StringUtil::trim(piece);
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The piece without the blanks StringUtil::trim drops.
+std::string_view Trimmed(std::string_view piece) {
+    while (!piece.empty() && Blank(piece.back())) piece.remove_suffix(1);
+    while (!piece.empty() && Blank(piece.front())) piece.remove_prefix(1);
     return piece;
 }
 
-}  // namespace
+// The piece up to its first zero byte, as a C string would end.
+std::string_view ToZero(std::string_view piece) { return piece.substr(0, piece.find('\0')); }
 
-CResDecoder::CResDecoder(ResScript* script, ResObject* /*root*/)
-    : m_script(script), m_buffer(nullptr), m_cursor(nullptr), m_end(nullptr) {}
-
-CResDecoder::~CResDecoder() { FreeBuffer(); }
-
-void CResDecoder::FreeBuffer() {
-    if (m_buffer) XFree(m_buffer, 0);
-    m_buffer = nullptr;
-    m_cursor = m_end = nullptr;
+bool SameLetters(const char* a, const char* lower, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if ((a[i] >= 'A' && a[i] <= 'Z' ? a[i] - 'A' + 'a' : a[i]) != lower[i]) return false;
+    return true;
 }
 
-bool CResDecoder::ParseFile(IFileStreamPtr stream, bool autoId) {
-    if (!stream) return false;
-    const int64_t length = stream->GetLength();
-    if (length < 0 || length > INT32_MAX - 3) {
-        if (g_pTrace)
-            g_pTrace->TraceErrorLn("%s: object script of %d bytes cannot be read", m_script->GetScriptFileName(),
-                                   static_cast<long long>(length));
-        return false;
-    }
-    const uint32_t size = static_cast<uint32_t>(length);
-    FreeBuffer();
-    m_buffer = static_cast<char*>(XMalloc(static_cast<long>(size) + 3, 0));
-    if (!m_buffer) {
-        if (g_pTrace)
-            g_pTrace->TraceErrorLn("%s: no memory for %d bytes", m_script->GetScriptFileName(), size);
-        return false;
-    }
-    stream->SeekToBegin();
-    const unsigned long got = size ? stream->Read(m_buffer, size) : 0;
-    const uint32_t n = static_cast<uint32_t>(std::min<unsigned long>(got, size));
-    m_buffer[n] = '\r';
-    m_buffer[n + 1] = '\n';
-    m_buffer[n + 2] = '\0';
-    m_cursor = m_buffer;
-    m_end = m_buffer + n + 2;
-    if (n >= 3 && std::memcmp(m_buffer, kBom, 3) == 0) m_cursor += 3;
-    const unsigned char ok = ParseToBuffer(autoId);
-    FreeBuffer();
-    return ok == 1;
-}
-
-const char* CResDecoder::GetStringLine(std::string& line) {
-    if (!m_cursor || m_cursor >= m_end) return nullptr;
-    // The line ends at the first line feed or carriage return.
-    const char* p = static_cast<const char*>(std::memchr(m_cursor, '\n', static_cast<size_t>(m_end - m_cursor)));
-    if (!p) p = m_end;
-    if (const void* cr = std::memchr(m_cursor, '\r', static_cast<size_t>(p - m_cursor))) p = static_cast<const char*>(cr);
-    if (p < m_end) {
-        if (*p == '\r' && p + 1 < m_end && p[1] == '\n') ++p;
-        ++p;
-    }
-    line.assign(m_cursor, p);
-    m_cursor = p;
-    return line.c_str();
-}
-
-int CResDecoder::GetLineType(const std::string& line) {
-    static const std::string kBject("bject");
+int LineType(std::string_view line) {
     bool content = false;
     const size_t n = line.size();
     for (size_t i = 0; i < n; ++i) {
@@ -161,7 +113,7 @@ int CResDecoder::GetLineType(const std::string& line) {
                 break;
             case 'O':
             case 'o':
-                if (!content && StringUtil::StartsWith(line, i + 1, kBject)) return RLT_HEADER;
+                if (!content && n - (i + 1) >= 5 && SameLetters(line.data() + i + 1, "bject", 5)) return RLT_HEADER;
                 content = true;
                 break;
             default:
@@ -172,61 +124,153 @@ int CResDecoder::GetLineType(const std::string& line) {
     return RLT_UNPARSABLE;
 }
 
-bool CResDecoder::ParseHeader(std::string line, std::string& name, std::string& type, uint32_t& id, bool autoId) {
-    StringUtil::trim(line);
-    _erase_left(line, 6);
-    const int colon = _find_char(line, ':', 0);
-    const int equal = _find_char(line, '=', 0);
-    std::string idText;
-    if (colon) {
-        if (equal && equal < colon) return false;  // 'Object A = 1:x' names no type
-        name = Piece(line, 0, colon - 1);
-        if (equal) {
-            type = Piece(line, colon, equal - colon - 1);
-            idText = line.substr(equal);
+// The name, type and id of a header line ("Object name:type = id"); false when it names
+// no type ('=' before ':').
+bool ParseHeader(std::string_view line, std::string_view& name, std::string_view& type, uint32_t& id, bool autoId) {
+    line = Trimmed(line);
+    line.remove_prefix(std::min<size_t>(6, line.size()));
+    const size_t colon = line.find(':');
+    const size_t equal = line.find('=');
+    std::string_view idText;
+    if (colon != std::string_view::npos) {
+        if (equal != std::string_view::npos && equal < colon) return false;
+        name = Trimmed(line.substr(0, colon));
+        if (equal != std::string_view::npos) {
+            type = Trimmed(line.substr(colon + 1, equal - colon - 1));
+            idText = line.substr(equal + 1);
         } else {
-            type = Piece(line, colon, std::string::npos);
+            type = Trimmed(line.substr(colon + 1));
         }
     } else {
-        type.clear();
-        if (equal) {
-            name = Piece(line, 0, equal - 1);
-            idText = line.substr(equal);
+        type = std::string_view();
+        if (equal != std::string_view::npos) {
+            name = Trimmed(line.substr(0, equal));
+            idText = line.substr(equal + 1);
         } else {
-            name = Piece(line, 0, std::string::npos);
+            name = Trimmed(line);
         }
     }
-    id = autoId ? 0 : ParseHeaderId(idText);
+    id = autoId ? 0 : ParseHeaderId(std::string(idText));
     return true;
 }
+
+// Ends piece with a zero byte in the buffer it lies in (the byte after it belongs to the
+// same line) and answers its text.
+const char* Terminate(std::string_view piece) {
+    if (!piece.data()) return "";
+    char* end = const_cast<char*>(piece.data()) + piece.size();
+    *end = '\0';
+    return piece.data();
+}
+
+}  // namespace
+
+CResDecoder::CResDecoder(ResScript* script, ResObject* /*root*/)
+    : m_script(script), m_text(nullptr), m_buffer(nullptr), m_cursor(nullptr), m_end(nullptr) {}
+
+CResDecoder::~CResDecoder() { FreeBuffer(); }
+
+void CResDecoder::FreeBuffer() {
+    if (m_text) m_text->Release();
+    m_text = nullptr;
+    m_buffer = nullptr;
+    m_cursor = m_end = nullptr;
+}
+
+bool CResDecoder::ParseFile(IFileStreamPtr stream, bool autoId) {
+    if (!stream) return false;
+    const int64_t length = stream->GetLength();
+    if (length < 0 || length > INT32_MAX - 3) {
+        if (g_pTrace)
+            g_pTrace->TraceErrorLn("%s: object script of %d bytes cannot be read", m_script->GetScriptFileName(),
+                                   static_cast<long long>(length));
+        return false;
+    }
+    const uint32_t size = static_cast<uint32_t>(length);
+    FreeBuffer();
+    // The objects keep their texts in this block: it lives as long as they do.
+    m_text = ScriptText::Create(static_cast<size_t>(size) + 3);
+    m_buffer = m_text ? m_text->Bytes() : nullptr;
+    if (!m_buffer) {
+        if (g_pTrace)
+            g_pTrace->TraceErrorLn("%s: no memory for %d bytes", m_script->GetScriptFileName(), size);
+        return false;
+    }
+    stream->SeekToBegin();
+    const unsigned long got = size ? stream->Read(m_buffer, size) : 0;
+    const uint32_t n = static_cast<uint32_t>(std::min<unsigned long>(got, size));
+    m_buffer[n] = '\r';
+    m_buffer[n + 1] = '\n';
+    m_buffer[n + 2] = '\0';
+    m_cursor = m_buffer;
+    m_end = m_buffer + n + 2;
+    if (n >= 3 && std::memcmp(m_buffer, kBom, 3) == 0) m_cursor += 3;
+    const unsigned char ok = ParseToBuffer(autoId);
+    FreeBuffer();
+    return ok == 1;
+}
+
+bool CResDecoder::NextLine(std::string_view& line) {
+    if (!m_cursor || m_cursor >= m_end) return false;
+    // The line ends at the first line feed or carriage return.
+    const char* p = static_cast<const char*>(std::memchr(m_cursor, '\n', static_cast<size_t>(m_end - m_cursor)));
+    if (!p) p = m_end;
+    if (const void* cr = std::memchr(m_cursor, '\r', static_cast<size_t>(p - m_cursor))) p = static_cast<const char*>(cr);
+    if (p < m_end) {
+        if (*p == '\r' && p + 1 < m_end && p[1] == '\n') ++p;
+        ++p;
+    }
+    line = std::string_view(m_cursor, static_cast<size_t>(p - m_cursor));
+    m_cursor = p;
+    return true;
+}
+
+const char* CResDecoder::GetStringLine(std::string& line) {
+    std::string_view piece;
+    if (!NextLine(piece)) return nullptr;
+    line.assign(piece.data(), piece.size());
+    return line.c_str();
+}
+
+int CResDecoder::GetLineType(const std::string& line) { return LineType(line); }
 
 unsigned char CResDecoder::ParseToBuffer(bool autoId) {
     IResObject* current = m_script->GetResObjectRoot();
     if (!current) return 0;
     int lineNo = 0;
-    std::string name, type;
+    // The last header read; an opening line without its own takes it again.
+    std::string_view name, type;
+    const char* nameText = "";
+    const char* typeText = "";
     uint32_t announcedId = 0;
-    std::string line;
-    while (GetStringLine(line)) {
+    std::string_view line;
+    while (NextLine(line)) {
         ++lineNo;
-        const int kind = GetLineType(line);
+        const int kind = LineType(line);
         switch (kind) {
             case RLT_BLANK:
             case RLT_COMMENT:
                 break;
             case RLT_HEADER:
-                if (ParseHeader(line, name, type, announcedId, autoId)) break;
+                if (ParseHeader(line, name, type, announcedId, autoId)) {
+                    // Only the buffer holds these texts: each ends at its first zero byte.
+                    name = ToZero(name);
+                    type = ToZero(type);
+                    nameText = Terminate(name);
+                    typeText = Terminate(type);
+                    break;
+                }
                 // A header that cannot be read fails like any other line.
                 [[fallthrough]];
             case RLT_UNPARSABLE:
                 if (g_pTrace)
                     g_pTrace->TraceErrorLn("%s 第 %d 行出现不可解析的语句或语法错误：\n\n%s",
-                                           m_script->GetScriptFileName(), lineNo, line);
+                                           m_script->GetScriptFileName(), lineNo, std::string(line));
                 return 0;
             case RLT_OPEN: {
                 const uint32_t parentId = static_cast<uint32_t>(current->GetID());
                 ResObject* object = new ResObject(m_script);
-                object->SetObjectInfo(name.c_str(), type.c_str());
+                object->SetLoadedInfo(m_text, nameText, typeText);
                 object->SetParentID(parentId);
                 const uint32_t id = announcedId;
                 ResObject* earlier = id && m_script->HasID(id) ? static_cast<ResObject*>(m_script->GetResObject(id))
@@ -234,7 +278,7 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
                 if (earlier && m_script->Encloses(earlier, current)) {
                     if (g_pTrace)
                         g_pTrace->TraceErrorLn("%s line %d: object %s takes ID(%d) of an object it is inside",
-                                               m_script->GetScriptFileName(), lineNo, name, id);
+                                               m_script->GetScriptFileName(), lineNo, std::string(nameText), id);
                     delete object;
                     return 0;
                 }
@@ -251,26 +295,20 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
                 break;
             }
             case RLT_CLOSE: {
+                static_cast<ResObject*>(current)->Compact();
                 IResObject* parent = current->GetParentObject();
                 current = parent ? parent : m_script->GetResObjectRoot();
                 break;
             }
             case RLT_PROPERTY: {
-                // Key and value trimmed of the blanks StringUtil::trim drops, cut out once.
-                auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+                // Key and value trimmed of the blanks StringUtil::trim drops; each text ends
+                // at a zero byte, as a C string would. Both stay in the buffer, ended there.
                 const size_t equal = line.find('=');
-                size_t kb = 0, ke = equal, vb = equal + 1, ve = line.size();
-                while (kb < ke && blank(line[kb])) ++kb;
-                while (ke > kb && blank(line[ke - 1])) --ke;
-                while (vb < ve && blank(line[vb])) ++vb;
-                while (ve > vb && blank(line[ve - 1])) --ve;
-                // Each text ends at a zero byte, as a C string would; current is the root or
-                // an object made above, both ResObjects.
-                auto text = [&line](size_t from, size_t count) {
-                    const std::string_view piece = std::string_view(line).substr(from, count);
-                    return piece.substr(0, piece.find('\0'));
-                };
-                static_cast<ResObject*>(current)->SetProperty(text(kb, ke - kb), text(vb, ve - vb));
+                const std::string_view key = ToZero(Trimmed(line.substr(0, equal)));
+                const std::string_view value = ToZero(Trimmed(line.substr(equal + 1)));
+                Terminate(key);
+                // current is the root or an object made above, both ResObjects.
+                static_cast<ResObject*>(current)->SetLoadedProperty(m_text, key, Terminate(value));
                 break;
             }
         }

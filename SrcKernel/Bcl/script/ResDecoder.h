@@ -2,11 +2,13 @@
 // The reader of the object-script text format and its string helpers.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "FileSystem/IFileStream.h"
 
 class ResScript;
 class ResObject;
+class ScriptText;
 
 // 1-based position of the first c at or after index from; 0 when there is none.
 int _find_char(std::string& s, char c, int from);
@@ -40,9 +42,11 @@ public:
 
 private:
     void FreeBuffer();
-    bool ParseHeader(std::string line, std::string& name, std::string& type, uint32_t& id, bool autoId);
+    // The next line with its line break, as a piece of the buffer; false at the end.
+    bool NextLine(std::string_view& line);
 
     ResScript* m_script;
+    ScriptText* m_text;
     char* m_buffer;
     const char* m_cursor;
     const char* m_end;
