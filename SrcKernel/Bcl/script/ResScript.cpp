@@ -1,5 +1,6 @@
 #include "script/ResScript.h"
 
+#include <algorithm>
 #include <climits>
 #include <unordered_set>
 #include <vector>
@@ -14,14 +15,60 @@
 #include "script/ResObject.h"
 
 ResScript::ResScript()
-    : m_objectCount(0), m_root(nullptr), m_objects(11), m_maxId(0), m_autoId(false), m_createIfMissing(false),
+    : m_objectCount(0), m_root(nullptr), m_maxId(0), m_autoId(false), m_createIfMissing(false),
       m_resourceSize(0) {}
 
 ResScript::ResScript(const std::string& path, bool autoId, bool createIfMissing)
-    : ResourceObject<IResScript>("", path), m_objectCount(0), m_root(nullptr), m_fileName(path), m_objects(11),
-      m_maxId(0), m_autoId(autoId), m_createIfMissing(createIfMissing), m_resourceSize(0) {}
+    : ResourceObject<IResScript>("", path), m_objectCount(0), m_root(nullptr), m_fileName(path), m_maxId(0), m_autoId(autoId), m_createIfMissing(createIfMissing), m_resourceSize(0) {}
 
 ResScript::~ResScript() { Empty(); }
+
+// --- the id table
+
+void ScriptObjectTable::Put(uint32_t id, ResObject* object) {
+    if (id >= m_dense.size() && id < 2 * m_count + 1024) {
+        // Ids this near the count get array slots; hashed ones below the new end move over.
+        m_dense.resize(std::max<size_t>(size_t(id) + 1, m_dense.size() * 2), nullptr);
+        for (auto it = m_sparse.begin(); it != m_sparse.end();) {
+            if (it->first < m_dense.size()) {
+                m_dense[it->first] = it->second;
+                it = m_sparse.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (id < m_dense.size()) {
+        if (!m_dense[id]) ++m_count;
+        m_dense[id] = object;
+    } else {
+        ResObject*& slot = m_sparse[id];
+        if (!slot) ++m_count;
+        slot = object;
+    }
+}
+
+ResObject* ScriptObjectTable::Take(uint32_t id) {
+    ResObject* object = nullptr;
+    if (id < m_dense.size()) {
+        object = m_dense[id];
+        m_dense[id] = nullptr;
+    } else {
+        auto it = m_sparse.find(id);
+        if (it != m_sparse.end()) {
+            object = it->second;
+            m_sparse.erase(it);
+        }
+    }
+    if (object) --m_count;
+    return object;
+}
+
+void ScriptObjectTable::Clear() {
+    std::vector<ResObject*>().swap(m_dense);
+    m_sparse.clear();
+    m_count = 0;
+}
 
 // --- the tree and its id table
 
@@ -30,7 +77,7 @@ bool ResScript::Create(int maxId) {
     m_root = new ResObject(this);
     m_root->SetObjectInfo("Root", "");
     m_root->SetID(0);
-    m_objects[0] = m_root;
+    m_objects.Put(0, m_root);
     m_objectCount = 1;
     m_root->SetPropertyLong("MaxID", maxId);
     return true;
@@ -38,13 +85,12 @@ bool ResScript::Create(int maxId) {
 
 IResObject* ResScript::GetResObject(unsigned long id) {
     if (id == 0) return m_root;
-    auto it = m_objects.find(static_cast<uint32_t>(id));
-    return it == m_objects.end() ? nullptr : it->second;
+    return m_objects.Find(static_cast<uint32_t>(id));
 }
 
 bool ResScript::HasID(unsigned long id) const {
     if (id == 0 && m_root) return true;
-    return m_objects.find(static_cast<uint32_t>(id)) != m_objects.end();
+    return m_objects.Find(static_cast<uint32_t>(id)) != nullptr;
 }
 
 bool ResScript::AddToHashMap(unsigned long id, IResObject* object) {
@@ -52,7 +98,7 @@ bool ResScript::AddToHashMap(unsigned long id, IResObject* object) {
     ResObject* obj = static_cast<ResObject*>(object);
     uint32_t key = static_cast<uint32_t>(id);
     if (key == 0) key = static_cast<uint32_t>(NextMaxID());
-    m_objects[key] = obj;
+    m_objects.Put(key, obj);
     obj->SetID(key);
     if (m_maxId < key) m_maxId = key;
     if (!obj->GetScript()) obj->BindScript(this);
@@ -61,10 +107,9 @@ bool ResScript::AddToHashMap(unsigned long id, IResObject* object) {
 }
 
 bool ResScript::EraseFromHashMap(unsigned long id) {
-    auto it = m_objects.find(static_cast<uint32_t>(id));
-    if (it == m_objects.end()) return false;
-    if (it->second == m_root) m_root = nullptr;
-    m_objects.erase(it);
+    ResObject* object = m_objects.Take(static_cast<uint32_t>(id));
+    if (!object) return false;
+    if (object == m_root) m_root = nullptr;
     --m_objectCount;
     return true;
 }
@@ -87,9 +132,8 @@ void ResScript::DropReplaced(ResObject* earlier) {
         ResObject* object = pending.back();
         pending.pop_back();
         for (uint32_t id : object->GetChildIDs()) {
-            auto it = m_objects.find(id);
-            if (it == m_objects.end()) continue;
-            ResObject* child = it->second;
+            ResObject* child = m_objects.Find(id);
+            if (!child) continue;
             if (child == object || child == earlier || child->GetParentID() != object->GetID()) continue;
             below.push_back(child);
             pending.push_back(child);
@@ -106,7 +150,7 @@ void ResScript::DropReplaced(ResObject* earlier) {
     // An id freed here may still be named by a list outside (one whose entry was taken
     // over by a freed object): such entries would lead nowhere.
     if (!freed.empty())
-        for (auto& entry : m_objects) entry.second->DropChildIDs(freed);
+        m_objects.ForEach([&](ResObject* object) { object->DropChildIDs(freed); });
 }
 
 unsigned long ResScript::NextMaxID() {
@@ -117,7 +161,7 @@ unsigned long ResScript::NextMaxID() {
         // The counter has reached the largest id a file can hold: take the lowest free one
         // rather than one that reads back negative, or the root's 0.
         id = 1;
-        while (m_objects.find(id) != m_objects.end() && id < static_cast<uint32_t>(INT32_MAX)) ++id;
+        while (m_objects.Find(id) && id < static_cast<uint32_t>(INT32_MAX)) ++id;
     }
     if (m_root) m_root->SetPropertyLong("MaxID", static_cast<long>(id));
     return id;
@@ -127,7 +171,7 @@ void ResScript::Empty() {
     if (m_root) m_root->Release();
     m_root = nullptr;
     m_objectCount = 0;
-    m_objects.clear();
+    m_objects.Clear();
 }
 
 // --- loading
@@ -154,7 +198,7 @@ bool ResScript::LoadScript(IFileStreamPtr stream, bool autoId) {
     m_root = new ResObject(this);
     m_root->SetObjectInfo("Root", "");
     m_root->SetPropertyString("MaxID", "0");
-    m_objects[0] = m_root;
+    m_objects.Put(0, m_root);
     ++m_objectCount;
     CResDecoder decoder(this, m_root);
     if (decoder.ParseFile(stream, autoId)) return true;

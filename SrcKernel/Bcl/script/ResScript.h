@@ -3,6 +3,7 @@
 // automatic-id counter.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <boost/unordered_map.hpp>
 
@@ -11,6 +12,32 @@
 #include "script/IResScript.h"
 
 class ResObject;
+
+// Objects by id: ids up to about twice the count in a plain array, others hashed.
+class ScriptObjectTable {
+public:
+    ResObject* Find(uint32_t id) const {
+        if (id < m_dense.size()) return m_dense[id];
+        if (m_sparse.empty()) return nullptr;
+        auto it = m_sparse.find(id);
+        return it == m_sparse.end() ? nullptr : it->second;
+    }
+    void Put(uint32_t id, ResObject* object);
+    // The object the id led to, now taken out; null when there was none.
+    ResObject* Take(uint32_t id);
+    void Clear();
+    template <class F>
+    void ForEach(F f) const {
+        for (ResObject* o : m_dense)
+            if (o) f(o);
+        for (const auto& entry : m_sparse) f(entry.second);
+    }
+
+private:
+    std::vector<ResObject*> m_dense;
+    boost::unordered_map<uint32_t, ResObject*> m_sparse;
+    size_t m_count = 0;
+};
 
 // The load context of an object script: the stream opened by the first step.
 class SCPAsyncContext : public ResourceAsyncContext {
@@ -71,7 +98,7 @@ private:
     int m_objectCount;
     ResObject* m_root;
     std::string m_fileName;
-    boost::unordered_map<uint32_t, ResObject*> m_objects;
+    ScriptObjectTable m_objects;
     uint32_t m_maxId;
     bool m_autoId;
     bool m_createIfMissing;
