@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "ITrace.h"
 #include "StringUtil.h"
 #include "XMalloc.h"
@@ -212,10 +216,40 @@ bool CResDecoder::ParseFile(IFileStreamPtr stream, bool autoId) {
 
 bool CResDecoder::NextLine(std::string_view& line) {
     if (!m_cursor || m_cursor >= m_end) return false;
-    // The line ends at the first line feed or carriage return.
-    const char* p = static_cast<const char*>(std::memchr(m_cursor, '\n', static_cast<size_t>(m_end - m_cursor)));
-    if (!p) p = m_end;
-    if (const void* cr = std::memchr(m_cursor, '\r', static_cast<size_t>(p - m_cursor))) p = static_cast<const char*>(cr);
+    // The line ends at the first line feed or carriage return; its first '=' and whether it
+    // holds a zero byte are noted on the way, 16 bytes at a time where SSE2 is there.
+    const char* p = m_cursor;
+    const char* equal = nullptr;
+    bool zero = false;
+    bool found = false;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eq = _mm_set1_epi8('='),
+                  nul = _mm_setzero_si128();
+    while (m_end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned breaks =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        const unsigned before = breaks ? (1u << __builtin_ctz(breaks)) - 1 : 0xFFFFu;
+        const unsigned equals = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eq))) & before;
+        if (equals && !equal) equal = p + __builtin_ctz(equals);
+        zero |= (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul))) & before) != 0;
+        if (breaks) {
+            p += __builtin_ctz(breaks);
+            found = true;
+            break;
+        }
+        p += 16;
+    }
+#endif
+    if (!found)
+        for (; p < m_end; ++p) {
+            const char c = *p;
+            if (c == '\n' || c == '\r') break;
+            if (c == '=' && !equal) equal = p;
+            zero |= c == '\0';
+        }
+    m_lineEqual = equal ? static_cast<size_t>(equal - m_cursor) : std::string_view::npos;
+    m_lineZero = zero;
     if (p < m_end) {
         if (*p == '\r' && p + 1 < m_end && p[1] == '\n') ++p;
         ++p;
@@ -303,9 +337,13 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
             case RLT_PROPERTY: {
                 // Key and value trimmed of the blanks StringUtil::trim drops; each text ends
                 // at a zero byte, as a C string would. Both stay in the buffer, ended there.
-                const size_t equal = line.find('=');
-                const std::string_view key = ToZero(Trimmed(line.substr(0, equal)));
-                const std::string_view value = ToZero(Trimmed(line.substr(equal + 1)));
+                const size_t equal = m_lineEqual;
+                std::string_view key = Trimmed(line.substr(0, equal));
+                std::string_view value = Trimmed(line.substr(equal + 1));
+                if (m_lineZero) {
+                    key = ToZero(key);
+                    value = ToZero(value);
+                }
                 Terminate(key);
                 // current is the root or an object made above, both ResObjects.
                 static_cast<ResObject*>(current)->SetLoadedProperty(m_text, key, Terminate(value));

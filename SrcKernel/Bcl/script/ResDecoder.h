@@ -50,4 +50,8 @@ private:
     char* m_buffer;
     const char* m_cursor;
     const char* m_end;
+    // Of the line NextLine gave last: where its first '=' is (npos: none), and whether it
+    // holds a zero byte.
+    size_t m_lineEqual = std::string_view::npos;
+    bool m_lineZero = false;
 };
