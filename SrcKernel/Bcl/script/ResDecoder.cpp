@@ -85,47 +85,37 @@ bool SameLetters(const char* a, const char* lower, size_t n) {
     return true;
 }
 
-int LineType(std::string_view line) {
-    bool content = false;
+// The kind of a line whose first '=' is known: settled by the first byte that is not a
+// blank or '=', and a line with content is a property when an '=' follows it.
+int LineTypeWithEqual(std::string_view line, size_t equal) {
     const size_t n = line.size();
-    for (size_t i = 0; i < n; ++i) {
-        const char c = line[i];
-        switch (c) {
-            case ' ':
-            case '\t':
-                break;
-            case '\r':
-            case '\n':
-                if (!content) return RLT_BLANK;
-                break;
-            case '#':
-            case '[':
-                if (!content) return RLT_COMMENT;
-                break;
-            case '/':
-                if (i + 1 < n && line[i + 1] == '/' && !content) return RLT_COMMENT;
-                content = true;
-                break;
-            case '{':
-                if (!content) return RLT_OPEN;
-                break;
-            case '}':
-                if (!content) return RLT_CLOSE;
-                break;
-            case '=':
-                if (content) return RLT_PROPERTY;
-                break;
-            case 'O':
-            case 'o':
-                if (!content && n - (i + 1) >= 5 && SameLetters(line.data() + i + 1, "bject", 5)) return RLT_HEADER;
-                content = true;
-                break;
-            default:
-                content = true;
-                break;
-        }
+    size_t i = 0;
+    while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '=')) ++i;
+    if (i == n) return RLT_UNPARSABLE;
+    switch (line[i]) {
+        case '\r':
+        case '\n':
+            return RLT_BLANK;
+        case '#':
+        case '[':
+            return RLT_COMMENT;
+        case '{':
+            return RLT_OPEN;
+        case '}':
+            return RLT_CLOSE;
+        case '/':
+            if (i + 1 < n && line[i + 1] == '/') return RLT_COMMENT;
+            break;
+        case 'O':
+        case 'o':
+            if (n - (i + 1) >= 5 && SameLetters(line.data() + i + 1, "bject", 5)) return RLT_HEADER;
+            break;
+        default:
+            break;
     }
-    return RLT_UNPARSABLE;
+    if (equal == std::string_view::npos) return RLT_UNPARSABLE;
+    if (equal > i) return RLT_PROPERTY;
+    return std::memchr(line.data() + i, '=', n - i) ? RLT_PROPERTY : RLT_UNPARSABLE;
 }
 
 // The name, type and id of a header line ("Object name:type = id"); false when it names
@@ -266,7 +256,7 @@ const char* CResDecoder::GetStringLine(std::string& line) {
     return line.c_str();
 }
 
-int CResDecoder::GetLineType(const std::string& line) { return LineType(line); }
+int CResDecoder::GetLineType(const std::string& line) { return LineTypeWithEqual(line, line.find('=')); }
 
 unsigned char CResDecoder::ParseToBuffer(bool autoId) {
     IResObject* current = m_script->GetResObjectRoot();
@@ -280,7 +270,7 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
     std::string_view line;
     while (NextLine(line)) {
         ++lineNo;
-        const int kind = LineType(line);
+        const int kind = LineTypeWithEqual(line, m_lineEqual);
         switch (kind) {
             case RLT_BLANK:
             case RLT_COMMENT:
