@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -11,7 +12,6 @@
 
 #include "ITrace.h"
 #include "StringUtil.h"
-#include "XMalloc.h"
 #include "script/ResObject.h"
 #include "script/ResScript.h"
 
@@ -148,15 +148,6 @@ bool ParseHeader(std::string_view line, std::string_view& name, std::string_view
     return true;
 }
 
-// Ends piece with a zero byte in the buffer it lies in (the byte after it belongs to the
-// same line) and answers its text.
-const char* Terminate(std::string_view piece) {
-    if (!piece.data()) return "";
-    char* end = const_cast<char*>(piece.data()) + piece.size();
-    *end = '\0';
-    return piece.data();
-}
-
 }  // namespace
 
 CResDecoder::CResDecoder(ResScript* script, ResObject* /*root*/)
@@ -167,8 +158,55 @@ CResDecoder::~CResDecoder() { FreeBuffer(); }
 void CResDecoder::FreeBuffer() {
     if (m_text) m_text->Release();
     m_text = nullptr;
+    std::free(m_buffer);
     m_buffer = nullptr;
+    m_capacity = 0;
     m_cursor = m_end = nullptr;
+    m_stream.reset();
+    m_streamDone = true;
+}
+
+namespace {
+// The window the file is read through; it grows only for a longer line.
+constexpr size_t kWindow = 256 * 1024;
+}  // namespace
+
+bool CResDecoder::Refill() {
+    const size_t kept = m_buffer ? static_cast<size_t>(m_end - m_cursor) : 0;
+    if (kept && m_cursor != m_buffer) std::memmove(m_buffer, m_cursor, kept);
+    if (!m_buffer || kept + 2 >= m_capacity) {
+        const size_t capacity = m_capacity ? m_capacity * 2 : kWindow;
+        char* grown = static_cast<char*>(std::realloc(m_buffer, capacity));
+        if (!grown) {
+            if (g_pTrace)
+                g_pTrace->TraceErrorLn("%s: no memory for %d bytes", m_script->GetScriptFileName(),
+                                       static_cast<long long>(capacity));
+            return false;
+        }
+        m_buffer = grown;
+        m_capacity = capacity;
+    }
+    m_cursor = m_buffer;
+    m_end = m_buffer + kept;
+    // The window is filled (a stream may give less than asked per read), leaving room for
+    // the closing "\r\n".
+    size_t room = m_capacity - kept - 2;
+    bool ended = m_unread == 0;
+    while (room && !ended) {
+        const unsigned long want = static_cast<unsigned long>(std::min<uint64_t>(room, m_unread));
+        const size_t n = std::min<size_t>(m_stream->Read(m_end, want), want);
+        m_end += n;
+        m_unread -= n;
+        room -= n;
+        ended = n == 0 || m_unread == 0;
+    }
+    if (ended) {
+        m_end[0] = '\r';
+        m_end[1] = '\n';
+        m_end += 2;
+        m_streamDone = true;
+    }
+    return true;
 }
 
 bool CResDecoder::ParseFile(IFileStreamPtr stream, bool autoId) {
@@ -180,32 +218,42 @@ bool CResDecoder::ParseFile(IFileStreamPtr stream, bool autoId) {
                                    static_cast<long long>(length));
         return false;
     }
-    const uint32_t size = static_cast<uint32_t>(length);
     FreeBuffer();
-    // The objects keep their texts in this block: it lives as long as they do.
-    m_text = ScriptText::Create(static_cast<size_t>(size) + 3);
-    m_buffer = m_text ? m_text->Bytes() : nullptr;
-    if (!m_buffer) {
-        if (g_pTrace)
-            g_pTrace->TraceErrorLn("%s: no memory for %d bytes", m_script->GetScriptFileName(), size);
-        return false;
-    }
+    // The objects keep their texts in m_text: it lives as long as they do.
+    m_text = ScriptText::Create();
+    m_stream = stream;
+    m_unread = static_cast<uint64_t>(length);
+    m_streamDone = false;
+    m_failed = false;
     stream->SeekToBegin();
-    const unsigned long got = size ? stream->Read(m_buffer, size) : 0;
-    const uint32_t n = static_cast<uint32_t>(std::min<unsigned long>(got, size));
-    m_buffer[n] = '\r';
-    m_buffer[n + 1] = '\n';
-    m_buffer[n + 2] = '\0';
-    m_cursor = m_buffer;
-    m_end = m_buffer + n + 2;
-    if (n >= 3 && std::memcmp(m_buffer, kBom, 3) == 0) m_cursor += 3;
+    // A byte-order mark is looked for in the first three bytes of the file.
+    while (!m_streamDone && static_cast<uint64_t>(length) - m_unread < 3)
+        if (!Refill()) {
+            FreeBuffer();
+            return false;
+        }
+    if (static_cast<uint64_t>(length) - m_unread >= 3 && std::memcmp(m_cursor, kBom, 3) == 0) m_cursor += 3;
     const unsigned char ok = ParseToBuffer(autoId);
+    m_text->EndLoad();
+    const bool failed = m_failed;
     FreeBuffer();
-    return ok == 1;
+    return ok == 1 && !failed;
 }
 
 bool CResDecoder::NextLine(std::string_view& line) {
-    if (!m_cursor || m_cursor >= m_end) return false;
+    for (;;) {
+        if (m_cursor && m_cursor < m_end && FindLine(line)) return true;
+        if (m_streamDone) return false;
+        if (!Refill()) {
+            m_cursor = m_end;
+            m_streamDone = true;
+            m_failed = true;
+            return false;
+        }
+    }
+}
+
+bool CResDecoder::FindLine(std::string_view& line) {
     // The line ends at the first line feed or carriage return; its first '=' and whether it
     // holds a zero byte are noted on the way, 16 bytes at a time where SSE2 is there.
     const char* p = m_cursor;
@@ -240,12 +288,15 @@ bool CResDecoder::NextLine(std::string_view& line) {
         }
     m_lineEqual = equal ? static_cast<size_t>(equal - m_cursor) : std::string_view::npos;
     m_lineZero = zero;
+    // Without its line break, or with a carriage return whose line feed may be unread, the
+    // line is whole only at the end of the text.
+    if ((p == m_end || (*p == '\r' && p + 1 == m_end)) && !m_streamDone) return false;
     if (p < m_end) {
         if (*p == '\r' && p + 1 < m_end && p[1] == '\n') ++p;
         ++p;
     }
     line = std::string_view(m_cursor, static_cast<size_t>(p - m_cursor));
-    m_cursor = p;
+    m_cursor += p - m_cursor;
     return true;
 }
 
@@ -277,11 +328,11 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
                 break;
             case RLT_HEADER:
                 if (ParseHeader(line, name, type, announcedId, autoId)) {
-                    // Only the buffer holds these texts: each ends at its first zero byte.
+                    // Each text ends at its first zero byte, as a C string would.
                     name = ToZero(name);
                     type = ToZero(type);
-                    nameText = Terminate(name);
-                    typeText = Terminate(type);
+                    nameText = m_text->Copy(name);
+                    typeText = m_text->Intern(type, ResObject::KeyHash(type));
                     break;
                 }
                 // A header that cannot be read fails like any other line.
@@ -326,7 +377,7 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
             }
             case RLT_PROPERTY: {
                 // Key and value trimmed of the blanks StringUtil::trim drops; each text ends
-                // at a zero byte, as a C string would. Both stay in the buffer, ended there.
+                // at a zero byte, as a C string would.
                 const size_t equal = m_lineEqual;
                 std::string_view key = Trimmed(line.substr(0, equal));
                 std::string_view value = Trimmed(line.substr(equal + 1));
@@ -334,9 +385,10 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
                     key = ToZero(key);
                     value = ToZero(value);
                 }
-                Terminate(key);
+                const size_t hash = ResObject::KeyHash(key);
+                const std::string_view kept(m_text->Intern(key, hash), key.size());
                 // current is the root or an object made above, both ResObjects.
-                static_cast<ResObject*>(current)->SetLoadedProperty(m_text, key, Terminate(value));
+                static_cast<ResObject*>(current)->SetLoadedProperty(m_text, kept, hash, m_text->Copy(value));
                 break;
             }
         }

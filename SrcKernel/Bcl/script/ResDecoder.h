@@ -42,14 +42,26 @@ public:
 
 private:
     void FreeBuffer();
-    // The next line with its line break, as a piece of the buffer; false at the end.
+    // The next line with its line break, as a piece of the window (good until the next
+    // call); false at the end.
     bool NextLine(std::string_view& line);
+    // Moves the unread bytes to the front of the window and reads more after them (the
+    // window grows when they fill it); at the end of the stream adds the closing "\r\n".
+    // False when there is no memory.
+    bool Refill();
+    // NextLine within the bytes read; false when the line may go on past them.
+    bool FindLine(std::string_view& line);
 
     ResScript* m_script;
-    ScriptText* m_text;
-    char* m_buffer;
-    const char* m_cursor;
-    const char* m_end;
+    ScriptText* m_text;  // the texts the objects keep
+    IFileStreamPtr m_stream;
+    uint64_t m_unread = 0;  // bytes of the stream still to read
+    bool m_streamDone = true;
+    bool m_failed = false;  // the window could not grow
+    char* m_buffer;  // the window
+    size_t m_capacity = 0;
+    char* m_cursor;
+    char* m_end;
     // Of the line NextLine gave last: where its first '=' is (npos: none), and whether it
     // holds a zero byte.
     size_t m_lineEqual = std::string_view::npos;

@@ -40,8 +40,17 @@ uint32_t BucketsFor(size_t n) {
 // More properties than this in one object are refused (the bucket index keeps 30 bits).
 constexpr uint32_t kMaxProperties = 1u << 29;
 
+char* CopyText(std::string_view text) {
+    char* p = new char[text.size() + 1];
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
+    p[text.size()] = '\0';
+    return p;
+}
+
+}  // namespace
+
 // boost::hash of the key's bytes, mixed as the table mixes it before taking its low bits.
-size_t KeyHash(std::string_view key) {
+size_t ResObject::KeyHash(std::string_view key) {
     uint64_t h = boost::hash_range(key.begin(), key.end());
     h = (~h) + (h << 21);
     h = h ^ (h >> 24);
@@ -53,25 +62,67 @@ size_t KeyHash(std::string_view key) {
     return static_cast<size_t>(h);
 }
 
-char* CopyText(std::string_view text) {
-    char* p = new char[text.size() + 1];
-    std::memcpy(p, text.data(), text.size());
+namespace {
+constexpr size_t kTextBlock = 64 * 1024;
+}
+
+void ScriptText::Release() {
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+ScriptText::~ScriptText() {
+    for (char* block : m_blocks) std::free(block);
+}
+
+char* ScriptText::Room(size_t size) {
+    if (size > m_left) {
+        // A long text gets a block of its own; the current block stays in use.
+        const size_t block = size > kTextBlock / 4 ? size : kTextBlock;
+        char* p = static_cast<char*>(std::malloc(block));
+        if (!p) throw std::bad_alloc();
+        m_blocks.push_back(p);
+        if (block != kTextBlock) return p;
+        m_next = p;
+        m_left = block;
+    }
+    char* p = m_next;
+    m_next += size;
+    m_left -= size;
+    return p;
+}
+
+const char* ScriptText::Copy(std::string_view text) {
+    char* p = Room(text.size() + 1);
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
     p[text.size()] = '\0';
     return p;
 }
 
-}  // namespace
-
-ScriptText* ScriptText::Create(size_t size) {
-    void* p = std::malloc(sizeof(ScriptText) + size);
-    return p ? new (p) ScriptText() : nullptr;
+const char* ScriptText::Intern(std::string_view text, size_t hash) {
+    if (2 * (m_keptCount + 1) > m_kept.size()) {
+        std::vector<Kept> grown(m_kept.empty() ? 64 : m_kept.size() * 2, Kept{nullptr, 0, 0});
+        for (const Kept& k : m_kept)
+            if (k.text) {
+                size_t i = k.hash & (grown.size() - 1);
+                while (grown[i].text) i = (i + 1) & (grown.size() - 1);
+                grown[i] = k;
+            }
+        m_kept.swap(grown);
+    }
+    size_t i = hash & (m_kept.size() - 1);
+    for (; m_kept[i].text; i = (i + 1) & (m_kept.size() - 1))
+        if (m_kept[i].hash == hash && m_kept[i].size == text.size() &&
+            (text.empty() || std::memcmp(m_kept[i].text, text.data(), text.size()) == 0))
+            return m_kept[i].text;
+    const char* copy = Copy(text);
+    m_kept[i] = Kept{copy, text.size(), hash};
+    ++m_keptCount;
+    return copy;
 }
 
-void ScriptText::Release() {
-    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        this->~ScriptText();
-        std::free(this);
-    }
+void ScriptText::EndLoad() {
+    std::vector<Kept>().swap(m_kept);
+    m_keptCount = 0;
 }
 
 ResObject::ResObject() : m_name(kEmpty), m_type(kEmpty), m_bucketCount(kFirstBuckets), m_script(nullptr) {}
@@ -270,7 +321,7 @@ IResObject* ResObject::Duplicate(IResScript* script, bool newId) {
             c.key = (e.bucket & kOwnKey) ? CopyText(e.key) : e.key;
             c.value = (e.bucket & kOwnValue) ? CopyText(e.value) : e.value;
             c.bucket = e.bucket & (kOwnKey | kOwnValue);
-            copy->Link(slot, static_cast<uint32_t>(KeyHash(c.key) & (copy->m_bucketCount - 1)));
+            copy->Link(slot, static_cast<uint32_t>(ResObject::KeyHash(c.key) & (copy->m_bucketCount - 1)));
         }
     }
     if (newId && m_script) copy->m_id = static_cast<uint32_t>(m_script->NextMaxID());
@@ -427,9 +478,8 @@ void ResObject::SetValue(Entry& e, std::string_view value, const char* valueText
     e.bucket = own ? (e.bucket | kOwnValue) : (e.bucket & ~kOwnValue);
 }
 
-void ResObject::Set(std::string_view key, const char* keyText, bool ownKey, std::string_view value,
+void ResObject::Set(std::string_view key, size_t hash, const char* keyText, bool ownKey, std::string_view value,
                     const char* valueText, bool ownValue) {
-    const size_t hash = KeyHash(key);
     const uint32_t found = m_count ? Find(key, hash) : kNone;
     if (found != kNone) {
         SetValue(m_entries[found], value, valueText, ownValue);
@@ -473,12 +523,12 @@ void ResObject::Compact() {
 }
 
 void ResObject::SetProperty(std::string_view key, std::string_view value) {
-    Set(key, nullptr, true, value, nullptr, true);
+    Set(key, KeyHash(key), nullptr, true, value, nullptr, true);
 }
 
-void ResObject::SetLoadedProperty(ScriptText* text, std::string_view key, const char* value) {
+void ResObject::SetLoadedProperty(ScriptText* text, std::string_view key, size_t hash, const char* value) {
     Retain(text);
-    Set(key, key.data(), false, std::string_view(), value, false);
+    Set(key, hash, key.data(), false, std::string_view(), value, false);
 }
 
 bool ResObject::EraseProperty(const char* key) {
@@ -532,7 +582,8 @@ bool ResObject::GetPropertyInt64(const char* key, long long& out, long long defa
 
 bool ResObject::SetPropertyString(const char* key, const char* value) {
     if (!key) return false;
-    Set(key, nullptr, true, value ? value : "", nullptr, true);
+    const std::string_view k(key);
+    Set(k, KeyHash(k), nullptr, true, value ? value : "", nullptr, true);
     return true;
 }
 

@@ -14,20 +14,36 @@
 
 class ResScript;
 
-// The bytes of one loaded file, shared by the objects that keep texts in it; freed with the
-// last of them.
+// The texts of one loaded file (names, keys, values), each ended by a zero byte, in
+// blocks shared by the objects that point into them; freed with the last of them. Keys and
+// type names are kept once each while the file is read.
 class ScriptText {
 public:
-    // A block of size bytes of text after the count; null when there is no memory.
-    static ScriptText* Create(size_t size);
-    char* Bytes() { return reinterpret_cast<char*>(this + 1); }
+    static ScriptText* Create() { return new ScriptText(); }
     void AddRef() { m_refs.fetch_add(1, std::memory_order_relaxed); }
     void Release();
 
+    const char* Copy(std::string_view text);
+    // The one copy of text, whose ResObject::KeyHash is hash.
+    const char* Intern(std::string_view text, size_t hash);
+    // Drops the look-up of the kept texts (the texts stay).
+    void EndLoad();
+
 private:
     ScriptText() = default;
+    ~ScriptText();
+    char* Room(size_t size);
+    struct Kept {
+        const char* text;
+        size_t size;
+        size_t hash;
+    };
     std::atomic<uint32_t> m_refs{1};
-    uint32_t m_pad = 0;
+    std::vector<char*> m_blocks;
+    char* m_next = nullptr;
+    size_t m_left = 0;
+    std::vector<Kept> m_kept;  // open addressing, a power of two long
+    size_t m_keptCount = 0;
 };
 
 class ResObject : public IResObject, public PoolObject<0> {
@@ -102,7 +118,9 @@ public:
     void SetProperty(std::string_view key, std::string_view value);
     // The reader's forms: texts that stay in text, each followed by a zero byte there.
     void SetLoadedInfo(ScriptText* text, const char* name, const char* typeName);
-    void SetLoadedProperty(ScriptText* text, std::string_view key, const char* value);
+    void SetLoadedProperty(ScriptText* text, std::string_view key, size_t hash, const char* value);
+    // The hash a key's place in the list is taken from.
+    static size_t KeyHash(std::string_view key);
     // Gives back the spare room of the property list.
     void Compact();
 
@@ -134,8 +152,8 @@ private:
     uint32_t Find(std::string_view key) const;
     const char* FindValue(const char* key) const;
     // Sets the value of key, as text that outlives the entry (owned false) or a copy.
-    void Set(std::string_view key, const char* keyText, bool ownKey, std::string_view value, const char* valueText,
-             bool ownValue);
+    void Set(std::string_view key, size_t hash, const char* keyText, bool ownKey, std::string_view value,
+             const char* valueText, bool ownValue);
     uint32_t NewSlot();
     void Link(uint32_t i, uint32_t bucket);
     void Unlink(uint32_t i);
