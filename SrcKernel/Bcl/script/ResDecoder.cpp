@@ -332,7 +332,8 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
                     name = ToZero(name);
                     type = ToZero(type);
                     nameText = m_text->Copy(name);
-                    typeText = m_text->Intern(type, ResObject::KeyHash(type));
+                    size_t typeHash;
+                    typeText = m_text->Intern(type, typeHash);
                     break;
                 }
                 // A header that cannot be read fails like any other line.
@@ -385,7 +386,7 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
                     key = ToZero(key);
                     value = ToZero(value);
                 }
-                const size_t hash = ResObject::KeyHash(key);
+                size_t hash;
                 const std::string_view kept(m_text->Intern(key, hash), key.size());
                 // current is the root or an object made above, both ResObjects.
                 static_cast<ResObject*>(current)->SetLoadedProperty(m_text, kept, hash, m_text->Copy(value));

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include <sys/mman.h>
+
 #include <boost/container_hash/hash.hpp>
 #include <boost/lexical_cast.hpp>
 
@@ -63,25 +65,45 @@ size_t ResObject::KeyHash(std::string_view key) {
 }
 
 namespace {
-constexpr size_t kTextBlock = 64 * 1024;
+
+// Text blocks double from 4 KB to 1 MB; those from 256 KB on are mapped pages, so freeing
+// them leaves the heap alone.
+constexpr size_t kFirstBlock = 4 * 1024;
+constexpr size_t kLastBlock = 1024 * 1024;
+constexpr size_t kMappedBlock = 256 * 1024;
+
+char* NewBlock(size_t size) {
+    if (size < kMappedBlock) return static_cast<char*>(std::malloc(size));
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
 }
+
+void FreeBlock(char* p, size_t size) {
+    if (size < kMappedBlock) std::free(p);
+    else munmap(p, size);
+}
+
+}  // namespace
 
 void ScriptText::Release() {
     if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
 ScriptText::~ScriptText() {
-    for (char* block : m_blocks) std::free(block);
+    for (const Block& block : m_blocks) FreeBlock(block.bytes, block.size);
 }
 
 char* ScriptText::Room(size_t size) {
     if (size > m_left) {
         // A long text gets a block of its own; the current block stays in use.
-        const size_t block = size > kTextBlock / 4 ? size : kTextBlock;
-        char* p = static_cast<char*>(std::malloc(block));
+        const size_t next = m_blocks.empty() ? kFirstBlock : std::min(m_blockSize * 2, kLastBlock);
+        const bool own = size > next / 4;
+        const size_t block = own ? size : next;
+        char* p = NewBlock(block);
         if (!p) throw std::bad_alloc();
-        m_blocks.push_back(p);
-        if (block != kTextBlock) return p;
+        m_blocks.push_back(Block{p, block});
+        if (own) return p;
+        m_blockSize = block;
         m_next = p;
         m_left = block;
     }
@@ -98,9 +120,9 @@ const char* ScriptText::Copy(std::string_view text) {
     return p;
 }
 
-const char* ScriptText::Intern(std::string_view text, size_t hash) {
+const char* ScriptText::Intern(std::string_view text, size_t& keyHash) {
     if (2 * (m_keptCount + 1) > m_kept.size()) {
-        std::vector<Kept> grown(m_kept.empty() ? 64 : m_kept.size() * 2, Kept{nullptr, 0, 0});
+        std::vector<Kept> grown(m_kept.empty() ? 64 : m_kept.size() * 2, Kept{nullptr, 0, 0, 0});
         for (const Kept& k : m_kept)
             if (k.text) {
                 size_t i = k.hash & (grown.size() - 1);
@@ -109,13 +131,31 @@ const char* ScriptText::Intern(std::string_view text, size_t hash) {
             }
         m_kept.swap(grown);
     }
+    // A quicker hash finds the text; the slower key hash is worked out once per text.
+    uint64_t hash = text.size() * 0x9E3779B97F4A7C15ull;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    if (at < text.size()) {
+        uint64_t word = 0;
+        for (size_t k = 0; at + k < text.size(); ++k) word |= uint64_t(static_cast<unsigned char>(text[at + k])) << (8 * k);
+        hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ull;
+        hash ^= hash >> 29;
+    }
     size_t i = hash & (m_kept.size() - 1);
     for (; m_kept[i].text; i = (i + 1) & (m_kept.size() - 1))
         if (m_kept[i].hash == hash && m_kept[i].size == text.size() &&
-            (text.empty() || std::memcmp(m_kept[i].text, text.data(), text.size()) == 0))
+            (text.empty() || std::memcmp(m_kept[i].text, text.data(), text.size()) == 0)) {
+            keyHash = m_kept[i].keyHash;
             return m_kept[i].text;
+        }
     const char* copy = Copy(text);
-    m_kept[i] = Kept{copy, text.size(), hash};
+    keyHash = ResObject::KeyHash(text);
+    m_kept[i] = Kept{copy, text.size(), hash, keyHash};
     ++m_keptCount;
     return copy;
 }
@@ -346,17 +386,23 @@ uint32_t ResObject::BucketLink(uint32_t b) const {
     return kNone;
 }
 
-uint32_t ResObject::Find(std::string_view key, size_t hash) const {
+uint32_t ResObject::Find(std::string_view key, size_t hash, const char* kept) const {
+    // A kept key is the one copy of its text: an entry that does not own its key holds the
+    // same pointer or another text.
+    auto same = [&](const Entry& e) {
+        if (kept && e.key == kept) return true;
+        return (!kept || (e.bucket & kOwnKey)) && SameKey(e.key, key);
+    };
     if (!m_buckets) {
         for (uint32_t i = m_head; i != kNone; i = m_entries[i].next)
-            if (SameKey(m_entries[i].key, key)) return i;
+            if (same(m_entries[i])) return i;
         return kNone;
     }
     const uint32_t b = static_cast<uint32_t>(hash & (m_bucketCount - 1));
     const uint32_t link = m_buckets[b];
     if (link == kNone) return kNone;
     for (uint32_t i = Next(link); i != kNone && BucketOf(i) == b; i = m_entries[i].next)
-        if (SameKey(m_entries[i].key, key)) return i;
+        if (same(m_entries[i])) return i;
     return kNone;
 }
 
@@ -480,7 +526,7 @@ void ResObject::SetValue(Entry& e, std::string_view value, const char* valueText
 
 void ResObject::Set(std::string_view key, size_t hash, const char* keyText, bool ownKey, std::string_view value,
                     const char* valueText, bool ownValue) {
-    const uint32_t found = m_count ? Find(key, hash) : kNone;
+    const uint32_t found = m_count ? Find(key, hash, ownKey ? nullptr : keyText) : kNone;
     if (found != kNone) {
         SetValue(m_entries[found], value, valueText, ownValue);
         return;

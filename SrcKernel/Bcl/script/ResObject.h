@@ -24,8 +24,8 @@ public:
     void Release();
 
     const char* Copy(std::string_view text);
-    // The one copy of text, whose ResObject::KeyHash is hash.
-    const char* Intern(std::string_view text, size_t hash);
+    // The one copy of text; keyHash is set to its ResObject::KeyHash.
+    const char* Intern(std::string_view text, size_t& keyHash);
     // Drops the look-up of the kept texts (the texts stay).
     void EndLoad();
 
@@ -36,10 +36,16 @@ private:
     struct Kept {
         const char* text;
         size_t size;
-        size_t hash;
+        size_t hash;     // of the look-up
+        size_t keyHash;  // ResObject::KeyHash
     };
     std::atomic<uint32_t> m_refs{1};
-    std::vector<char*> m_blocks;
+    struct Block {
+        char* bytes;
+        size_t size;
+    };
+    std::vector<Block> m_blocks;
+    size_t m_blockSize = 0;  // of the block texts are taken from
     char* m_next = nullptr;
     size_t m_left = 0;
     std::vector<Kept> m_kept;  // open addressing, a power of two long
@@ -147,8 +153,8 @@ private:
     // Up to this many properties a look-up walks the list; with more, buckets are kept.
     static constexpr uint32_t kListedOnly = 16;
 
-    // The entry of key, or kNone.
-    uint32_t Find(std::string_view key, size_t hash) const;
+    // The entry of key, or kNone; kept is the key's one copy in the text being loaded.
+    uint32_t Find(std::string_view key, size_t hash, const char* kept = nullptr) const;
     uint32_t Find(std::string_view key) const;
     const char* FindValue(const char* key) const;
     // Sets the value of key, as text that outlives the entry (owned false) or a copy.
