@@ -31,6 +31,8 @@ namespace {
 
 const char kEmpty[] = "";
 constexpr uint8_t kOwnName = 1, kOwnType = 2;
+// The property list lies in the text's entry blocks (not to be freed on its own).
+constexpr uint8_t kEntriesInText = 4;
 // 11 buckets asked for: a power of two, as the table grows.
 constexpr uint32_t kFirstBuckets = 16;
 // The bucket count for n entries: the least power of two above n, at least 4.
@@ -113,6 +115,41 @@ char* ScriptText::Room(size_t size) {
     return p;
 }
 
+void* ScriptText::TakeEntries(size_t size) {
+    size = (size + 7) & ~size_t(7);
+    if (size > m_entryLeft) {
+        const size_t block = std::max(size, m_entryBlock ? std::min(m_entryBlock * 2, kLastBlock) : kFirstBlock);
+        char* p = NewBlock(block);
+        if (!p) throw std::bad_alloc();
+        m_blocks.push_back(Block{p, block});
+        m_entryBlock = block;
+        m_entryNext = p;
+        m_entryLeft = block;
+    }
+    char* p = m_entryNext;
+    m_entryNext += size;
+    m_entryLeft -= size;
+    return p;
+}
+
+bool ScriptText::GrowLast(void* piece, size_t size, size_t grown) {
+    size = (size + 7) & ~size_t(7);
+    grown = (grown + 7) & ~size_t(7);
+    if (static_cast<char*>(piece) + size != m_entryNext || grown - size > m_entryLeft) return false;
+    m_entryNext += grown - size;
+    m_entryLeft -= grown - size;
+    return true;
+}
+
+bool ScriptText::ShrinkLast(void* piece, size_t size, size_t fitted) {
+    size = (size + 7) & ~size_t(7);
+    fitted = (fitted + 7) & ~size_t(7);
+    if (static_cast<char*>(piece) + size != m_entryNext) return false;
+    m_entryNext -= size - fitted;
+    m_entryLeft += size - fitted;
+    return true;
+}
+
 const char* ScriptText::Copy(std::string_view text) {
     char* p = Room(text.size() + 1);
     if (!text.empty()) std::memcpy(p, text.data(), text.size());
@@ -161,6 +198,7 @@ const char* ScriptText::Intern(std::string_view text, size_t& keyHash) {
 }
 
 void ScriptText::EndLoad() {
+    m_loading = false;
     std::vector<Kept>().swap(m_kept);
     m_keptCount = 0;
 }
@@ -178,8 +216,8 @@ ResObject::~ResObject() {
 }
 
 void ResObject::SetName(const char*& field, const char* text, uint8_t ownBit) {
-    if (m_ownNames & ownBit) delete[] field;
-    m_ownNames &= static_cast<uint8_t>(~ownBit);
+    if (m_flags & ownBit) delete[] field;
+    m_flags &= static_cast<uint8_t>(~ownBit);
     field = text ? text : kEmpty;
 }
 
@@ -194,12 +232,12 @@ void ResObject::SetObjectInfo(const char* name, const char* typeName) {
     if (name && *name) {
         char* copy = CopyText(name);
         SetName(m_name, copy, kOwnName);
-        m_ownNames |= kOwnName;
+        m_flags |= kOwnName;
     }
     if (typeName && *typeName) {
         char* copy = CopyText(typeName);
         SetName(m_type, copy, kOwnType);
-        m_ownNames |= kOwnType;
+        m_flags |= kOwnType;
     }
 }
 
@@ -340,9 +378,9 @@ IResObject* ResObject::Duplicate(IResScript* script, bool newId) {
     copy->Retain(m_text);
     copy->m_id = m_id;
     copy->m_parentId = m_parentId;
-    if (m_ownNames & kOwnName) copy->SetObjectInfo(m_name, nullptr);
+    if (m_flags & kOwnName) copy->SetObjectInfo(m_name, nullptr);
     else copy->m_name = m_name;
-    if (m_ownNames & kOwnType) copy->SetObjectInfo(nullptr, m_type);
+    if (m_flags & kOwnType) copy->SetObjectInfo(nullptr, m_type);
     else copy->m_type = m_type;
     // As a map assigned to a fresh one: sized for the count, filled in listing order.
     if (m_count) {
@@ -425,8 +463,27 @@ uint32_t ResObject::NewSlot() {
     }
     if (m_slots == m_capacity) {
         const uint32_t capacity = m_capacity < 4 ? 4 : m_capacity * 2;
-        Entry* grown = static_cast<Entry*>(std::realloc(m_entries, sizeof(Entry) * capacity));
-        if (!grown) throw std::bad_alloc();
+        const bool inText = m_flags & kEntriesInText;
+        Entry* grown = nullptr;
+        if (m_text && m_text->Loading() && (inText || !m_entries)) {
+            // While the file is read, the list lies in the text's entry blocks: grown in place
+            // when it is the last piece taken, moved otherwise.
+            if (inText && m_text->GrowLast(m_entries, sizeof(Entry) * m_capacity, sizeof(Entry) * capacity)) {
+                grown = m_entries;
+            } else {
+                grown = static_cast<Entry*>(m_text->TakeEntries(sizeof(Entry) * capacity));
+                if (m_slots) std::memcpy(grown, m_entries, sizeof(Entry) * m_slots);
+            }
+            m_flags |= kEntriesInText;
+        } else if (inText) {
+            grown = static_cast<Entry*>(std::malloc(sizeof(Entry) * capacity));
+            if (!grown) throw std::bad_alloc();
+            if (m_slots) std::memcpy(grown, m_entries, sizeof(Entry) * m_slots);
+            m_flags &= static_cast<uint8_t>(~kEntriesInText);
+        } else {
+            grown = static_cast<Entry*>(std::realloc(m_entries, sizeof(Entry) * capacity));
+            if (!grown) throw std::bad_alloc();
+        }
         m_entries = grown;
         m_capacity = capacity;
     }
@@ -552,7 +609,8 @@ void ResObject::Set(std::string_view key, size_t hash, const char* keyText, bool
 void ResObject::ClearProperties() {
     for (uint32_t i = 0; i < m_slots; ++i)
         if (m_entries[i].key) FreeTexts(m_entries[i]);
-    std::free(m_entries);
+    if (!(m_flags & kEntriesInText)) std::free(m_entries);
+    m_flags &= static_cast<uint8_t>(~kEntriesInText);
     std::free(m_buckets);
     m_entries = nullptr;
     m_buckets = nullptr;
@@ -562,7 +620,9 @@ void ResObject::ClearProperties() {
 
 void ResObject::Compact() {
     if (m_free != kNone || m_slots == m_capacity || m_slots == 0) return;
-    if (Entry* fitted = static_cast<Entry*>(std::realloc(m_entries, sizeof(Entry) * m_slots))) {
+    if (m_flags & kEntriesInText) {
+        if (m_text->ShrinkLast(m_entries, sizeof(Entry) * m_capacity, sizeof(Entry) * m_slots)) m_capacity = m_slots;
+    } else if (Entry* fitted = static_cast<Entry*>(std::realloc(m_entries, sizeof(Entry) * m_slots))) {
         m_entries = fitted;
         m_capacity = m_slots;
     }

@@ -26,8 +26,15 @@ public:
     const char* Copy(std::string_view text);
     // The one copy of text; keyHash is set to its ResObject::KeyHash.
     const char* Intern(std::string_view text, size_t& keyHash);
-    // Drops the look-up of the kept texts (the texts stay).
+    // Ends the load: drops the look-up of the kept texts (the texts stay) and hands out no
+    // more entry room.
     void EndLoad();
+    bool Loading() const { return m_loading; }
+    // Room for the property list of an object being loaded, 8-byte aligned; the last piece
+    // taken can grow or shrink in place (false when it is not the last or has no room).
+    void* TakeEntries(size_t size);
+    bool GrowLast(void* piece, size_t size, size_t grown);
+    bool ShrinkLast(void* piece, size_t size, size_t fitted);
 
 private:
     ScriptText() = default;
@@ -46,6 +53,10 @@ private:
     };
     std::vector<Block> m_blocks;
     size_t m_blockSize = 0;  // of the block texts are taken from
+    char* m_entryNext = nullptr;
+    size_t m_entryLeft = 0;
+    size_t m_entryBlock = 0;
+    bool m_loading = true;
     char* m_next = nullptr;
     size_t m_left = 0;
     std::vector<Kept> m_kept;  // open addressing, a power of two long
@@ -198,7 +209,7 @@ private:
     uint32_t m_head = kNone;
     uint32_t m_cursor = kNone;
     uint32_t m_bucketCount;
-    uint8_t m_ownNames = 0;
+    uint8_t m_flags = 0;  // which names this object owns; where its list lies
     std::vector<uint32_t> m_children;
     ResScript* m_script;
     ScriptText* m_text = nullptr;
