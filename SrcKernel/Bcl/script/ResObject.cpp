@@ -203,6 +203,33 @@ void ScriptText::EndLoad() {
     m_keptCount = 0;
 }
 
+uint32_t* ChildIds::insert(uint32_t* at, uint32_t id) {
+    const size_t index = static_cast<size_t>(at - begin());
+    const size_t count = size();
+    if (!m_block || count == m_block[1]) {
+        if (count >= UINT32_MAX / 2 - 2) throw std::bad_alloc();
+        const size_t room = count < 2 ? 2 : count * 2;
+        uint32_t* grown = static_cast<uint32_t*>(std::realloc(m_block, sizeof(uint32_t) * (room + 2)));
+        if (!grown) throw std::bad_alloc();
+        if (!m_block) grown[0] = 0;
+        grown[1] = static_cast<uint32_t>(room);
+        m_block = grown;
+    }
+    uint32_t* ids = m_block + 2;
+    std::memmove(ids + index + 1, ids + index, sizeof(uint32_t) * (count - index));
+    ids[index] = id;
+    ++m_block[0];
+    return ids + index;
+}
+
+uint32_t* ChildIds::erase(uint32_t* first, uint32_t* last) {
+    if (first == last) return first;
+    const size_t tail = static_cast<size_t>(end() - last);
+    std::memmove(first, last, sizeof(uint32_t) * tail);
+    m_block[0] -= static_cast<uint32_t>(last - first);
+    return first;
+}
+
 ResObject::ResObject() : m_name(kEmpty), m_type(kEmpty), m_bucketCount(kFirstBuckets), m_script(nullptr) {}
 
 ResObject::ResObject(ResScript* script)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -61,6 +62,33 @@ private:
     size_t m_left = 0;
     std::vector<Kept> m_kept;  // open addressing, a power of two long
     size_t m_keptCount = 0;
+};
+
+// The ids of an object's children: one pointer, to a block that holds the count and room
+// with the ids (null while there are none).
+class ChildIds {
+public:
+    ChildIds() = default;
+    ChildIds(const ChildIds&) = delete;
+    ChildIds& operator=(const ChildIds&) = delete;
+    ~ChildIds() { std::free(m_block); }
+
+    size_t size() const { return m_block ? m_block[0] : 0; }
+    bool empty() const { return size() == 0; }
+    uint32_t* begin() { return m_block ? m_block + 2 : nullptr; }
+    uint32_t* end() { return begin() + size(); }
+    const uint32_t* begin() const { return m_block ? m_block + 2 : nullptr; }
+    const uint32_t* end() const { return begin() + size(); }
+    uint32_t operator[](size_t i) const { return m_block[2 + i]; }
+    uint32_t back() const { return m_block[1 + m_block[0]]; }
+    void pop_back() { --m_block[0]; }
+    void push_back(uint32_t id) { insert(end(), id); }
+    uint32_t* insert(uint32_t* at, uint32_t id);
+    uint32_t* erase(uint32_t* at) { return erase(at, at + 1); }
+    uint32_t* erase(uint32_t* first, uint32_t* last);
+
+private:
+    uint32_t* m_block = nullptr;  // count, room, ids
 };
 
 class ResObject : public IResObject, public PoolObject<0> {
@@ -123,7 +151,7 @@ public:
     void AppendChild(ResObject* child);
     void BindScript(ResScript* script) { m_script = script; }
     ResScript* GetScript() const { return m_script; }
-    const std::vector<uint32_t>& GetChildIDs() const { return m_children; }
+    const ChildIds& GetChildIDs() const { return m_children; }
     // Calls f(key, value) for each property, in listing order.
     template <class F>
     void ForEachProperty(F f) const {
@@ -210,7 +238,7 @@ private:
     uint32_t m_cursor = kNone;
     uint32_t m_bucketCount;
     uint8_t m_flags = 0;  // which names this object owns; where its list lies
-    std::vector<uint32_t> m_children;
+    ChildIds m_children;
     ResScript* m_script;
     ScriptText* m_text = nullptr;
 };

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <unordered_set>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include <boost/pointer_cast.hpp>
 
@@ -25,12 +28,23 @@ ResScript::~ResScript() { Empty(); }
 
 // --- the id table
 
+void ScriptObjectTable::Grow(size_t slots) {
+    const size_t page = 4096;
+    const size_t bytes = (slots * sizeof(ResObject*) + page - 1) / page * page;
+    const size_t old = m_denseSize * sizeof(ResObject*);
+    void* p = m_dense ? mremap(m_dense, old, bytes, MREMAP_MAYMOVE)
+                      : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    m_dense = static_cast<ResObject**>(p);
+    m_denseSize = bytes / sizeof(ResObject*);
+}
+
 void ScriptObjectTable::Put(uint32_t id, ResObject* object) {
-    if (id >= m_dense.size() && id < 2 * m_count + 1024) {
+    if (id >= m_denseSize && id < 2 * m_count + 1024) {
         // Ids this near the count get array slots; hashed ones below the new end move over.
-        m_dense.resize(std::max<size_t>(size_t(id) + 1, m_dense.size() * 2), nullptr);
+        Grow(std::max<size_t>(size_t(id) + 1, m_denseSize * 2));
         for (auto it = m_sparse.begin(); it != m_sparse.end();) {
-            if (it->first < m_dense.size()) {
+            if (it->first < m_denseSize) {
                 m_dense[it->first] = it->second;
                 it = m_sparse.erase(it);
             } else {
@@ -38,7 +52,7 @@ void ScriptObjectTable::Put(uint32_t id, ResObject* object) {
             }
         }
     }
-    if (id < m_dense.size()) {
+    if (id < m_denseSize) {
         if (!m_dense[id]) ++m_count;
         m_dense[id] = object;
     } else {
@@ -50,7 +64,7 @@ void ScriptObjectTable::Put(uint32_t id, ResObject* object) {
 
 ResObject* ScriptObjectTable::Take(uint32_t id) {
     ResObject* object = nullptr;
-    if (id < m_dense.size()) {
+    if (id < m_denseSize) {
         object = m_dense[id];
         m_dense[id] = nullptr;
     } else {
@@ -65,7 +79,9 @@ ResObject* ScriptObjectTable::Take(uint32_t id) {
 }
 
 void ScriptObjectTable::Clear() {
-    std::vector<ResObject*>().swap(m_dense);
+    if (m_dense) munmap(m_dense, m_denseSize * sizeof(ResObject*));
+    m_dense = nullptr;
+    m_denseSize = 0;
     m_sparse.clear();
     m_count = 0;
 }

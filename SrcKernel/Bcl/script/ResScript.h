@@ -13,11 +13,18 @@
 
 class ResObject;
 
-// Objects by id: ids up to about twice the count in a plain array, others hashed.
+// Objects by id: ids up to about twice the count in a plain array, others hashed. The
+// array lies in mapped pages that grow in place, so only the pages of ids in use are
+// touched.
 class ScriptObjectTable {
 public:
+    ScriptObjectTable() = default;
+    ScriptObjectTable(const ScriptObjectTable&) = delete;
+    ScriptObjectTable& operator=(const ScriptObjectTable&) = delete;
+    ~ScriptObjectTable() { Clear(); }
+
     ResObject* Find(uint32_t id) const {
-        if (id < m_dense.size()) return m_dense[id];
+        if (id < m_denseSize) return m_dense[id];
         if (m_sparse.empty()) return nullptr;
         auto it = m_sparse.find(id);
         return it == m_sparse.end() ? nullptr : it->second;
@@ -28,13 +35,16 @@ public:
     void Clear();
     template <class F>
     void ForEach(F f) const {
-        for (ResObject* o : m_dense)
-            if (o) f(o);
+        for (size_t id = 0; id < m_denseSize; ++id)
+            if (m_dense[id]) f(m_dense[id]);
         for (const auto& entry : m_sparse) f(entry.second);
     }
 
 private:
-    std::vector<ResObject*> m_dense;
+    void Grow(size_t slots);
+
+    ResObject** m_dense = nullptr;
+    size_t m_denseSize = 0;  // slots, all zero until set
     boost::unordered_map<uint32_t, ResObject*> m_sparse;
     size_t m_count = 0;
 };
