@@ -41,7 +41,7 @@ uint32_t BucketsFor(size_t n) {
     while (count < n + 1) count <<= 1;
     return static_cast<uint32_t>(count);
 }
-// More properties than this in one object are refused (the bucket index keeps 30 bits).
+// More properties than this in one object are refused (a link keeps 30 bits).
 constexpr uint32_t kMaxProperties = 1u << 29;
 
 char* CopyText(std::string_view text) {
@@ -49,6 +49,15 @@ char* CopyText(std::string_view text) {
     if (!text.empty()) std::memcpy(p, text.data(), text.size());
     p[text.size()] = '\0';
     return p;
+}
+
+// A key as an object keeps it: its key hash in the 8 bytes before the text.
+char* CopyKey(std::string_view text, size_t hash) {
+    char* p = new char[sizeof(size_t) + text.size() + 1];
+    std::memcpy(p, &hash, sizeof hash);
+    if (!text.empty()) std::memcpy(p + sizeof hash, text.data(), text.size());
+    p[sizeof hash + text.size()] = '\0';
+    return p + sizeof hash;
 }
 
 }  // namespace
@@ -190,8 +199,12 @@ const char* ScriptText::Intern(std::string_view text, size_t& keyHash) {
             keyHash = m_kept[i].keyHash;
             return m_kept[i].text;
         }
-    const char* copy = Copy(text);
     keyHash = ResObject::KeyHash(text);
+    char* room = Room(sizeof(size_t) + text.size() + 1);
+    std::memcpy(room, &keyHash, sizeof keyHash);
+    char* copy = room + sizeof keyHash;
+    if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
     m_kept[i] = Kept{copy, text.size(), hash, keyHash};
     ++m_keptCount;
     return copy;
@@ -419,14 +432,14 @@ IResObject* ResObject::Duplicate(IResScript* script, bool newId) {
         }
         copy->m_capacity = m_count;
         if (m_count > kListedOnly) copy->BuildBuckets();
-        for (uint32_t i = m_head; i != kNone; i = m_entries[i].next) {
+        for (uint32_t i = m_head; i != kNone; i = NextIn(m_entries[i])) {
             const Entry& e = m_entries[i];
             const uint32_t slot = copy->NewSlot();
             Entry& c = copy->m_entries[slot];
-            c.key = (e.bucket & kOwnKey) ? CopyText(e.key) : e.key;
-            c.value = (e.bucket & kOwnValue) ? CopyText(e.value) : e.value;
-            c.bucket = e.bucket & (kOwnKey | kOwnValue);
-            copy->Link(slot, static_cast<uint32_t>(ResObject::KeyHash(c.key) & (copy->m_bucketCount - 1)));
+            c.key = (e.meta & kOwnKey) ? CopyKey(e.key, KeyHashOf(e.key)) : e.key;
+            c.value = (e.meta & kOwnValue) ? CopyText(e.value) : e.value;
+            c.meta = (e.meta & (kOwnKey | kOwnValue)) | kLinkMask;
+            copy->Link(slot, static_cast<uint32_t>(KeyHashOf(c.key) & (copy->m_bucketCount - 1)));
         }
     }
     if (newId && m_script) copy->m_id = static_cast<uint32_t>(m_script->NextMaxID());
@@ -446,7 +459,7 @@ bool SameKey(const char* stored, std::string_view key) {
 uint32_t ResObject::BucketLink(uint32_t b) const {
     if (m_buckets) return m_buckets[b];
     uint32_t link = kHead;
-    for (uint32_t i = m_head; i != kNone; link = i, i = m_entries[i].next)
+    for (uint32_t i = m_head; i != kNone; link = i, i = NextIn(m_entries[i]))
         if (BucketOf(i) == b) return link;
     return kNone;
 }
@@ -456,17 +469,17 @@ uint32_t ResObject::Find(std::string_view key, size_t hash, const char* kept) co
     // same pointer or another text.
     auto same = [&](const Entry& e) {
         if (kept && e.key == kept) return true;
-        return (!kept || (e.bucket & kOwnKey)) && SameKey(e.key, key);
+        return (!kept || (e.meta & kOwnKey)) && SameKey(e.key, key);
     };
     if (!m_buckets) {
-        for (uint32_t i = m_head; i != kNone; i = m_entries[i].next)
+        for (uint32_t i = m_head; i != kNone; i = NextIn(m_entries[i]))
             if (same(m_entries[i])) return i;
         return kNone;
     }
     const uint32_t b = static_cast<uint32_t>(hash & (m_bucketCount - 1));
     const uint32_t link = m_buckets[b];
     if (link == kNone) return kNone;
-    for (uint32_t i = Next(link); i != kNone && BucketOf(i) == b; i = m_entries[i].next)
+    for (uint32_t i = Next(link); i != kNone && BucketOf(i) == b; i = NextIn(m_entries[i]))
         if (same(m_entries[i])) return i;
     return kNone;
 }
@@ -485,7 +498,7 @@ const char* ResObject::FindValue(const char* key) const {
 uint32_t ResObject::NewSlot() {
     if (m_free != kNone) {
         const uint32_t i = m_free;
-        m_free = m_entries[i].next;
+        m_free = NextIn(m_entries[i]);
         return i;
     }
     if (m_slots == m_capacity) {
@@ -519,17 +532,16 @@ uint32_t ResObject::NewSlot() {
 
 void ResObject::Link(uint32_t i, uint32_t b) {
     Entry& e = m_entries[i];
-    e.bucket = (e.bucket & ~kBucketMask) | b;
     const uint32_t link = BucketLink(b);
     if (link == kNone) {
         // An empty bucket: the entry starts the list, and the run that started it now
         // follows this entry.
         if (m_head != kNone) SetBucketLink(BucketOf(m_head), i);
         SetBucketLink(b, kHead);
-        e.next = m_head;
+        SetNextIn(e, m_head);
         m_head = i;
     } else {
-        e.next = Next(link);
+        SetNextIn(e, Next(link));
         SetNext(link, i);
     }
     ++m_count;
@@ -540,7 +552,7 @@ void ResObject::Unlink(uint32_t i) {
     const uint32_t b = BucketOf(i);
     uint32_t prev = BucketLink(b);
     while (Next(prev) != i) prev = Next(prev);
-    const uint32_t after = e.next;
+    const uint32_t after = NextIn(e);
     SetNext(prev, after);
     if (m_buckets) {
         bool stillUsed = false;
@@ -555,7 +567,7 @@ void ResObject::Unlink(uint32_t i) {
     --m_count;
     FreeTexts(e);
     e.key = nullptr;
-    e.next = m_free;
+    SetNextIn(e, m_free);
     m_free = i;
 }
 
@@ -571,14 +583,13 @@ void ResObject::Rehash(uint32_t buckets) {
     while (Next(prev) != kNone) {
         const uint32_t n = Next(prev);
         Entry& e = m_entries[n];
-        const uint32_t b = static_cast<uint32_t>(KeyHash(e.key) & (buckets - 1));
-        e.bucket = (e.bucket & ~kBucketMask) | b;
+        const uint32_t b = static_cast<uint32_t>(KeyHashOf(e.key) & (buckets - 1));
         if (table[b] == kNone) {
             table[b] = prev;
             prev = n;
         } else {
-            const uint32_t after = e.next;
-            e.next = Next(table[b]);
+            const uint32_t after = NextIn(e);
+            SetNextIn(e, Next(table[b]));
             SetNext(table[b], n);
             SetNext(prev, after);
         }
@@ -590,22 +601,22 @@ void ResObject::BuildBuckets() {
     if (!table) throw std::bad_alloc();
     std::fill(table, table + m_bucketCount, kNone);
     uint32_t link = kHead;
-    for (uint32_t i = m_head; i != kNone; link = i, i = m_entries[i].next)
+    for (uint32_t i = m_head; i != kNone; link = i, i = NextIn(m_entries[i]))
         if (table[BucketOf(i)] == kNone) table[BucketOf(i)] = link;
     m_buckets = table;
 }
 
 void ResObject::FreeTexts(Entry& e) {
-    if (e.bucket & kOwnKey) delete[] e.key;
-    if (e.bucket & kOwnValue) delete[] e.value;
-    e.bucket &= kBucketMask;
+    if (e.meta & kOwnKey) delete[] (e.key - sizeof(size_t));
+    if (e.meta & kOwnValue) delete[] e.value;
+    e.meta &= kLinkMask;
 }
 
 void ResObject::SetValue(Entry& e, std::string_view value, const char* valueText, bool own) {
     const char* text = own ? CopyText(value) : valueText;
-    if (e.bucket & kOwnValue) delete[] e.value;
+    if (e.meta & kOwnValue) delete[] e.value;
     e.value = text;
-    e.bucket = own ? (e.bucket | kOwnValue) : (e.bucket & ~kOwnValue);
+    e.meta = own ? (e.meta | kOwnValue) : (e.meta & ~kOwnValue);
 }
 
 void ResObject::Set(std::string_view key, size_t hash, const char* keyText, bool ownKey, std::string_view value,
@@ -625,9 +636,9 @@ void ResObject::Set(std::string_view key, size_t hash, const char* keyText, bool
     Entry& e = m_entries[slot];
     e.key = nullptr;
     e.value = nullptr;
-    e.bucket = 0;
-    e.key = ownKey ? CopyText(key) : keyText;
-    if (ownKey) e.bucket |= kOwnKey;
+    e.meta = kLinkMask;
+    e.key = ownKey ? CopyKey(key, hash) : keyText;
+    if (ownKey) e.meta |= kOwnKey;
     SetValue(e, value, valueText, ownValue);
     Link(slot, static_cast<uint32_t>(hash & (m_bucketCount - 1)));
     if (!m_buckets && m_count > kListedOnly) BuildBuckets();
@@ -739,7 +750,7 @@ std::string ResObject::GetFirstProperty() {
 
 std::string ResObject::GetNextProperty() {
     if (m_cursor == kNone) return std::string();
-    m_cursor = m_entries[m_cursor].next;
+    m_cursor = NextIn(m_entries[m_cursor]);
     return m_cursor == kNone ? std::string() : std::string(m_entries[m_cursor].key);
 }
 

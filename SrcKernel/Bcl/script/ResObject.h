@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -155,7 +156,7 @@ public:
     // Calls f(key, value) for each property, in listing order.
     template <class F>
     void ForEachProperty(F f) const {
-        for (uint32_t i = m_head; i != kNone; i = m_entries[i].next) f(m_entries[i].key, m_entries[i].value);
+        for (uint32_t i = m_head; i != kNone; i = NextIn(m_entries[i])) f(m_entries[i].key, m_entries[i].value);
     }
     // Takes every id of the set out of the child list.
     void DropChildIDs(const std::unordered_set<uint32_t>& ids);
@@ -178,17 +179,18 @@ private:
     // a key whose bucket is empty goes to the front of the list, one whose bucket is not
     // goes to the front of that bucket's run; growing relinks the list bucket by bucket.
     // Saved files keep that order.
+#pragma pack(push, 4)
     struct Entry {
-        const char* key;  // null: a free slot
+        const char* key;  // null: a free slot; its key hash lies in the 8 bytes before it
         const char* value;
-        uint32_t next;    // the next in the list, or the next free slot
-        uint32_t bucket;  // the bucket, and which of the texts this entry owns
+        uint32_t meta;    // the next in the list (or free slot), and which texts it owns
     };
+#pragma pack(pop)
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
     static constexpr uint32_t kHead = 0xFFFFFFFEu;  // the link before the first entry
     static constexpr uint32_t kOwnKey = 1u << 31;
     static constexpr uint32_t kOwnValue = 1u << 30;
-    static constexpr uint32_t kBucketMask = kOwnValue - 1;
+    static constexpr uint32_t kLinkMask = kOwnValue - 1;  // kNone is kept as this
     // Up to this many properties a look-up walks the list; with more, buckets are kept.
     static constexpr uint32_t kListedOnly = 16;
 
@@ -204,9 +206,24 @@ private:
     void Unlink(uint32_t i);
     void Rehash(uint32_t buckets);
     void BuildBuckets();
-    uint32_t Next(uint32_t link) const { return link == kHead ? m_head : m_entries[link].next; }
-    void SetNext(uint32_t link, uint32_t i) { (link == kHead ? m_head : m_entries[link].next) = i; }
-    uint32_t BucketOf(uint32_t i) const { return m_entries[i].bucket & kBucketMask; }
+    static uint32_t NextIn(const Entry& e) {
+        const uint32_t n = e.meta & kLinkMask;
+        return n == kLinkMask ? kNone : n;
+    }
+    static void SetNextIn(Entry& e, uint32_t i) { e.meta = (e.meta & ~kLinkMask) | (i == kNone ? kLinkMask : i); }
+    static size_t KeyHashOf(const char* key) {
+        size_t h;
+        std::memcpy(&h, key - sizeof h, sizeof h);
+        return h;
+    }
+    uint32_t Next(uint32_t link) const { return link == kHead ? m_head : NextIn(m_entries[link]); }
+    void SetNext(uint32_t link, uint32_t i) {
+        if (link == kHead) m_head = i;
+        else SetNextIn(m_entries[link], i);
+    }
+    uint32_t BucketOf(uint32_t i) const {
+        return static_cast<uint32_t>(KeyHashOf(m_entries[i].key) & (m_bucketCount - 1));
+    }
     // The link before the first entry of bucket b, or kNone when b is empty.
     uint32_t BucketLink(uint32_t b) const;
     void SetBucketLink(uint32_t b, uint32_t link) {
