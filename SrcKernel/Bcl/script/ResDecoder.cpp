@@ -52,7 +52,7 @@ const unsigned char kBom[3] = {0xEF, 0xBB, 0xBF};
 
 // atoi's reading (leading blanks, a sign, digits), without its overflow; ids that are
 // not in 1 .. 2^31 - 1 give 0, the automatic id.
-uint32_t ParseHeaderId(const std::string& text) {
+uint32_t ParseHeaderId(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n' ||
                                text[i] == '\v' || text[i] == '\f'))
@@ -144,7 +144,7 @@ bool ParseHeader(std::string_view line, std::string_view& name, std::string_view
             name = Trimmed(line);
         }
     }
-    id = autoId ? 0 : ParseHeaderId(std::string(idText));
+    id = autoId ? 0 : ParseHeaderId(idText);
     return true;
 }
 

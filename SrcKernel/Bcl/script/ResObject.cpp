@@ -530,9 +530,10 @@ uint32_t ResObject::NewSlot() {
     return m_slots++;
 }
 
-void ResObject::Link(uint32_t i, uint32_t b) {
+void ResObject::Link(uint32_t i, uint32_t b) { LinkAt(i, BucketLink(b), b); }
+
+void ResObject::LinkAt(uint32_t i, uint32_t link, uint32_t b) {
     Entry& e = m_entries[i];
-    const uint32_t link = BucketLink(b);
     if (link == kNone) {
         // An empty bucket: the entry starts the list, and the run that started it now
         // follows this entry.
@@ -621,7 +622,26 @@ void ResObject::SetValue(Entry& e, std::string_view value, const char* valueText
 
 void ResObject::Set(std::string_view key, size_t hash, const char* keyText, bool ownKey, std::string_view value,
                     const char* valueText, bool ownValue) {
-    const uint32_t found = m_count ? Find(key, hash, ownKey ? nullptr : keyText) : kNone;
+    const char* kept = ownKey ? nullptr : keyText;
+    uint32_t found = kNone;
+    // A short list without growth ahead is walked once, for the key and for the link before
+    // the key's bucket.
+    uint32_t run = kNone;
+    const bool oneWalk = !m_buckets && m_count + 1 <= m_bucketCount;
+    if (oneWalk) {
+        const uint32_t b = static_cast<uint32_t>(hash & (m_bucketCount - 1));
+        uint32_t link = kHead;
+        for (uint32_t i = m_head; i != kNone; link = i, i = NextIn(m_entries[i])) {
+            const Entry& e = m_entries[i];
+            if ((kept && e.key == kept) || ((!kept || (e.meta & kOwnKey)) && SameKey(e.key, key))) {
+                found = i;
+                break;
+            }
+            if (run == kNone && BucketOf(i) == b) run = link;
+        }
+    } else if (m_count) {
+        found = Find(key, hash, kept);
+    }
     if (found != kNone) {
         SetValue(m_entries[found], value, valueText, ownValue);
         return;
@@ -640,7 +660,8 @@ void ResObject::Set(std::string_view key, size_t hash, const char* keyText, bool
     e.key = ownKey ? CopyKey(key, hash) : keyText;
     if (ownKey) e.meta |= kOwnKey;
     SetValue(e, value, valueText, ownValue);
-    Link(slot, static_cast<uint32_t>(hash & (m_bucketCount - 1)));
+    const uint32_t b = static_cast<uint32_t>(hash & (m_bucketCount - 1));
+    LinkAt(slot, oneWalk ? run : BucketLink(b), b);
     if (!m_buckets && m_count > kListedOnly) BuildBuckets();
 }
 

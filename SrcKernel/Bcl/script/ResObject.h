@@ -203,6 +203,8 @@ private:
              const char* valueText, bool ownValue);
     uint32_t NewSlot();
     void Link(uint32_t i, uint32_t bucket);
+    // Link with the link before the bucket's first entry (kNone: the bucket is empty).
+    void LinkAt(uint32_t i, uint32_t link, uint32_t bucket);
     void Unlink(uint32_t i);
     void Rehash(uint32_t buckets);
     void BuildBuckets();
