@@ -76,6 +76,12 @@ std::string_view Trimmed(std::string_view piece) {
     return piece;
 }
 
+bool SameBytes(const char* a, std::string_view b) {
+    for (size_t i = 0; i < b.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // The piece up to its first zero byte, as a C string would end.
 std::string_view ToZero(std::string_view piece) { return piece.substr(0, piece.find('\0')); }
 
@@ -318,6 +324,14 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
     const char* nameText = "";
     const char* typeText = "";
     uint32_t announcedId = 0;
+    struct Guess {
+        const char* text;
+        size_t size;
+        size_t hash;
+    };
+    constexpr size_t kGuesses = 32;
+    Guess guesses[kGuesses] = {};
+    size_t place = 0;  // of the next property line in its object
     std::string_view line;
     while (NextLine(line)) {
         ++lineNo;
@@ -344,6 +358,7 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
                                            m_script->GetScriptFileName(), lineNo, std::string(line));
                 return 0;
             case RLT_OPEN: {
+                place = 0;
                 const uint32_t parentId = static_cast<uint32_t>(current->GetID());
                 ResObject* object = new ResObject(m_script);
                 object->SetLoadedInfo(m_text, nameText, typeText);
@@ -386,8 +401,20 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
                     key = ToZero(key);
                     value = ToZero(value);
                 }
+                // Objects of a file tend to list the same keys in the same order: the key
+                // seen at this place of the last object is tried before the look-up.
                 size_t hash;
-                const std::string_view kept(m_text->Intern(key, hash), key.size());
+                const char* keyText = nullptr;
+                Guess* guess = place < kGuesses ? &guesses[place] : nullptr;
+                if (guess && guess->size == key.size() && guess->text && SameBytes(guess->text, key)) {
+                    keyText = guess->text;
+                    hash = guess->hash;
+                } else {
+                    keyText = m_text->Intern(key, hash);
+                    if (guess) *guess = Guess{keyText, key.size(), hash};
+                }
+                ++place;
+                const std::string_view kept(keyText, key.size());
                 // current is the root or an object made above, both ResObjects.
                 static_cast<ResObject*>(current)->SetLoadedProperty(m_text, kept, hash, m_text->Copy(value));
                 break;
