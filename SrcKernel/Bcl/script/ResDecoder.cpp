@@ -332,6 +332,7 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
     constexpr size_t kGuesses = 32;
     Guess guesses[kGuesses] = {};
     size_t place = 0;  // of the next property line in its object
+    std::string_view lastType("", 0);  // the kept copy of the last type read
     std::string_view line;
     while (NextLine(line)) {
         ++lineNo;
@@ -346,8 +347,11 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
                     name = ToZero(name);
                     type = ToZero(type);
                     nameText = m_text->Copy(name);
-                    size_t typeHash;
-                    typeText = m_text->Intern(type, typeHash);
+                    if (!(type.size() == lastType.size() && SameBytes(lastType.data(), type))) {
+                        size_t typeHash;
+                        lastType = std::string_view(m_text->Intern(type, typeHash), type.size());
+                    }
+                    typeText = lastType.data();
                     break;
                 }
                 // A header that cannot be read fails like any other line.
