@@ -7,8 +7,6 @@
 #include <string_view>
 #include <utility>
 
-#include <sys/mman.h>
-
 #include <boost/container_hash/hash.hpp>
 #include <boost/lexical_cast.hpp>
 
@@ -77,22 +75,9 @@ size_t ResObject::KeyHash(std::string_view key) {
 
 namespace {
 
-// Text blocks double from 4 KB to 1 MB; those from 256 KB on are mapped pages, so freeing
-// them leaves the heap alone.
+// Text blocks double from 4 KB to 1 MB.
 constexpr size_t kFirstBlock = 4 * 1024;
 constexpr size_t kLastBlock = 1024 * 1024;
-constexpr size_t kMappedBlock = 256 * 1024;
-
-char* NewBlock(size_t size) {
-    if (size < kMappedBlock) return static_cast<char*>(std::malloc(size));
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
-}
-
-void FreeBlock(char* p, size_t size) {
-    if (size < kMappedBlock) std::free(p);
-    else munmap(p, size);
-}
 
 }  // namespace
 
@@ -101,7 +86,7 @@ void ScriptText::Release() {
 }
 
 ScriptText::~ScriptText() {
-    for (const Block& block : m_blocks) FreeBlock(block.bytes, block.size);
+    for (char* block : m_blocks) std::free(block);
 }
 
 char* ScriptText::Room(size_t size) {
@@ -110,9 +95,9 @@ char* ScriptText::Room(size_t size) {
         const size_t next = m_blocks.empty() ? kFirstBlock : std::min(m_blockSize * 2, kLastBlock);
         const bool own = size > next / 4;
         const size_t block = own ? size : next;
-        char* p = NewBlock(block);
+        char* p = static_cast<char*>(std::malloc(block));
         if (!p) throw std::bad_alloc();
-        m_blocks.push_back(Block{p, block});
+        m_blocks.push_back(p);
         if (own) return p;
         m_blockSize = block;
         m_next = p;
@@ -128,9 +113,9 @@ void* ScriptText::TakeEntries(size_t size) {
     size = (size + 7) & ~size_t(7);
     if (size > m_entryLeft) {
         const size_t block = std::max(size, m_entryBlock ? std::min(m_entryBlock * 2, kLastBlock) : kFirstBlock);
-        char* p = NewBlock(block);
+        char* p = static_cast<char*>(std::malloc(block));
         if (!p) throw std::bad_alloc();
-        m_blocks.push_back(Block{p, block});
+        m_blocks.push_back(p);
         m_entryBlock = block;
         m_entryNext = p;
         m_entryLeft = block;

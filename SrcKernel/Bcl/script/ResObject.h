@@ -49,11 +49,7 @@ private:
         size_t keyHash;  // ResObject::KeyHash
     };
     std::atomic<uint32_t> m_refs{1};
-    struct Block {
-        char* bytes;
-        size_t size;
-    };
-    std::vector<Block> m_blocks;
+    std::vector<char*> m_blocks;
     size_t m_blockSize = 0;  // of the block texts are taken from
     char* m_entryNext = nullptr;
     size_t m_entryLeft = 0;
