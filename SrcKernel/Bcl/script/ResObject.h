@@ -26,7 +26,8 @@ public:
     void Release();
 
     const char* Copy(std::string_view text);
-    // The one copy of text; keyHash is set to its ResObject::KeyHash.
+    // The one copy of text, with its ResObject::KeyHash in the 8 bytes before it (as every
+    // key an object holds has); keyHash is set to that hash.
     const char* Intern(std::string_view text, size_t& keyHash);
     // Ends the load: drops the look-up of the kept texts (the texts stay) and hands out no
     // more entry room.
