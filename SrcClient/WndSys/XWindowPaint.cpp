@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "ICanvas.h"
 #include "IBitmap.h"
@@ -15,21 +17,95 @@
 #include "resource/PicResource.h"
 #include "resource/ResourceMgr.h"
 #include "script/IResScript.h"
+#include "script/ResObject.h"
 
 namespace {
 
-bool ReadFlag(IResObject* obj, const char* key, bool def) {
-    long v = 0;
-    obj->GetPropertyLong(key, v, def ? 1 : 0);
-    return v != 0;
+// The keys of a window's own configuration.
+enum ConfigKey {
+    K_SRC, K_RECT, K_ERECT, K_WITH_V_SCROLL, K_WITH_H_SCROLL, K_SPLIT9_PARAMS, K_FONT, K_CAPTION,
+    K_FORECOLOR, K_BACKCOLOR, K_ALIGN, K_TRANSPARENT, K_ALPHA, K_MASK, K_ENABLED, K_MOVABLE,
+    K_VISIBLE, K_ESCAPE, K_UPDATE, K_TOPMOST, K_SOUND_ID, K_DRAW_BACK_BOX, K_EFFECT, K_KEY_COUNT
+};
+
+constexpr std::string_view kConfigKeys[K_KEY_COUNT] = {
+    "src",       "rect",      "erect",     "with_v_scroll", "with_h_scroll", "split9_params", "font",    "caption",
+    "forecolor", "backcolor", "align",     "transparent",   "alpha",         "mask",          "enabled", "movable",
+    "visible",   "escape",    "update",    "topmost",       "soundID",       "draw_back_box", "effect",
+};
+
+// The configuration key a property name is, or K_KEY_COUNT: only the keys of the name's
+// length are compared.
+constexpr size_t kLongestKey = 13, kKeysPerLength = 6;
+static_assert([] {
+    size_t perLength[kLongestKey + 1] = {};
+    for (const std::string_view& key : kConfigKeys)
+        if (key.size() > kLongestKey || ++perLength[key.size()] > kKeysPerLength) return false;
+    return true;
+}(), "the table of keys by length holds every key");
+
+int ConfigKeyOf(const std::string& name) {
+    constexpr size_t kLongest = kLongestKey, kPerLength = kKeysPerLength;
+    struct ByLength {
+        int8_t keys[kLongest + 1][kPerLength];
+        uint8_t count[kLongest + 1] = {};
+    };
+    static const ByLength table = [] {
+        ByLength t;
+        for (int k = 0; k < K_KEY_COUNT; ++k) {
+            const size_t n = kConfigKeys[k].size();
+            t.keys[n][t.count[n]++] = int8_t(k);
+        }
+        return t;
+    }();
+    const size_t n = name.size();
+    if (n > kLongest) return K_KEY_COUNT;
+    for (int i = 0; i < table.count[n]; ++i) {
+        const int key = table.keys[n][i];
+        if (std::memcmp(name.data(), kConfigKeys[key].data(), n) == 0) return key;
+    }
+    return K_KEY_COUNT;
 }
 
-bool ReadColor(IResObject* obj, const char* key, WPixel& out) {
-    long c[3] = {0, 0, 0};
-    if (obj->GetArrayLong(key, c, 3) != 3) return false;
-    out = WPixel(int(c[0]), int(c[1]), int(c[2]));
-    return true;
-}
+// Which configuration keys the description gives, one bit per key, found in one pass over
+// its properties; the values are then read by name only for the keys it gives.
+class GivenKeys {
+public:
+    explicit GivenKeys(IResObject* obj) : m_obj(obj) {
+        const ResObject* res = dynamic_cast<const ResObject*>(obj);
+        if (!res) {
+            m_bits = ~0u;  // a description of another kind is asked for every key
+            return;
+        }
+        for (const auto& property : res->GetProperties()) {
+            const int key = ConfigKeyOf(property.first);
+            if (key != K_KEY_COUNT) m_bits |= 1u << key;
+        }
+    }
+    bool Has(ConfigKey key) const { return (m_bits >> key) & 1u; }
+    const char* Name(ConfigKey key) const { return kConfigKeys[key].data(); }
+    const char* String(ConfigKey key, const char* def) const {
+        return Has(key) ? m_obj->GetPropertyString(Name(key), def) : def;
+    }
+    long Long(ConfigKey key, long def) const {
+        long v = def;
+        if (Has(key)) m_obj->GetPropertyLong(Name(key), v, def);
+        return v;
+    }
+    bool Flag(ConfigKey key, bool def) const { return Long(key, def ? 1 : 0) != 0; }
+    int Array(ConfigKey key, long* out, int max) const { return Has(key) ? m_obj->GetArrayLong(Name(key), out, max) : 0; }
+    bool Color(ConfigKey key, WPixel& out) const {
+        long c[3] = {0, 0, 0};
+        if (Array(key, c, 3) != 3) return false;
+        out = WPixel(int(c[0]), int(c[1]), int(c[2]));
+        return true;
+    }
+
+private:
+    IResObject* m_obj;
+    uint32_t m_bits = 0;
+};
+static_assert(K_KEY_COUNT <= 32, "one bit per key");
 
 // Positions and sizes a form may give: far past any screen, small enough that sums and
 // differences of window coordinates stay within int.
@@ -57,13 +133,14 @@ bool XWindow::RefreshConfig(IResObject* obj) {
         return false;
     }
     m_name = obj->GetObjectName();
-    m_resPath = obj->GetPropertyString("src", "");
+    const GivenKeys given(obj);
+    m_resPath = given.String(K_SRC, "");
 
     long r[4] = {0, 0, 0, 0};
-    if (obj->GetArrayLong("rect", r, 4) > 0) {
+    if (given.Array(K_RECT, r, 4) > 0) {
         ClampRect(r, "rect", m_name);
     } else {
-        if (obj->GetArrayLong("erect", r, 4) > 0) {
+        if (given.Array(K_ERECT, r, 4) > 0) {
             ClampRect(r, "erect", m_name);
             if (m_parent) {
                 r[0] += m_parent->GetWindowXRect().left;
@@ -76,13 +153,13 @@ bool XWindow::RefreshConfig(IResObject* obj) {
         }
     }
 
-    if (ReadFlag(obj, "with_v_scroll", false) && !m_vScroll) m_vScroll = MakeScrollBar(XScrollBar::STYLE_VERT);
-    if (ReadFlag(obj, "with_h_scroll", false) && !m_hScroll) m_hScroll = MakeScrollBar(XScrollBar::STYLE_HORZ);
+    if (given.Flag(K_WITH_V_SCROLL, false) && !m_vScroll) m_vScroll = MakeScrollBar(XScrollBar::STYLE_VERT);
+    if (given.Flag(K_WITH_H_SCROLL, false) && !m_hScroll) m_hScroll = MakeScrollBar(XScrollBar::STYLE_HORZ);
 
-    if (obj->GetArrayLong("split9_params", nullptr, 0) > 3) {
+    if (given.Array(K_SPLIT9_PARAMS, nullptr, 0) > 3) {
         m_is9Split = true;
         long s[4] = {0, 0, 0, 0};
-        if (obj->GetArrayLong("split9_params", s, 4) < 4) {
+        if (given.Array(K_SPLIT9_PARAMS, s, 4) < 4) {
             if (g_pTrace) g_pTrace->TraceErrorLn("WndSystem::CreateXWindow() object('%s') split9_params  error!", m_name);
             return false;
         }
@@ -92,34 +169,30 @@ bool XWindow::RefreshConfig(IResObject* obj) {
 
     SetWindowRect(XRect(int(r[0]), int(r[1]), int(r[0] + r[2]), int(r[1] + r[3])));
 
-    m_fontName = obj->GetPropertyString("font", "system");
+    m_fontName = given.String(K_FONT, "system");
     if (!m_fontName.empty()) {
         boost::shared_ptr<ITTFont> font = XFontMgr::GetInstance()->GetFont(m_fontName.c_str());
         if (font) SetFont(font);
     }
-    SetWindowTextX(obj->GetPropertyString("caption", ""));
+    SetWindowTextX(given.String(K_CAPTION, ""));
     WPixel c;
-    if (ReadColor(obj, "forecolor", c)) SetForeColor(c);
-    if (ReadColor(obj, "backcolor", c)) SetBackColor(c);
+    if (given.Color(K_FORECOLOR, c)) SetForeColor(c);
+    if (given.Color(K_BACKCOLOR, c)) SetBackColor(c);
 
-    long v = 0;
-    obj->GetPropertyLong("align", v, 0);
-    SetAlign(static_cast<AlignStyle_X>(v), ASY_CENTER);
-    obj->GetPropertyLong("transparent", v, 0);
-    SetTransparentOption(static_cast<TransparentOption>(v));
-    obj->GetPropertyLong("alpha", v, 255);
-    SetAlpha(int(v));
-    SetWndTraits(XWT_MASK, ReadFlag(obj, "mask", true));
-    SetWndTraits(XWT_ENABLED, ReadFlag(obj, "enabled", true));
-    SetWndTraits(XWT_MOVABLE, ReadFlag(obj, "movable", false));
-    SetWndTraits(XWT_VISIBLE, ReadFlag(obj, "visible", true));
-    SetWndTraits(XWT_ESCAPE, ReadFlag(obj, "escape", false));
-    SetWndTraits(XWT_UPDATE, ReadFlag(obj, "update", false));
-    SetWndTraits(XWT_TOPMOST, ReadFlag(obj, "topmost", false));
-    m_soundId = obj->GetPropertyString("soundID", "");
-    m_drawBackBox = ReadFlag(obj, "draw_back_box", false);
-    obj->GetPropertyLong("effect", v, 0);
-    if (v >= 0) m_effectType = static_cast<enWndEffectType>(v);
+    SetAlign(static_cast<AlignStyle_X>(given.Long(K_ALIGN, 0)), ASY_CENTER);
+    SetTransparentOption(static_cast<TransparentOption>(given.Long(K_TRANSPARENT, 0)));
+    SetAlpha(int(given.Long(K_ALPHA, 255)));
+    SetWndTraits(XWT_MASK, given.Flag(K_MASK, true));
+    SetWndTraits(XWT_ENABLED, given.Flag(K_ENABLED, true));
+    SetWndTraits(XWT_MOVABLE, given.Flag(K_MOVABLE, false));
+    SetWndTraits(XWT_VISIBLE, given.Flag(K_VISIBLE, true));
+    SetWndTraits(XWT_ESCAPE, given.Flag(K_ESCAPE, false));
+    SetWndTraits(XWT_UPDATE, given.Flag(K_UPDATE, false));
+    SetWndTraits(XWT_TOPMOST, given.Flag(K_TOPMOST, false));
+    m_soundId = given.String(K_SOUND_ID, "");
+    m_drawBackBox = given.Flag(K_DRAW_BACK_BOX, false);
+    const long effect = given.Long(K_EFFECT, 0);
+    if (effect >= 0) m_effectType = static_cast<enWndEffectType>(effect);
     return true;
 }
 
