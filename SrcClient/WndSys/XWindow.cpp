@@ -41,8 +41,7 @@ void XWindow::Init() {
     m_resObject = nullptr;
     m_drawBackBox = false;
     m_transparent = TO_PICTURE;
-    m_observers.clear();
-    m_observers.reserve(11);
+    m_observers.clear();  // buckets come with the first observer
     m_effectType = WET_NONE;
     m_userData = 0;
     m_vScroll = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <typeinfo>
 
 #include "ICanvas.h"
 #include "IBitmap.h"
@@ -67,33 +68,66 @@ int ConfigKeyOf(const std::string& name) {
     return K_KEY_COUNT;
 }
 
-// Which configuration keys the description gives, one bit per key, found in one pass over
-// its properties; the values are then read by name only for the keys it gives.
+// Longest element text an array reader of a description converts; longer ones are cut.
+constexpr size_t kMaxElementText = 2047;
+
+// atol over the first `size` bytes at `text` (at most kMaxElementText), as if they were a
+// string of their own.
+long ElementLong(const char* text, size_t size) {
+    size = std::min(size, kMaxElementText);
+    char small[32];
+    if (size < sizeof small) {
+        std::memcpy(small, text, size);
+        small[size] = 0;
+        return std::atol(small);
+    }
+    return std::atol(std::string(text, size).c_str());
+}
+
+// The configuration values a description gives, found in one pass over its properties, and
+// read as the description's own getters read them (GetPropertyString, GetPropertyLong,
+// GetArrayLong); a description of another kind is asked by name for each key.
 class GivenKeys {
 public:
     explicit GivenKeys(IResObject* obj) : m_obj(obj) {
-        const ResObject* res = dynamic_cast<const ResObject*>(obj);
-        if (!res) {
-            m_bits = ~0u;  // a description of another kind is asked for every key
+        if (typeid(*obj) != typeid(ResObject)) {
+            m_byName = true;
             return;
         }
-        for (const auto& property : res->GetProperties()) {
+        for (const auto& property : static_cast<const ResObject*>(obj)->GetProperties()) {
             const int key = ConfigKeyOf(property.first);
-            if (key != K_KEY_COUNT) m_bits |= 1u << key;
+            if (key != K_KEY_COUNT) m_values[key] = &property.second;
         }
     }
-    bool Has(ConfigKey key) const { return (m_bits >> key) & 1u; }
-    const char* Name(ConfigKey key) const { return kConfigKeys[key].data(); }
     const char* String(ConfigKey key, const char* def) const {
-        return Has(key) ? m_obj->GetPropertyString(Name(key), def) : def;
+        if (m_byName) return m_obj->GetPropertyString(Name(key), def);
+        return m_values[key] ? m_values[key]->c_str() : def;
     }
     long Long(ConfigKey key, long def) const {
         long v = def;
-        if (Has(key)) m_obj->GetPropertyLong(Name(key), v, def);
+        if (m_byName)
+            m_obj->GetPropertyLong(Name(key), v, def);
+        else if (m_values[key])
+            v = std::atol(m_values[key]->c_str());
         return v;
     }
     bool Flag(ConfigKey key, bool def) const { return Long(key, def ? 1 : 0) != 0; }
-    int Array(ConfigKey key, long* out, int max) const { return Has(key) ? m_obj->GetArrayLong(Name(key), out, max) : 0; }
+    // The elements between commas, up to max of them; with no out, how many there are.
+    int Array(ConfigKey key, long* out, int max) const {
+        if (m_byName || (out && max < 1)) return m_obj->GetArrayLong(Name(key), out, max);
+        const std::string* value = m_values[key];
+        if (!value || value->empty()) return 0;
+        if (!out) return int(std::count(value->begin(), value->end(), ',')) + 1;
+        int stored = 0;
+        size_t start = 0;
+        for (;;) {
+            const size_t comma = value->find(',', start);
+            const size_t end = comma == std::string::npos ? value->size() : comma;
+            out[stored++] = ElementLong(value->data() + start, end - start);
+            if (stored == max || comma == std::string::npos) return stored;
+            start = comma + 1;
+        }
+    }
     bool Color(ConfigKey key, WPixel& out) const {
         long c[3] = {0, 0, 0};
         if (Array(key, c, 3) != 3) return false;
@@ -102,10 +136,12 @@ public:
     }
 
 private:
+    static const char* Name(ConfigKey key) { return kConfigKeys[key].data(); }
+
     IResObject* m_obj;
-    uint32_t m_bits = 0;
+    bool m_byName = false;
+    const std::string* m_values[K_KEY_COUNT] = {};
 };
-static_assert(K_KEY_COUNT <= 32, "one bit per key");
 
 // Positions and sizes a form may give: far past any screen, small enough that sums and
 // differences of window coordinates stay within int.
