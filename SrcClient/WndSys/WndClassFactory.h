@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "XWindow.h"
 
 class WndClassFactory {
@@ -19,7 +21,8 @@ public:
     void Register(const std::string& typeName, Maker maker);
     template <class T>
     void Register(const std::string& typeName) {
-        Register(typeName, [](const std::string&) { return XWindowPtr(new T()); });
+        // One allocation holds the window and its count.
+        Register(typeName, [](const std::string&) { return XWindowPtr(boost::make_shared<T>()); });
     }
     // Empty for a type name that is not registered.
     XWindowPtr Make(const char* typeName, const std::string& scriptClass) const;

@@ -71,10 +71,28 @@ int ConfigKeyOf(const std::string& name) {
 // Longest element text an array reader of a description converts; longer ones are cut.
 constexpr size_t kMaxElementText = 2047;
 
+// A sign and 1 to 18 decimal digits and nothing else: what atol makes of them, without
+// overflow. False for any other text.
+bool PlainDecimal(const char* text, size_t size, long* out) {
+    size_t i = size && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (size - i < 1 || size - i > 18) return false;
+    const bool negative = text[0] == '-';
+    long v = 0;
+    for (; i < size; ++i) {
+        const unsigned digit = unsigned(text[i]) - '0';
+        if (digit > 9) return false;
+        v = v * 10 + long(digit);
+    }
+    *out = negative ? -v : v;
+    return true;
+}
+
 // atol over the first `size` bytes at `text` (at most kMaxElementText), as if they were a
 // string of their own.
 long ElementLong(const char* text, size_t size) {
     size = std::min(size, kMaxElementText);
+    long v = 0;
+    if (PlainDecimal(text, size, &v)) return v;
     char small[32];
     if (size < sizeof small) {
         std::memcpy(small, text, size);
@@ -105,10 +123,11 @@ public:
     }
     long Long(ConfigKey key, long def) const {
         long v = def;
-        if (m_byName)
+        if (m_byName) {
             m_obj->GetPropertyLong(Name(key), v, def);
-        else if (m_values[key])
-            v = std::atol(m_values[key]->c_str());
+        } else if (const std::string* value = m_values[key]) {
+            if (!PlainDecimal(value->data(), value->size(), &v)) v = std::atol(value->c_str());
+        }
         return v;
     }
     bool Flag(ConfigKey key, bool def) const { return Long(key, def ? 1 : 0) != 0; }
