@@ -48,10 +48,10 @@ static_assert([] {
 int ConfigKeyOf(const std::string& name) {
     constexpr size_t kLongest = kLongestKey, kPerLength = kKeysPerLength;
     struct ByLength {
-        int8_t keys[kLongest + 1][kPerLength];
+        int8_t keys[kLongest + 1][kPerLength] = {};
         uint8_t count[kLongest + 1] = {};
     };
-    static const ByLength table = [] {
+    static constexpr ByLength table = [] {
         ByLength t;
         for (int k = 0; k < K_KEY_COUNT; ++k) {
             const size_t n = kConfigKeys[k].size();
@@ -105,6 +105,8 @@ long ElementLong(const char* text, size_t size) {
 // The configuration values a description gives, found in one pass over its properties, and
 // read as the description's own getters read them (GetPropertyString, GetPropertyLong,
 // GetArrayLong); a description of another kind is asked by name for each key.
+static_assert(K_KEY_COUNT <= 32, "one bit per key");
+
 class GivenKeys {
 public:
     explicit GivenKeys(IResObject* obj) : m_obj(obj) {
@@ -114,18 +116,21 @@ public:
         }
         for (const auto& property : static_cast<const ResObject*>(obj)->GetProperties()) {
             const int key = ConfigKeyOf(property.first);
-            if (key != K_KEY_COUNT) m_values[key] = &property.second;
+            if (key == K_KEY_COUNT) continue;
+            m_given |= 1u << key;
+            m_values[key] = &property.second;
         }
     }
     const char* String(ConfigKey key, const char* def) const {
         if (m_byName) return m_obj->GetPropertyString(Name(key), def);
-        return m_values[key] ? m_values[key]->c_str() : def;
+        const std::string* value = Value(key);
+        return value ? value->c_str() : def;
     }
     long Long(ConfigKey key, long def) const {
         long v = def;
         if (m_byName) {
             m_obj->GetPropertyLong(Name(key), v, def);
-        } else if (const std::string* value = m_values[key]) {
+        } else if (const std::string* value = Value(key)) {
             if (!PlainDecimal(value->data(), value->size(), &v)) v = std::atol(value->c_str());
         }
         return v;
@@ -134,7 +139,7 @@ public:
     // The elements between commas, up to max of them; with no out, how many there are.
     int Array(ConfigKey key, long* out, int max) const {
         if (m_byName || (out && max < 1)) return m_obj->GetArrayLong(Name(key), out, max);
-        const std::string* value = m_values[key];
+        const std::string* value = Value(key);
         if (!value || value->empty()) return 0;
         if (!out) return int(std::count(value->begin(), value->end(), ',')) + 1;
         int stored = 0;
@@ -156,10 +161,12 @@ public:
 
 private:
     static const char* Name(ConfigKey key) { return kConfigKeys[key].data(); }
+    const std::string* Value(ConfigKey key) const { return (m_given >> key) & 1u ? m_values[key] : nullptr; }
 
     IResObject* m_obj;
     bool m_byName = false;
-    const std::string* m_values[K_KEY_COUNT] = {};
+    uint32_t m_given = 0;                        // one bit per key the description gives
+    const std::string* m_values[K_KEY_COUNT];  // set for the keys given only
 };
 
 // Positions and sizes a form may give: far past any screen, small enough that sums and
