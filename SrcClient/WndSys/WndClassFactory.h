@@ -4,6 +4,7 @@
 // WndClassTable.cpp.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -32,14 +33,16 @@ private:
     WndClassFactory();
     struct Entry {
         std::string name;
+        std::string folded;  // ASCII letters lower-cased
         Maker maker;
     };
     // The entry of a type name, whatever its letter case; null when not registered.
     const Entry* Find(const char* typeName) const;
 
     std::vector<Entry> m_entries;
-    // ASCII-lower-cased names to their entries (names are unique without letter case).
-    std::unordered_map<std::string, size_t> m_index;
+    // Folded names (held by the entries) to their entries; names are unique without letter
+    // case.
+    std::unordered_map<std::string_view, size_t> m_index;
 };
 
 // Registers the classes of this folder; called once by the factory.

@@ -150,9 +150,9 @@ void XWindow::AddWindow(XWindow* child, bool append) {
     }
     child->m_everAdded = true;
     if (!append && child->IsPanel())
-        m_children.push_front(holder);
+        m_children.push_front(std::move(holder));
     else
-        m_children.push_back(holder);
+        m_children.push_back(std::move(holder));
     child->m_parent = this;
 }
 

@@ -143,13 +143,14 @@ public:
         if (!value || value->empty()) return 0;
         if (!out) return int(std::count(value->begin(), value->end(), ',')) + 1;
         int stored = 0;
-        size_t start = 0;
+        const char* element = value->data();
+        const char* const last = element + value->size();
         for (;;) {
-            const size_t comma = value->find(',', start);
-            const size_t end = comma == std::string::npos ? value->size() : comma;
-            out[stored++] = ElementLong(value->data() + start, end - start);
-            if (stored == max || comma == std::string::npos) return stored;
-            start = comma + 1;
+            const char* end = element;
+            while (end != last && *end != ',') ++end;
+            out[stored++] = ElementLong(element, size_t(end - element));
+            if (stored == max || end == last) return stored;
+            element = end + 1;
         }
     }
     bool Color(ConfigKey key, WPixel& out) const {
@@ -244,13 +245,12 @@ bool XWindow::RefreshConfig(IResObject* obj) {
     SetAlign(static_cast<AlignStyle_X>(given.Long(K_ALIGN, 0)), ASY_CENTER);
     SetTransparentOption(static_cast<TransparentOption>(given.Long(K_TRANSPARENT, 0)));
     SetAlpha(int(given.Long(K_ALPHA, 255)));
-    SetWndTraits(XWT_MASK, given.Flag(K_MASK, true));
-    SetWndTraits(XWT_ENABLED, given.Flag(K_ENABLED, true));
-    SetWndTraits(XWT_MOVABLE, given.Flag(K_MOVABLE, false));
-    SetWndTraits(XWT_VISIBLE, given.Flag(K_VISIBLE, true));
-    SetWndTraits(XWT_ESCAPE, given.Flag(K_ESCAPE, false));
-    SetWndTraits(XWT_UPDATE, given.Flag(K_UPDATE, false));
-    SetWndTraits(XWT_TOPMOST, given.Flag(K_TOPMOST, false));
+    const uint32_t configured = XWT_MASK | XWT_ENABLED | XWT_MOVABLE | XWT_VISIBLE | XWT_ESCAPE | XWT_UPDATE | XWT_TOPMOST;
+    const uint32_t on = (given.Flag(K_MASK, true) ? XWT_MASK : 0) | (given.Flag(K_ENABLED, true) ? XWT_ENABLED : 0) |
+                        (given.Flag(K_MOVABLE, false) ? XWT_MOVABLE : 0) | (given.Flag(K_VISIBLE, true) ? XWT_VISIBLE : 0) |
+                        (given.Flag(K_ESCAPE, false) ? XWT_ESCAPE : 0) | (given.Flag(K_UPDATE, false) ? XWT_UPDATE : 0) |
+                        (given.Flag(K_TOPMOST, false) ? XWT_TOPMOST : 0);
+    m_traits = (m_traits & ~configured) | on;
     m_soundId = given.String(K_SOUND_ID, "");
     m_drawBackBox = given.Flag(K_DRAW_BACK_BOX, false);
     const long effect = given.Long(K_EFFECT, 0);
