@@ -51,9 +51,12 @@ const char* const kBagScript =
     "        Recorder.calls.append((name,))\n"
     "        G.IPY_GAMEGUI_DeleteGameForm(g, Bag.mark)\n"
     "def OnFrmRectChanged(*args): _key('OnFrmRectChanged')\n"
-    "def OnClickLinkItem(*args): _key('OnClickLinkItem')\n"
+    "def OnClickLinkItem(*args):\n"
+    "    _key('OnClickLinkItem')\n"
+    "    if Bag.on_link: Recorder.calls.append(('link',) + args), Bag.on_link()\n"
     "class Bag(Recorder.Recorder):\n"
     "    delete_on = None\n"
+    "    on_link = None\n"
     "    mark = 0\n"
     "    def _event(self, name, *args):\n"
     "        Recorder.calls.append((name,) + args)\n"
@@ -551,6 +554,42 @@ TEST_F(GuiModuleTest, DeletingAFormInsideEveryOtherEvent) {
     }
     pool->Reset();
     pool->SetCanvasMaker(nullptr);
+}
+
+// A link click whose script rewrites or clears the rich text it came from: the click is
+// reported once, and nothing released by the rewrite is read after the script returns.
+TEST_F(GuiModuleTest, RewritingARichTextInsideItsOwnLinkClick) {
+    boost::shared_ptr<ITTFont> font = TestFont();
+    XTagParser::SetFontLookup([font](const std::string&) { return font; });
+    XTagHandlerMgr::GetInstance()->Create();
+    NewKit();
+    XHtmlControl* text = Ctl<XHtmlControl>("text");
+    ASSERT_NE(text, nullptr);
+    text->SetFont(font);
+    const std::string many = "#(link,go,userdata=^^quest,7^^)#(br,1)b#(br,1)c#(br,1)#(link,far,userdata=^^other^^)";
+    const struct Case {
+        std::string content;
+        std::string rewrite;
+    } cases[] = {
+        {"#(link,go,userdata=^^quest,7^^)", "gui('ClearRichEdit', text)"},
+        {"#(link,go,userdata=^^quest,7^^)", "gui('SetRichEditText', text, '#(link,again,userdata=^^other^^)')"},
+        {many, "gui('ClearRichEdit', text)"},
+        {many, "gui('SetRichEditText', text, '#(link,again,userdata=^^other^^)')"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Run("gui('SetRichEditText', text, '" + c.content + "')\n"));
+        ASSERT_TRUE(Run("Bag.Bag.on_link = lambda: " + c.rewrite + "\n"));
+        ASSERT_GT(text->GetLineCount(), 0);
+        host.ClearCalls();
+        Down(desktop, 3, 45);
+        Up(desktop, 3, 45);
+        Run("Bag.Bag.on_link = None\n");
+        std::vector<std::string> links = host.Calls();
+        links.erase(std::remove_if(links.begin(), links.end(), [](const std::string& s) { return s.rfind("('link'", 0) != 0; }),
+                    links.end());
+        EXPECT_EQ((std::vector<std::string>{"('link', 'quest,7')"}), links) << c.rewrite;
+        Paint();
+    }
 }
 
 // Counts and coordinates a script gives are cut to their bounds, with a trace.
