@@ -164,6 +164,20 @@ protected:
                         "    globals()[n.lower()] = gui('GetWndMark', kit, n)\n"));
         ASSERT_NE(Eval("line"), "0");
     }
+    // A new Kit (or Bag) form that deletes itself in `event`; its mark. Calls cleared.
+    std::string FormDeletedOn(const char* event, bool kit) {
+        Run("Bag.Bag.delete_on = None\n");
+        std::string form;
+        if (kit) {
+            NewKit();
+            form = Eval("kit");
+        } else {
+            form = NewBag();
+        }
+        Run(std::string("Bag.Bag.delete_on = '") + event + "'\n");
+        host.ClearCalls();
+        return form;
+    }
     template <class T>
     T* Ctl(const char* name) {
         return dynamic_cast<T*>(LookupMarkAs<XWindow>(std::stoll(Eval(name)), "XWindow"));
@@ -460,16 +474,7 @@ TEST_F(GuiModuleTest, DeletingAFormInsideItsControlsEvents) {
         {"OnDrag", true, [&] { drag(); Up(desktop, 70, 250); }},
     };
     for (const Case& c : cases) {
-        Run("Bag.Bag.delete_on = None\n");
-        std::string form;
-        if (c.kit) {
-            NewKit();
-            form = Eval("kit");
-        } else {
-            form = NewBag();
-        }
-        Run(std::string("Bag.Bag.delete_on = '") + c.event + "'\n");
-        host.ClearCalls();
+        const std::string form = FormDeletedOn(c.event, c.kit);
         c.drive();
         EXPECT_EQ(LookupMark(std::stoll(form), "XWindow"), nullptr) << c.event << ": the event deleted the form";
         EXPECT_TRUE(axis.timers.empty()) << c.event;
@@ -534,16 +539,7 @@ TEST_F(GuiModuleTest, DeletingAFormInsideEveryOtherEvent) {
          }},
     };
     for (const Case& c : cases) {
-        Run("Bag.Bag.delete_on = None\n");
-        std::string form;
-        if (c.kit) {
-            NewKit();
-            form = Eval("kit");
-        } else {
-            form = NewBag();
-        }
-        Run(std::string("Bag.Bag.delete_on = '") + c.event + "'\n");
-        host.ClearCalls();
+        const std::string form = FormDeletedOn(c.event, c.kit);
         c.drive();
         const std::vector<std::string> calls = host.Calls();
         EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
