@@ -35,8 +35,8 @@ constexpr std::string_view kConfigKeys[K_KEY_COUNT] = {
     "visible",   "escape",    "update",    "topmost",       "soundID",       "draw_back_box", "effect",
 };
 
-// The configuration key a property name is, or K_KEY_COUNT: only the keys of the name's
-// length are compared.
+// The configuration keys by length, so a property name is compared only with keys of its
+// own length.
 constexpr size_t kLongestKey = 13, kKeysPerLength = 6;
 static_assert([] {
     size_t perLength[kLongestKey + 1] = {};
@@ -45,24 +45,26 @@ static_assert([] {
     return true;
 }(), "the table of keys by length holds every key");
 
+struct KeysByLength {
+    int8_t keys[kLongestKey + 1][kKeysPerLength] = {};
+    uint8_t count[kLongestKey + 1] = {};
+};
+
+constexpr KeysByLength kKeysByLength = [] {
+    KeysByLength t;
+    for (int k = 0; k < K_KEY_COUNT; ++k) {
+        const size_t n = kConfigKeys[k].size();
+        t.keys[n][t.count[n]++] = int8_t(k);
+    }
+    return t;
+}();
+
+// The configuration key a property name is, or K_KEY_COUNT.
 int ConfigKeyOf(const std::string& name) {
-    constexpr size_t kLongest = kLongestKey, kPerLength = kKeysPerLength;
-    struct ByLength {
-        int8_t keys[kLongest + 1][kPerLength] = {};
-        uint8_t count[kLongest + 1] = {};
-    };
-    static constexpr ByLength table = [] {
-        ByLength t;
-        for (int k = 0; k < K_KEY_COUNT; ++k) {
-            const size_t n = kConfigKeys[k].size();
-            t.keys[n][t.count[n]++] = int8_t(k);
-        }
-        return t;
-    }();
     const size_t n = name.size();
-    if (n > kLongest) return K_KEY_COUNT;
-    for (int i = 0; i < table.count[n]; ++i) {
-        const int key = table.keys[n][i];
+    if (n > kLongestKey) return K_KEY_COUNT;
+    for (int i = 0; i < kKeysByLength.count[n]; ++i) {
+        const int key = kKeysByLength.keys[n][i];
         if (std::memcmp(name.data(), kConfigKeys[key].data(), n) == 0) return key;
     }
     return K_KEY_COUNT;
@@ -102,11 +104,11 @@ long ElementLong(const char* text, size_t size) {
     return std::atol(std::string(text, size).c_str());
 }
 
+static_assert(K_KEY_COUNT <= 32, "one bit per key");
+
 // The configuration values a description gives, found in one pass over its properties, and
 // read as the description's own getters read them (GetPropertyString, GetPropertyLong,
 // GetArrayLong); a description of another kind is asked by name for each key.
-static_assert(K_KEY_COUNT <= 32, "one bit per key");
-
 class GivenKeys {
 public:
     explicit GivenKeys(IResObject* obj) : m_obj(obj) {
