@@ -2,7 +2,6 @@
 // For paint pairs, once before timing: both sides' frames read back and compared, so a
 // side that drew less, elsewhere or nothing at all is caught before a ratio is reported.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,17 +10,10 @@
 
 namespace benchframe {
 
-// Pixels top row first; the rectangle's top-left corner is (x, y).
-struct PixelRect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool Holds(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
-
-// Where and by how much two frames may differ.
-struct Tolerance {
-    int delta = 0;  // per channel
-    bool red = true, green = true, blue = true, alpha = true;  // the channels compared
-    std::vector<PixelRect> ignored;  // areas that only one side draws
+// The channels two frames must agree in (exactly); a side meant to differ in one leaves
+// it out.
+struct Channels {
+    bool red = true, green = true, blue = true, alpha = true;
 };
 
 // What a side drew, for the pair's check: the vertices it handed to GL, textured ones
@@ -48,10 +40,10 @@ std::vector<uint8_t> ReadCanvas(Canvas* canvas) {
     return pixels;
 }
 
-// Empty when the frames agree within the tolerance and the first one shows something other
-// than its top-left pixel's colour; else what is wrong, with the first differing pixel.
+// Empty when the frames agree in the compared channels and the first one shows something
+// other than its top-left pixel's colour; else what is wrong, with the first differing pixel.
 inline std::string Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h,
-                           const Tolerance& t = Tolerance()) {
+                           const Channels& t = Channels()) {
     const size_t size = size_t(w) * size_t(h) * 4;
     if (a.size() != size || b.size() != size) return "a frame could not be read back";
     const bool compared[4] = {t.red, t.green, t.blue, t.alpha};
@@ -63,13 +55,10 @@ inline std::string Compare(const std::vector<uint8_t>& a, const std::vector<uint
             bool same = true, plain = true;
             for (int c = 0; c < 4; ++c) {
                 plain = plain && a[at + size_t(c)] == a[size_t(c)];
-                if (compared[c] && std::abs(int(a[at + size_t(c)]) - int(b[at + size_t(c)])) > t.delta) same = false;
+                if (compared[c] && a[at + size_t(c)] != b[at + size_t(c)]) same = false;
             }
             drawn += !plain;
             if (same) continue;
-            bool ignored = false;
-            for (const PixelRect& r : t.ignored) ignored = ignored || r.Holds(x, y);
-            if (ignored) continue;
             if (!differ++) {
                 auto rgba = [&](const std::vector<uint8_t>& p) {
                     return "(" + std::to_string(p[at]) + "," + std::to_string(p[at + 1]) + "," +

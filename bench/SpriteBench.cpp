@@ -214,9 +214,9 @@ void BM_SpritesVsRawGl(benchmark::State& state) {
         raw.Draw();
         const std::vector<uint8_t> floor = benchframe::ReadFrame();
         sprites();
-        benchframe::Tolerance tolerance;
-        tolerance.red = textures == 1;
-        const std::string wrong = benchframe::Compare(floor, benchframe::ReadFrame(), 960, 640, tolerance);
+        benchframe::Channels channels;
+        channels.red = textures == 1;
+        const std::string wrong = benchframe::Compare(floor, benchframe::ReadFrame(), 960, 640, channels);
         if (wrong.empty())
             RunPair(state, [&] { return raw.Draw(); }, sprites);
         else
