@@ -44,18 +44,55 @@ struct PathFinderStat {
     }
 };
 
-// std::make_heap's arrangement (libstdc++: bottom-up, each value sifted to a leaf along
-// the larger children, the right one on a tie, then pushed back up), with the step left out
-// where it leaves everything in place: a value whose larger child is strictly smaller
-// returns to where it was, since the subtrees below are heaps by then.
+// The arrangement std::make_heap (libstdc++) gives `c`, where `c` was a heap before the
+// entry at `changed` took another value. make_heap visits the parents from the last to
+// the root, sifting each value to a leaf along the larger children (the right one on a
+// tie) and pushing it back up. Below a parent whose subtree is a heap this only moves
+// equal entries: the value sinks to the end of its run of equal entries (each step to the
+// larger child) and the run moves up one place, so the visits along one run reverse it.
+// Runs are reversed here directly; `changed` and its ancestors, whose subtrees may not be
+// heaps, are then visited as make_heap does, from the deepest up.
 template <class T, class Less>
-void RebuildHeap(std::vector<T>& c, Less less) {
+void RebuildHeap(std::vector<T>& c, std::ptrdiff_t changed, Less less) {
     const std::ptrdiff_t len = static_cast<std::ptrdiff_t>(c.size());
     if (len < 2) return;
-    for (std::ptrdiff_t i = (len - 2) / 2;; --i) {
+    const std::ptrdiff_t lastParent = (len - 2) / 2;
+    // The larger child of a parent, as make_heap picks it.
+    auto larger = [&](std::ptrdiff_t i) {
         const std::ptrdiff_t left = 2 * i + 1, right = left + 1;
-        const std::ptrdiff_t larger = right < len && !less(c[right], c[left]) ? right : left;
-        if (!less(c[larger], c[i])) {
+        return right < len && !less(c[right], c[left]) ? right : left;
+    };
+    // Whether j is `changed` or one of its ancestors.
+    const uint64_t key = uint64_t(changed) + 1;
+    const int keyBits = 64 - __builtin_clzll(key);
+    auto onChain = [&](std::ptrdiff_t j) {
+        const uint64_t k = uint64_t(j) + 1;
+        const int shift = keyBits - (64 - __builtin_clzll(k));
+        return shift >= 0 && (key >> shift) == k;
+    };
+    std::ptrdiff_t run[64];
+    for (std::ptrdiff_t i = 0; i <= lastParent; ++i) {
+        std::ptrdiff_t child = larger(i);
+        if (less(c[child], c[i]) || onChain(i)) continue;
+        if (i > 0) {
+            // Inside a run that starts higher up: reversed with it.
+            const std::ptrdiff_t parent = (i - 1) / 2;
+            if (larger(parent) == i && !less(c[i], c[parent]) && !onChain(parent)) continue;
+        }
+        int n = 0;
+        run[n++] = i;
+        for (std::ptrdiff_t at = i;;) {
+            run[n++] = child;
+            at = child;
+            if (at > lastParent) break;
+            child = larger(at);
+            if (less(c[child], c[at])) break;
+        }
+        for (int a = 0, b = n - 1; a < b; ++a, --b) std::swap(c[run[a]], c[run[b]]);
+    }
+    // The changed entry and its ancestors, deepest first, as make_heap visits them.
+    for (std::ptrdiff_t i = changed;; i = (i - 1) / 2) {
+        if (i <= lastParent) {
             T value = c[i];
             std::ptrdiff_t hole = i, child = i;
             while (child < (len - 1) / 2) {
@@ -81,43 +118,57 @@ void RebuildHeap(std::vector<T>& c, Less less) {
     }
 }
 
-// An open node with its tile's F (G + H) kept beside it, so the heap compares without
-// reaching into the tiles; the open set updates it when the tile's G changes.
-struct AStarNode {
-    MapTile* tile;
-    long f;
-
-    AStarNode(MapTile* t, const XPoint& position, AStarNode* parent, const XPoint& target, unsigned long searchId)
-        : tile(t) {
-        MapTile* previous = parent ? parent->tile : nullptr;
-        tile->SetOpen(previous, previous ? previous->GetG() + 1 : 0, RectDistance(position, target), searchId);
-        tile->SetTileCord(position);
-        f = tile->GetG() + tile->GetH();
-    }
-    explicit AStarNode(MapTile* t) : tile(t), f(t->GetG() + t->GetH()) {}
-    // The larger F counts as the smaller node, so the queue's top has the smallest F.
-    bool operator<(const AStarNode& o) const { return f > o.f; }
+// An open tile and its F (G + H) in the open set's heap.
+struct OpenEntry {
+    uint32_t f;
+    uint32_t tile;  // index in the tile matrix
 };
 
-class OpenSet : public std::priority_queue<AStarNode, std::vector<AStarNode>, std::less<AStarNode>> {
+// The open set: a binary heap over a vector, kept exactly as std::priority_queue keeps
+// one (push_heap, pop_heap, and make_heap after a re-parenting), the larger F counting
+// as the smaller entry.
+class OpenSet {
 public:
-    // The tile's F changed: its entry takes the new F and the heap is rebuilt.
-    void Reprice(MapTile* tile) {
-        for (AStarNode& node : c)
-            if (node.tile == tile) {
-                node.f = tile->GetG() + tile->GetH();
-                break;
-            }
-        Adjust();
+    struct Less {
+        bool operator()(const OpenEntry& a, const OpenEntry& b) const { return a.f > b.f; }
+    };
+    bool Empty() const { return m_heap.empty(); }
+    void Clear() { m_heap.clear(); }
+    void Push(const OpenEntry& e) {
+        m_heap.push_back(e);
+        std::push_heap(m_heap.begin(), m_heap.end(), Less());
     }
-    void Adjust() { RebuildHeap(c, comp); }
-    void Clear() { c.clear(); }
+    OpenEntry Pop() {
+        std::pop_heap(m_heap.begin(), m_heap.end(), Less());
+        const OpenEntry e = m_heap.back();
+        m_heap.pop_back();
+        return e;
+    }
+    // The tile's F became `f`: its entry takes it and the heap is rebuilt.
+    void Reprice(uint32_t tile, uint32_t f) {
+        std::ptrdiff_t at = 0;
+        while (m_heap[size_t(at)].tile != tile) ++at;
+        m_heap[size_t(at)].f = f;
+        RebuildHeap(m_heap, at, Less());
+    }
+
+private:
+    std::vector<OpenEntry> m_heap;
+};
+
+// What one search knows of a tile, in an array over the tile matrix. `search` names the
+// search that wrote the record, so a new search starts without clearing the array.
+struct PathNode {
+    uint32_t search = 0;
+    uint32_t previous = 0;  // tile index; kNoTile at the start
+    uint16_t g = 0;         // steps from the start, as the path is built
+    uint8_t closed = 0;
 };
 
 template <class Map>
 class PathFinder {
 public:
-    PathFinder() : m_map(nullptr), m_searchId(0) {}
+    PathFinder() : m_map(nullptr), m_searchId(0), m_width(0), m_height(0) {}
     bool Create(Map* map) {
         m_map = map;
         return true;
@@ -125,8 +176,7 @@ public:
 
     const std::vector<XPoint>* FindPath(const XPoint& from, const XPoint& to, PathFinderStat& stat) {
         if (!m_map || from == to) return nullptr;
-        MapTile* startTile = m_map->GetTile(from);
-        if (!startTile->IsValid()) return nullptr;
+        if (!m_map->GetTilePtr(from)) return nullptr;
         XPoint target = to;
         if (!m_map->IsValidTile(to) || m_map->IsBlock(to)) {
             target = SearchValidPos(from, to, stat.searchRadius);
@@ -134,43 +184,60 @@ public:
         }
         m_path.clear();
         m_open.Clear();
-        ++m_searchId;
+        if (!StartSearch()) return nullptr;
         if (stat.straightLineThreshold != 0 && DistanceService::Distance(from, target) < stat.straightLineThreshold) {
             const std::vector<XPoint>* line = LOS_FindPath(from, target, stat);
             if (line && !line->empty()) return line;
         }
+        static const int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+        static const int dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+        const uint32_t search = m_searchId;
+        const long width = m_width;
         int32_t bestDistance = 0x7FFFFFFF;
         XPoint bestTile(0, 0);
-        AStarNode start(startTile, from, nullptr, target, m_searchId);
-        m_open.push(start);
-        while (!m_open.empty()) {
-            AStarNode current = m_open.top();
-            m_open.pop();
-            const XPoint position = current.tile->GetTileCord();
-            if (position == target) return ConstructPath(target);
-            current.tile->SetClosed(m_searchId);
-            for (pf::GetPointFunc step : pf::NeighbourFuncs) {
-                XPoint n;
-                step(position, n, 1);
-                MapTile* t = m_map->GetTile(n);
-                if (!t->IsValid() || t->IsAnyFlagSet(stat.blockMask) || t->IsClosed(m_searchId)) continue;
-                if (t->IsClean(m_searchId)) {
-                    m_open.push(AStarNode(t, n, &current, target, m_searchId));
+        const uint32_t start = Index(from);
+        PathNode& first = m_nodes[start];
+        first.search = search;
+        first.previous = kNoTile;
+        first.g = 0;
+        first.closed = 0;
+        m_open.Push(OpenEntry{uint32_t(uint16_t(RectDistance(from, target))), start});
+        while (!m_open.Empty()) {
+            const uint32_t current = m_open.Pop().tile;
+            const XPoint position(int(current % uint32_t(width)), int(current / uint32_t(width)));
+            if (position == target) return ConstructPath(current);
+            PathNode& node = m_nodes[current];
+            node.closed = 1;
+            const long g = long(node.g) + 1;
+            for (int k = 0; k < 8; ++k) {
+                const XPoint n(position.x + dx[k], position.y + dy[k]);
+                MapTile* t = m_map->GetTilePtr(n.x, n.y);
+                if (!t || t->IsAnyFlagSet(stat.blockMask)) continue;
+                const uint32_t index = uint32_t(current + dy[k] * width + dx[k]);
+                PathNode& next = m_nodes[index];
+                if (next.search != search) {
+                    next.search = search;
+                    next.previous = current;
+                    next.g = uint16_t(g);
+                    next.closed = 0;
+                    m_open.Push(OpenEntry{uint32_t(next.g) + uint16_t(RectDistance(n, target)), index});
                     const int32_t d = RectDistance(target, n);
                     if (d < bestDistance) {
                         bestDistance = d;
                         bestTile = n;
                     }
                     if (++stat.newNodeCount > stat.maxNewNodes)
-                        return stat.partialPath ? ConstructPath(bestTile) : nullptr;
-                } else if (t->UpdateNode(current.tile, target)) {
-                    m_open.Reprice(t);
-                    if (uint32_t(t->GetPrevNodeCount()) > stat.maxPathLength)
-                        return stat.partialPath ? ConstructPath(bestTile) : nullptr;
+                        return stat.partialPath ? ConstructPath(Index(bestTile)) : nullptr;
+                } else if (!next.closed && g < next.g) {
+                    next.previous = current;
+                    next.g = uint16_t(g);
+                    m_open.Reprice(index, uint32_t(next.g) + uint16_t(RectDistance(n, target)));
+                    if (uint32_t(next.g) > stat.maxPathLength)
+                        return stat.partialPath ? ConstructPath(Index(bestTile)) : nullptr;
                 }
             }
         }
-        if (stat.partialPath && bestTile != XPoint(0, 0)) return ConstructPath(bestTile);
+        if (stat.partialPath && bestTile != XPoint(0, 0)) return ConstructPath(Index(bestTile));
         return nullptr;
     }
 
@@ -202,25 +269,45 @@ public:
         }
     }
 
-    const std::vector<XPoint>* ConstructPath(const XPoint& p) {
-        MapTile* t = m_map->GetTile(p);
-        const long n = t->GetPrevNodeCount() + 1;
-        if (n <= 1) return nullptr;
-        m_path.assign(size_t(n), XPoint());
-        for (long i = n - 1; i >= 0 && t; --i) {
-            m_path[size_t(i)] = t->GetTileCord();
-            t = t->GetPrevTile();
-        }
-        return &m_path;
-    }
-
     const std::vector<XPoint>& GetPath() const { return m_path; }
 
 private:
     typedef typename Map::LineStepper CRadialStep;
+    static constexpr uint32_t kNoTile = 0xFFFFFFFFu;
+
+    uint32_t Index(const XPoint& p) const { return uint32_t(p.y) * uint32_t(m_width) + uint32_t(p.x); }
+
+    // A new search id; the node array follows the map's matrix, and is cleared when the
+    // matrix changes or the id wraps round.
+    bool StartSearch() {
+        const int w = m_map->GetMatrixWidth(), h = m_map->GetMatrixHeight();
+        const uint64_t count = uint64_t(w) * uint64_t(h);
+        if (count >= kNoTile) return false;
+        if (w != m_width || h != m_height || ++m_searchId == 0) {
+            m_nodes.assign(size_t(count), PathNode());
+            m_width = w;
+            m_height = h;
+            m_searchId = 1;
+        }
+        return true;
+    }
+
+    // The path from the start to the tile, start included.
+    const std::vector<XPoint>* ConstructPath(uint32_t tile) {
+        const long n = long(m_nodes[tile].g) + 1;
+        if (n <= 1) return nullptr;
+        m_path.assign(size_t(n), XPoint());
+        for (long i = n - 1; i >= 0 && tile != kNoTile; --i) {
+            m_path[size_t(i)] = XPoint(int(tile % uint32_t(m_width)), int(tile / uint32_t(m_width)));
+            tile = m_nodes[tile].previous;
+        }
+        return &m_path;
+    }
 
     Map* m_map;
     std::vector<XPoint> m_path;
     OpenSet m_open;
+    std::vector<PathNode> m_nodes;
     uint32_t m_searchId;
+    int m_width, m_height;
 };

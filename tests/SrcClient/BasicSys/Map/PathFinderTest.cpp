@@ -238,8 +238,8 @@ TEST_F(PathFinding, RandomMapsFollowTheVectorHeap) {
 
 }  // namespace
 
-// The open set's heap rebuild leaves every array as std::make_heap does, ties included:
-// the tie order decides the paths.
+// The open set's heap rebuild after one entry of a heap changed leaves every array as
+// std::make_heap does, ties included: the tie order decides the paths.
 TEST(PathFinderHeap, RebuildMatchesMakeHeap) {
     struct Entry {
         int key, id;
@@ -247,19 +247,19 @@ TEST(PathFinderHeap, RebuildMatchesMakeHeap) {
     auto less = [](const Entry& a, const Entry& b) { return a.key > b.key; };
     unsigned seed = 7;
     auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
-    for (int round = 0; round < 2000; ++round) {
-        const size_t n = next() % 70;
+    for (int round = 0; round < 6000; ++round) {
+        const size_t n = 1 + next() % (round % 3 ? 70 : 600);
         const int spread = 1 + int(next() % 6);  // few keys: many ties
         std::vector<Entry> a;
         for (size_t i = 0; i < n; ++i) a.push_back({int(next() % unsigned(spread)), int(i)});
-        if (round % 2) {
-            // As in the search: a heap with one entry made cheaper.
-            std::make_heap(a.begin(), a.end(), less);
-            if (n) a[next() % n].key -= 1 + int(next() % 2);
-        }
+        std::make_heap(a.begin(), a.end(), less);
+        // One entry made cheaper (as in the search), dearer or left as it was.
+        const size_t changed = next() % n;
+        a[changed].key += int(next() % 5) - 3;
         std::vector<Entry> b = a;
         std::make_heap(a.begin(), a.end(), less);
-        RebuildHeap(b, less);
-        for (size_t i = 0; i < n; ++i) ASSERT_EQ(a[i].id, b[i].id) << "round " << round << " index " << i;
+        RebuildHeap(b, std::ptrdiff_t(changed), less);
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(a[i].id, b[i].id) << "round " << round << " size " << n << " index " << i;
     }
 }
