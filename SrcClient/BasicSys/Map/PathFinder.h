@@ -44,116 +44,178 @@ struct PathFinderStat {
     }
 };
 
-// The arrangement std::make_heap (libstdc++) gives `c`, where `c` was a heap before the
-// entry at `changed` took another value. make_heap visits the parents from the last to
-// the root, sifting each value to a leaf along the larger children (the right one on a
-// tie) and pushing it back up. Below a parent whose subtree is a heap this only moves
-// equal entries: the value sinks to the end of its run of equal entries (each step to the
-// larger child) and the run moves up one place, so the visits along one run reverse it.
-// Runs are reversed here directly; `changed` and its ancestors, whose subtrees may not be
-// heaps, are then visited as make_heap does, from the deepest up.
-template <class T, class Less>
-void RebuildHeap(std::vector<T>& c, std::ptrdiff_t changed, Less less) {
-    const std::ptrdiff_t len = static_cast<std::ptrdiff_t>(c.size());
-    if (len < 2) return;
-    const std::ptrdiff_t lastParent = (len - 2) / 2;
-    // The larger child of a parent, as make_heap picks it.
-    auto larger = [&](std::ptrdiff_t i) {
-        const std::ptrdiff_t left = 2 * i + 1, right = left + 1;
-        return right < len && !less(c[right], c[left]) ? right : left;
-    };
-    // Whether j is `changed` or one of its ancestors.
-    const uint64_t key = uint64_t(changed) + 1;
-    const int keyBits = 64 - __builtin_clzll(key);
-    auto onChain = [&](std::ptrdiff_t j) {
-        const uint64_t k = uint64_t(j) + 1;
-        const int shift = keyBits - (64 - __builtin_clzll(k));
-        return shift >= 0 && (key >> shift) == k;
-    };
-    std::ptrdiff_t run[64];
-    for (std::ptrdiff_t i = 0; i <= lastParent; ++i) {
-        std::ptrdiff_t child = larger(i);
-        if (less(c[child], c[i]) || onChain(i)) continue;
-        if (i > 0) {
-            // Inside a run that starts higher up: reversed with it.
-            const std::ptrdiff_t parent = (i - 1) / 2;
-            if (larger(parent) == i && !less(c[i], c[parent]) && !onChain(parent)) continue;
-        }
-        int n = 0;
-        run[n++] = i;
-        for (std::ptrdiff_t at = i;;) {
-            run[n++] = child;
-            at = child;
-            if (at > lastParent) break;
-            child = larger(at);
-            if (less(c[child], c[at])) break;
-        }
-        for (int a = 0, b = n - 1; a < b; ++a, --b) std::swap(c[run[a]], c[run[b]]);
-    }
-    // The changed entry and its ancestors, deepest first, as make_heap visits them.
-    for (std::ptrdiff_t i = changed;; i = (i - 1) / 2) {
-        if (i <= lastParent) {
-            T value = c[i];
-            std::ptrdiff_t hole = i, child = i;
-            while (child < (len - 1) / 2) {
-                child = 2 * (child + 1);
-                if (less(c[child], c[child - 1])) --child;
-                c[hole] = c[child];
-                hole = child;
-            }
-            if ((len & 1) == 0 && child == (len - 2) / 2) {
-                child = 2 * (child + 1);
-                c[hole] = c[child - 1];
-                hole = child - 1;
-            }
-            std::ptrdiff_t parent = (hole - 1) / 2;
-            while (hole > i && less(c[parent], value)) {
-                c[hole] = c[parent];
-                hole = parent;
-                parent = (hole - 1) / 2;
-            }
-            c[hole] = value;
-        }
-        if (i == 0) break;
-    }
-}
-
 // An open tile and its F (G + H) in the open set's heap.
 struct OpenEntry {
     uint32_t f;
     uint32_t tile;  // index in the tile matrix
 };
 
-// The open set: a binary heap over a vector, kept exactly as std::priority_queue keeps
-// one (push_heap, pop_heap, and make_heap after a re-parenting), the larger F counting
-// as the smaller entry.
+// The open set: a binary heap over a vector, ordered exactly as std::priority_queue
+// orders one (push_heap, pop_heap, and make_heap after a re-parenting), the larger F
+// counting as the smaller entry.
+//
+// make_heap (libstdc++) visits the parents from the last to the root, sifting each value
+// to a leaf along the larger children (the right one on a tie) and pushing it back up.
+// Where the subtree below is a heap, this only moves equal entries: the value sinks to
+// the end of its run (the chain of larger children equal to it) and the run moves up one
+// place, so the visits along a run reverse it. Those reversals are owed here instead of
+// made: a run owes one when its positions' stamps differ in parity from the count of
+// rebuilds, and is reversed when an operation is about to read, move or regroup its
+// entries (Settle). Runs follow from the keys alone, which reversals leave in place. The
+// re-priced entry and its ancestors, whose subtrees may not be heaps, are visited as
+// make_heap visits them.
 class OpenSet {
 public:
-    struct Less {
-        bool operator()(const OpenEntry& a, const OpenEntry& b) const { return a.f > b.f; }
-    };
     bool Empty() const { return m_heap.empty(); }
-    void Clear() { m_heap.clear(); }
+    void Clear() {
+        m_heap.clear();
+        m_stamp.clear();
+    }
     void Push(const OpenEntry& e) {
+        const Pos hole = Size();
+        if (hole > 0) {
+            Pos top = hole;
+            while (top > 0 && m_heap[size_t(Parent(top))].f > e.f) top = Parent(top);
+            for (Pos q = Parent(hole);; q = Parent(q)) {
+                SettleAround(q);
+                if (q < top || q == 0) break;
+            }
+        }
         m_heap.push_back(e);
+        m_stamp.push_back(m_rebuilds);
         std::push_heap(m_heap.begin(), m_heap.end(), Less());
     }
     OpenEntry Pop() {
+        const Pos len = Size(), m = len - 1;
+        for (Pos q = 0;;) {
+            SettleAround(q);
+            if (2 * q + 1 >= m) break;
+            q = Larger(q, m);
+        }
+        if (m > 0) SettleAround(Parent(m));
         std::pop_heap(m_heap.begin(), m_heap.end(), Less());
         const OpenEntry e = m_heap.back();
         m_heap.pop_back();
+        m_stamp.pop_back();
         return e;
     }
-    // The tile's F became `f`: its entry takes it and the heap is rebuilt.
+    // The tile's F became `f` (no dearer): its entry takes it and the heap is rebuilt as
+    // make_heap would.
     void Reprice(uint32_t tile, uint32_t f) {
-        std::ptrdiff_t at = 0;
-        while (m_heap[size_t(at)].tile != tile) ++at;
+        // From the back: re-parented tiles are mostly recent ones, near the leaves.
+        Pos at = Size() - 1;
+        while (m_heap[size_t(at)].tile != tile) --at;
+        at = Settle(at);
+        SettleAround(at);
+        if (at > 0) SettleAround(Parent(at));
         m_heap[size_t(at)].f = f;
-        RebuildHeap(m_heap, at, Less());
+        // The entry and its ancestors: make_heap visits them one by one; the runs hanging
+        // below them are owed a reversal, those running through them are split off.
+        Pos chain[64];
+        int n = 0;
+        for (Pos q = at;; q = Parent(q)) {
+            chain[n++] = q;
+            SettleAround(q);
+            if (q == 0) break;
+        }
+        const uint32_t next = m_rebuilds + 1;
+        for (int k = 0; k < n; ++k) {
+            const Pos q = chain[k];
+            m_stamp[size_t(q)] = next;
+            Pos y = Next(q);
+            if (y == kNone || (k > 0 && y == chain[k - 1])) continue;
+            Pos run[64];
+            int r = 0;
+            for (; y != kNone; y = Next(y)) run[r++] = y;
+            for (int i = 0, j = r - 1; i < j; ++i, --j) std::swap(m_heap[size_t(run[i])], m_heap[size_t(run[j])]);
+            for (int i = 0; i < r; ++i) m_stamp[size_t(run[i])] = next;
+        }
+        m_rebuilds = next;
+        const Pos len = Size(), lastParent = (len - 2) / 2;
+        for (int k = 0; k < n; ++k)
+            if (chain[k] <= lastParent) Visit(chain[k]);
     }
 
 private:
+    typedef std::ptrdiff_t Pos;
+    static constexpr Pos kNone = -1;
+    struct Less {
+        bool operator()(const OpenEntry& a, const OpenEntry& b) const { return a.f > b.f; }
+    };
+
+    Pos Size() const { return Pos(m_heap.size()); }
+    static Pos Parent(Pos i) { return (i - 1) / 2; }
+    // make_heap's pick among the children of i in a heap of len entries.
+    Pos Larger(Pos i, Pos len) const {
+        const Pos left = 2 * i + 1, right = left + 1;
+        return right < len && m_heap[size_t(right)].f <= m_heap[size_t(left)].f ? right : left;
+    }
+    // The next position of i's run: its larger child when that is equal, else none.
+    Pos Next(Pos i) const {
+        const Pos len = Size();
+        if (2 * i + 1 >= len) return kNone;
+        const Pos c = Larger(i, len);
+        return m_heap[size_t(c)].f <= m_heap[size_t(i)].f ? c : kNone;
+    }
+    // Pays the reversal owed by the run through x, if any; the entry that stood at x is
+    // at the answered position.
+    Pos Settle(Pos x) {
+        if (((m_rebuilds - m_stamp[size_t(x)]) & 1u) == 0) return x;
+        Pos top = x;
+        while (top > 0 && Next(Parent(top)) == top) top = Parent(top);
+        Pos run[64];
+        int n = 0, at = 0;
+        for (Pos q = top; q != kNone; q = Next(q)) {
+            if (q == x) at = n;
+            run[n++] = q;
+        }
+        for (int i = 0, j = n - 1; i < j; ++i, --j) std::swap(m_heap[size_t(run[i])], m_heap[size_t(run[j])]);
+        for (int i = 0; i < n; ++i) m_stamp[size_t(run[i])] = m_rebuilds;
+        return run[n - 1 - at];
+    }
+    void SettleAround(Pos q) {
+        Settle(q);
+        const Pos len = Size(), left = 2 * q + 1;
+        if (left < len) Settle(left);
+        if (left + 1 < len) Settle(left + 1);
+    }
+    // make_heap's visit of parent i: its value sifted to a leaf along the larger
+    // children, then pushed back up.
+    void Visit(Pos i) {
+        const Pos len = Size();
+        if (i > 0) SettleAround(Parent(i));
+        for (Pos q = i;;) {
+            SettleAround(q);
+            if (2 * q + 1 >= len) break;
+            q = Larger(q, len);
+        }
+        std::vector<OpenEntry>& c = m_heap;
+        const Less less;
+        const OpenEntry value = c[size_t(i)];
+        Pos hole = i, child = i;
+        while (child < (len - 1) / 2) {
+            child = 2 * (child + 1);
+            if (less(c[size_t(child)], c[size_t(child - 1)])) --child;
+            c[size_t(hole)] = c[size_t(child)];
+            hole = child;
+        }
+        if ((len & 1) == 0 && child == (len - 2) / 2) {
+            child = 2 * (child + 1);
+            c[size_t(hole)] = c[size_t(child - 1)];
+            hole = child - 1;
+        }
+        Pos parent = Parent(hole);
+        while (hole > i && less(c[size_t(parent)], value)) {
+            c[size_t(hole)] = c[size_t(parent)];
+            hole = parent;
+            parent = Parent(hole);
+        }
+        c[size_t(hole)] = value;
+    }
+
     std::vector<OpenEntry> m_heap;
+    std::vector<uint32_t> m_stamp;  // per heap position
+    uint32_t m_rebuilds = 0;
 };
 
 // What one search knows of a tile, in an array over the tile matrix. `search` names the
