@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <queue>
 #include <vector>
 
 #include "Crypt/DistanceService.h"
@@ -115,7 +114,7 @@ public:
         int n = 0;
         for (Pos q = at;; q = Parent(q)) {
             chain[n++] = q;
-            SettleAround(q);
+            Settle(q);
             if (q == 0) break;
         }
         const uint32_t next = m_rebuilds + 1;
@@ -179,38 +178,26 @@ private:
         if (left < len) Settle(left);
         if (left + 1 < len) Settle(left + 1);
     }
-    // make_heap's visit of parent i: its value sifted to a leaf along the larger
-    // children, then pushed back up.
+    // make_heap's visit of parent i, whose children head heaps: it sifts the value to a
+    // leaf along the larger children and pushes it back up, which moves up one place the
+    // larger children no dearer than the value and puts the value below them.
     void Visit(Pos i) {
         const Pos len = Size();
-        if (i > 0) SettleAround(Parent(i));
-        for (Pos q = i;;) {
-            SettleAround(q);
-            if (2 * q + 1 >= len) break;
+        const uint32_t f = m_heap[size_t(i)].f;
+        Pos path[64];
+        int n = 0;
+        path[n++] = i;
+        for (Pos q = i; 2 * q + 1 < len;) {
             q = Larger(q, len);
+            if (m_heap[size_t(q)].f > f) break;
+            path[n++] = q;
         }
-        std::vector<OpenEntry>& c = m_heap;
-        const Less less;
-        const OpenEntry value = c[size_t(i)];
-        Pos hole = i, child = i;
-        while (child < (len - 1) / 2) {
-            child = 2 * (child + 1);
-            if (less(c[size_t(child)], c[size_t(child - 1)])) --child;
-            c[size_t(hole)] = c[size_t(child)];
-            hole = child;
-        }
-        if ((len & 1) == 0 && child == (len - 2) / 2) {
-            child = 2 * (child + 1);
-            c[size_t(hole)] = c[size_t(child - 1)];
-            hole = child - 1;
-        }
-        Pos parent = Parent(hole);
-        while (hole > i && less(c[size_t(parent)], value)) {
-            c[size_t(hole)] = c[size_t(parent)];
-            hole = parent;
-            parent = Parent(hole);
-        }
-        c[size_t(hole)] = value;
+        if (n == 1) return;
+        if (i > 0) SettleAround(Parent(i));
+        for (int k = 0; k < n; ++k) SettleAround(path[k]);
+        const OpenEntry value = m_heap[size_t(i)];
+        for (int k = 1; k < n; ++k) m_heap[size_t(path[k - 1])] = m_heap[size_t(path[k])];
+        m_heap[size_t(path[n - 1])] = value;
     }
 
     std::vector<OpenEntry> m_heap;
