@@ -101,9 +101,7 @@ public:
     // The tile's F became `f` (no dearer): its entry takes it and the heap is rebuilt as
     // make_heap would.
     void Reprice(uint32_t tile, uint32_t f) {
-        // From the back: re-parented tiles are mostly recent ones, near the leaves.
-        Pos at = Size() - 1;
-        while (m_heap[size_t(at)].tile != tile) --at;
+        Pos at = Find(tile);
         at = Settle(at);
         SettleAround(at);
         if (at > 0) SettleAround(Parent(at));
@@ -143,6 +141,20 @@ private:
     };
 
     Pos Size() const { return Pos(m_heap.size()); }
+    // The tile's position, looked for from the back in blocks of eight: re-parented
+    // tiles are mostly recent ones, near the leaves.
+    Pos Find(uint32_t tile) const {
+        const OpenEntry* h = m_heap.data();
+        Pos end = Size();
+        for (; end >= 8; end -= 8) {
+            const OpenEntry* b = h + end - 8;
+            bool hit = false;
+            for (int k = 0; k < 8; ++k) hit |= b[k].tile == tile;
+            if (hit) break;
+        }
+        for (Pos at = end - 1;; --at)
+            if (h[at].tile == tile) return at;
+    }
     static Pos Parent(Pos i) { return (i - 1) / 2; }
     // make_heap's pick among the children of i in a heap of len entries.
     Pos Larger(Pos i, Pos len) const {
@@ -193,8 +205,12 @@ private:
             path[n++] = q;
         }
         if (n == 1) return;
-        if (i > 0) SettleAround(Parent(i));
-        for (int k = 0; k < n; ++k) SettleAround(path[k]);
+        if (m_heap[size_t(path[1])].f == f) {
+            Settle(i);  // one run, whose keys stay as they are
+        } else {
+            if (i > 0) SettleAround(Parent(i));
+            for (int k = 0; k < n; ++k) SettleAround(path[k]);
+        }
         const OpenEntry value = m_heap[size_t(i)];
         for (int k = 1; k < n; ++k) m_heap[size_t(path[k - 1])] = m_heap[size_t(path[k])];
         m_heap[size_t(path[n - 1])] = value;
