@@ -60,7 +60,7 @@ constexpr KeysByLength kKeysByLength = [] {
 }();
 
 // The configuration key a property name is, or K_KEY_COUNT.
-int ConfigKeyOf(const std::string& name) {
+int ConfigKeyOf(std::string_view name) {
     const size_t n = name.size();
     if (n > kLongestKey) return K_KEY_COUNT;
     for (int i = 0; i < kKeysByLength.count[n]; ++i) {
@@ -116,24 +116,24 @@ public:
             m_byName = true;
             return;
         }
-        for (const auto& property : static_cast<const ResObject*>(obj)->GetProperties()) {
-            const int key = ConfigKeyOf(property.first);
-            if (key == K_KEY_COUNT) continue;
+        static_cast<const ResObject*>(obj)->ForEachProperty([this](const char* name, const char* value) {
+            const int key = ConfigKeyOf(name);
+            if (key == K_KEY_COUNT) return;
             m_given |= 1u << key;
-            m_values[key] = &property.second;
-        }
+            m_values[key] = value;
+        });
     }
     const char* String(ConfigKey key, const char* def) const {
         if (m_byName) return m_obj->GetPropertyString(Name(key), def);
-        const std::string* value = Value(key);
-        return value ? value->c_str() : def;
+        const char* value = Value(key);
+        return value ? value : def;
     }
     long Long(ConfigKey key, long def) const {
         long v = def;
         if (m_byName) {
             m_obj->GetPropertyLong(Name(key), v, def);
-        } else if (const std::string* value = Value(key)) {
-            if (!PlainDecimal(value->data(), value->size(), &v)) v = std::atol(value->c_str());
+        } else if (const char* value = Value(key)) {
+            if (!PlainDecimal(value, std::strlen(value), &v)) v = std::atol(value);
         }
         return v;
     }
@@ -141,12 +141,13 @@ public:
     // The elements between commas, up to max of them; with no out, how many there are.
     int Array(ConfigKey key, long* out, int max) const {
         if (m_byName || (out && max < 1)) return m_obj->GetArrayLong(Name(key), out, max);
-        const std::string* value = Value(key);
-        if (!value || value->empty()) return 0;
-        if (!out) return int(std::count(value->begin(), value->end(), ',')) + 1;
+        const char* value = Value(key);
+        if (!value || !*value) return 0;
+        const size_t size = std::strlen(value);
+        if (!out) return int(std::count(value, value + size, ',')) + 1;
         int stored = 0;
-        const char* element = value->data();
-        const char* const last = element + value->size();
+        const char* element = value;
+        const char* const last = element + size;
         for (;;) {
             const char* end = element;
             while (end != last && *end != ',') ++end;
@@ -164,12 +165,12 @@ public:
 
 private:
     static const char* Name(ConfigKey key) { return kConfigKeys[key].data(); }
-    const std::string* Value(ConfigKey key) const { return (m_given >> key) & 1u ? m_values[key] : nullptr; }
+    const char* Value(ConfigKey key) const { return (m_given >> key) & 1u ? m_values[key] : nullptr; }
 
     IResObject* m_obj;
     bool m_byName = false;
     uint32_t m_given = 0;                        // one bit per key the description gives
-    const std::string* m_values[K_KEY_COUNT];  // set for the keys given only
+    const char* m_values[K_KEY_COUNT];  // set for the keys given only
 };
 
 // Positions and sizes a form may give: far past any screen, small enough that sums and
