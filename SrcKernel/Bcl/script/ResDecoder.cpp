@@ -181,7 +181,9 @@ bool CResDecoder::Refill() {
     const size_t kept = m_buffer ? static_cast<size_t>(m_end - m_cursor) : 0;
     if (kept && m_cursor != m_buffer) std::memmove(m_buffer, m_cursor, kept);
     if (!m_buffer || kept + 2 >= m_capacity) {
-        const size_t capacity = m_capacity ? m_capacity * 2 : kWindow;
+        // No larger than the rest of the file needs.
+        const size_t need = kept + static_cast<size_t>(std::min<uint64_t>(m_unread, SIZE_MAX / 4)) + 3;
+        const size_t capacity = std::min(m_capacity ? m_capacity * 2 : kWindow, need);
         char* grown = static_cast<char*>(std::realloc(m_buffer, capacity));
         if (!grown) {
             if (g_pTrace)

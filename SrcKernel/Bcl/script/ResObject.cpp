@@ -152,6 +152,11 @@ const char* ScriptText::Copy(std::string_view text) {
 }
 
 const char* ScriptText::Intern(std::string_view text, size_t& keyHash) {
+    if (m_keptCount >= kMaxKept) {
+        // A file of this many distinct keys gets a copy per key rather than a larger index.
+        keyHash = ResObject::KeyHash(text);
+        return WithKeyHash(text, keyHash);
+    }
     if (2 * (m_keptCount + 1) > m_kept.size()) {
         std::vector<Kept> grown(m_kept.empty() ? 64 : m_kept.size() * 2, Kept{nullptr, 0, 0, 0});
         for (const Kept& k : m_kept)
@@ -185,13 +190,18 @@ const char* ScriptText::Intern(std::string_view text, size_t& keyHash) {
             return m_kept[i].text;
         }
     keyHash = ResObject::KeyHash(text);
+    const char* copy = WithKeyHash(text, keyHash);
+    m_kept[i] = Kept{copy, text.size(), hash, keyHash};
+    ++m_keptCount;
+    return copy;
+}
+
+const char* ScriptText::WithKeyHash(std::string_view text, size_t keyHash) {
     char* room = Room(sizeof(size_t) + text.size() + 1);
     std::memcpy(room, &keyHash, sizeof keyHash);
     char* copy = room + sizeof keyHash;
     if (!text.empty()) std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = '\0';
-    m_kept[i] = Kept{copy, text.size(), hash, keyHash};
-    ++m_keptCount;
     return copy;
 }
 

@@ -43,6 +43,9 @@ private:
     ScriptText() = default;
     ~ScriptText();
     char* Room(size_t size);
+    const char* WithKeyHash(std::string_view text, size_t keyHash);
+    // Distinct texts kept once at most; past that each is copied.
+    static constexpr size_t kMaxKept = 1u << 16;
     struct Kept {
         const char* text;
         size_t size;

@@ -137,6 +137,24 @@ TEST(PropertyOrderLoaded, LoadedAndChangedObjectsListLikeTheReference) {
     }
 }
 
+// More distinct keys than the reader keeps one copy of: each still reads back, in order.
+TEST(PropertyOrderLoaded, AFileOfManyDistinctKeysListsLikeTheReference) {
+    std::string text = "Object Wide = 1\n{\n";
+    Reference ref(11);
+    for (int k = 0; k < 70000; ++k) {
+        const std::string key = "key" + std::to_string(k * 7 % 70001), value = std::to_string(k);
+        text += key + " = " + value + "\n";
+        ref[key] = value;
+    }
+    text += "}\n";
+    ResScript script;
+    ASSERT_TRUE(script.LoadScript(MemStream(text), false));
+    IResObject* o = script.GetResObject(1);
+    ASSERT_NE(nullptr, o);
+    EXPECT_EQ(Listed(ref), Listed(o));
+    EXPECT_STREQ("34", o->GetPropertyString("key238", ""));
+}
+
 namespace {
 
 class SavedScript : public FileTest {};
