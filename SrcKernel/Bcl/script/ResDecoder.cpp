@@ -126,11 +126,18 @@ int LineTypeWithEqual(std::string_view line, size_t equal) {
 
 // The name, type and id of a header line ("Object name:type = id"); false when it names
 // no type ('=' before ':').
-bool ParseHeader(std::string_view line, std::string_view& name, std::string_view& type, uint32_t& id, bool autoId) {
+bool ParseHeader(std::string_view line, size_t lineEqual, std::string_view& name, std::string_view& type, uint32_t& id,
+                 bool autoId) {
+    const char* const start = line.data();
     line = Trimmed(line);
     line.remove_prefix(std::min<size_t>(6, line.size()));
     const size_t colon = line.find(':');
-    const size_t equal = line.find('=');
+    // The line's first '=' is known; it is this piece's first unless it lies before it.
+    const size_t skipped = static_cast<size_t>(line.data() - start);
+    size_t equal = std::string_view::npos;
+    if (lineEqual != std::string_view::npos)
+        equal = lineEqual >= skipped ? lineEqual - skipped : line.find('=');
+    if (equal != std::string_view::npos && equal >= line.size()) equal = std::string_view::npos;
     std::string_view idText;
     if (colon != std::string_view::npos) {
         if (equal != std::string_view::npos && equal < colon) return false;
@@ -344,7 +351,7 @@ unsigned char CResDecoder::ParseToBuffer(bool autoId) {
             case RLT_COMMENT:
                 break;
             case RLT_HEADER:
-                if (ParseHeader(line, name, type, announcedId, autoId)) {
+                if (ParseHeader(line, m_lineEqual, name, type, announcedId, autoId)) {
                     // Each text ends at its first zero byte, as a C string would.
                     name = ToZero(name);
                     type = ToZero(type);

@@ -256,8 +256,7 @@ void ResObject::SetName(const char*& field, const char* text, uint8_t ownBit) {
     field = text ? text : kEmpty;
 }
 
-void ResObject::Retain(ScriptText* text) {
-    if (!text || text == m_text) return;
+void ResObject::Share(ScriptText* text) {
     text->AddRef();
     if (m_text) m_text->Release();
     m_text = text;

@@ -235,7 +235,10 @@ private:
     void SetValue(Entry& e, std::string_view value, const char* valueText, bool own);
     void ClearProperties();
     void SetName(const char*& field, const char* text, uint8_t ownBit);
-    void Retain(ScriptText* text);
+    void Retain(ScriptText* text) {
+        if (text && text != m_text) Share(text);
+    }
+    void Share(ScriptText* text);
 
     // Splits the value of key at ',' and converts each element; see GetArrayLong.
     template <class T, class Convert>
