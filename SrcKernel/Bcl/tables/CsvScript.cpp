@@ -290,11 +290,16 @@ CsvRow::CsvRow(Csv* table, char* line, bool formatRow, char separator)
 }
 
 CsvRow::CsvRow(Csv* table, char* line, size_t length, char separator, InPlace)
-    : m_table(table), m_line(nullptr), m_fieldCount(0) {
+    : m_table(table), m_line(nullptr), m_fieldCount(0), m_stored(true) {
     Parse(line, length, false, separator, line);
 }
 
 CsvRow::~CsvRow() {
+    if (m_stored) {
+        // A text copy a caller set in a cell is the only thing a cell owns.
+        for (int i = 0; i < m_size; ++i) m_cells[i].~Variant();
+        return;
+    }
     delete[] m_cells;
     if (m_line) XFree(m_line, 0);
 }
@@ -347,7 +352,12 @@ void CsvRow::Parse(const char* line, size_t length, bool formatRow, char separat
     m_quoteOpen = quoted;
     const size_t cells = formatRow ? kept : keep;
     if (cells) {
-        m_cells = new Variant[cells];
+        if (m_stored) {
+            m_cells = static_cast<Variant*>(m_table->TakeMade(cells * sizeof(Variant)));
+            for (size_t i = 0; i < cells; ++i) ::new (&m_cells[i]) Variant();
+        } else {
+            m_cells = new Variant[cells];
+        }
         m_size = static_cast<int>(cells);
     }
     for (size_t i = 0; i < kept; ++i) m_cells[i].SetString(copy + starts[i]);
@@ -373,6 +383,10 @@ void Csv::Clear() {
             if (CsvRow* row = m_made[i].load(std::memory_order_acquire)) row->Release();
     std::free(m_made);
     m_made = nullptr;
+    m_madeBlocks.clear();
+    m_madeBlocks.shrink_to_fit();
+    m_madeNext = nullptr;
+    m_madeLeft = 0;
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_long.clear();
@@ -395,10 +409,27 @@ CsvRow* Csv::Make(int row) {
     const size_t at = m_rows[static_cast<size_t>(row)];
     char* line = at & kLong ? m_long[at & ~kLong].get() : m_text + at;
     const size_t length = std::strlen(line);
-    if (m_tab) made = new TxtRow(this, line, length, CsvRow::InPlace());
-    else made = new CsvRow(this, line, length, ',', CsvRow::InPlace());
+    static_assert(sizeof(TxtRow) == sizeof(CsvRow), "a made row of either kind takes the same room");
+    void* room = TakeMade(sizeof(CsvRow));
+    if (m_tab) made = ::new (room) TxtRow(this, line, length, CsvRow::InPlace());
+    else made = ::new (room) CsvRow(this, line, length, ',', CsvRow::InPlace());
     slot.store(made, std::memory_order_release);
     return made;
+}
+
+void* Csv::TakeMade(size_t size) {
+    static_assert(alignof(CsvRow) <= 8 && alignof(Variant) <= 8, "the store aligns to 8 bytes");
+    size = (size + 7) & ~size_t(7);
+    if (size > m_madeLeft) {
+        const size_t block = size > (size_t(64) << 10) ? size : size_t(64) << 10;
+        m_madeBlocks.emplace_back(new char[block]);
+        m_madeNext = m_madeBlocks.back().get();
+        m_madeLeft = block;
+    }
+    void* p = m_madeNext;
+    m_madeNext += size;
+    m_madeLeft -= size;
+    return p;
 }
 
 int Csv::GetColCount() { return m_formatRow ? m_formatRow->Size() : 0; }

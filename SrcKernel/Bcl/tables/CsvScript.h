@@ -31,7 +31,11 @@ public:
     virtual ~CsvRow();
 
     Variant& operator[](int column) override { return GetData(column); }
-    virtual void Release() { delete this; }
+    // Destroys a row of its own; the memory of a row the table made goes with the table.
+    virtual void Release() {
+        if (m_stored) this->~CsvRow();
+        else delete this;
+    }
     virtual int Size() const { return m_size; }
     virtual Variant& GetData(int column);
 
@@ -42,7 +46,7 @@ public:
 
 protected:
     // Marks a data row parsed in place: its cells point into line, which stays the
-    // table's.
+    // table's, and are taken from the table's store.
     struct InPlace {};
 
     CsvRow(Csv* table, char* line, bool formatRow, char separator);
@@ -57,6 +61,7 @@ private:
     int m_size = 0;
     int m_fieldCount;
     bool m_quoteOpen = false;
+    bool m_stored = false;  // made by the table in its store
 
     friend class Csv;
 };
@@ -115,6 +120,8 @@ protected:
 private:
     // The row object of a data row, made from its text on first use.
     CsvRow* Make(int row);
+    // size bytes of the store of made rows, aligned for a row or a cell (under m_making).
+    void* TakeMade(size_t size);
 
     static constexpr size_t kLong = size_t(1) << (sizeof(size_t) * 8 - 1);
 
@@ -125,10 +132,15 @@ private:
     std::vector<std::unique_ptr<char[]>> m_long;  // texts of rows cut at the line limit
     std::atomic<CsvRow*>* m_made = nullptr;       // per data row, once made
     std::mutex m_making;
+    std::vector<std::unique_ptr<char[]>> m_madeBlocks;
+    char* m_madeNext = nullptr;
+    size_t m_madeLeft = 0;
     bool m_tab = false;  // rows are TxtRow
     CsvRow* m_formatRow;
     int m_resourceSize;
     bool m_malformed = false;  // the last load failed on a broken table, not an empty one
+
+    friend class CsvRow;
 };
 
 class Txt : public Csv {
