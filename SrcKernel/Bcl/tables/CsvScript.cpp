@@ -488,7 +488,10 @@ bool Csv::Build(IFileStreamPtr stream) {
         BlockBytes in(m_text, size);
         const bool got = ReadLine(buffer.data(), kLineBufferSize, in, cut, breaks) != nullptr;
         pos = in.Taken();
-        if (!got) return false;
+        if (!got) {
+            Clear();
+            return false;
+        }
     }
     int line = 1;  // physical line where the stored line starts
     auto check = [&](bool quoteOpen) {
@@ -550,7 +553,7 @@ bool Csv::Build(IFileStreamPtr stream) {
         m_made = static_cast<std::atomic<CsvRow*>*>(std::calloc(m_rows.size(), sizeof(std::atomic<CsvRow*>)));
         if (!m_made) throw std::bad_alloc();
     }
-    if (size - out > (size_t(64) << 10)) {
+    if (out < size && size - out > (size_t(64) << 10)) {
         // Give back what the rows do not use (a table that ended early, shrunk lines).
         if (char* shrunk = static_cast<char*>(std::realloc(m_text, out ? out : 1))) m_text = shrunk;
     }
