@@ -86,6 +86,9 @@ public:
     IFileStreamPtr stream;
 };
 
+// A loaded table keeps its stream's bytes in one block. A data row and its cells are made
+// when the row is first asked for (on any thread) and stay until the table is cleared or
+// loaded again.
 class Csv : public ResourceObject<ICsvScript> {
 public:
     // Bytes of the line buffer; a stored line holds one less.
