@@ -297,7 +297,8 @@ CsvRow::CsvRow(Csv* table, char* line, size_t length, char separator, InPlace)
 CsvRow::~CsvRow() {
     if (m_stored) {
         // A text copy a caller set in a cell is the only thing a cell owns.
-        for (int i = 0; i < m_size; ++i) m_cells[i].~Variant();
+        for (int i = 0; i < m_size; ++i)
+            if (m_cells[i].GetType() == Variant::enType_String) m_cells[i].~Variant();
         return;
     }
     delete[] m_cells;
@@ -320,19 +321,13 @@ void CsvRow::Parse(const char* line, size_t length, bool formatRow, char separat
     int fields = 1;
     bool quoted = false;
     size_t out = 0;
-    // copy may be line itself: out never passes i.
+    // copy may be line itself (out never passes i): bytes go one at a time, as the runs
+    // between quotes and separators are short.
     for (size_t i = 0; i < length; ++i) {
-        // A run of plain bytes is copied at once.
-        size_t k = i;
-        while (k < length && line[k] != kQuote && line[k] != separator) ++k;
-        if (k > i) {
-            if (copy + out != line + i) std::memmove(copy + out, line + i, k - i);
-            out += k - i;
-            i = k;
-            if (i == length) break;
-        }
         const char c = line[i];
-        if (c == kQuote) {
+        if (c != kQuote && c != separator) {
+            copy[out++] = c;
+        } else if (c == kQuote) {
             if (i + 1 < length && line[i + 1] == kQuote) {
                 copy[out++] = kQuote;
                 ++i;
