@@ -360,9 +360,7 @@ void CsvRow::Parse(const char* line, size_t length, bool formatRow, char separat
 
 // --- tables
 
-static_assert(std::is_trivially_default_constructible<std::atomic<CsvRow*>>::value &&
-                  std::atomic<CsvRow*>::is_always_lock_free,
-              "zeroed memory holds null row pointers");
+static_assert(alignof(CsvRow) >= 2 && sizeof(uintptr_t) == sizeof(CsvRow*), "a row's address is even");
 
 Csv::Csv() : m_formatRow(nullptr), m_resourceSize(0) {}
 
@@ -373,17 +371,15 @@ Csv::~Csv() { Clear(); }
 void Csv::Clear() {
     if (m_formatRow) m_formatRow->Release();
     m_formatRow = nullptr;
-    if (m_made)
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            if (CsvRow* row = m_made[i].load(std::memory_order_acquire)) row->Release();
-    std::free(m_made);
-    m_made = nullptr;
+    for (size_t i = 0; i < m_count; ++i)
+        if (!(m_rows[i] & 1)) reinterpret_cast<CsvRow*>(m_rows[i])->Release();
+    std::free(m_rows);
+    m_rows = nullptr;
+    m_count = m_room = 0;
     m_madeBlocks.clear();
     m_madeBlocks.shrink_to_fit();
     m_madeNext = nullptr;
     m_madeLeft = 0;
-    m_rows.clear();
-    m_rows.shrink_to_fit();
     m_long.clear();
     m_long.shrink_to_fit();
     std::free(m_text);
@@ -391,25 +387,37 @@ void Csv::Clear() {
 }
 
 ICsvRow* Csv::GetData(int row) {
-    if (row < 0 || static_cast<size_t>(row) >= m_rows.size()) return nullptr;
-    CsvRow* made = m_made[row].load(std::memory_order_acquire);
-    return made ? made : Make(row);
+    if (row < 0 || static_cast<size_t>(row) >= m_count) return nullptr;
+    const uintptr_t entry = __atomic_load_n(&m_rows[row], __ATOMIC_ACQUIRE);
+    return entry & 1 ? Make(row) : reinterpret_cast<CsvRow*>(entry);
 }
 
 CsvRow* Csv::Make(int row) {
     std::lock_guard<std::mutex> lock(m_making);
-    std::atomic<CsvRow*>& slot = m_made[row];
-    CsvRow* made = slot.load(std::memory_order_relaxed);
-    if (made) return made;
-    const size_t at = m_rows[static_cast<size_t>(row)];
+    uintptr_t& slot = m_rows[row];
+    const uintptr_t entry = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+    if (!(entry & 1)) return reinterpret_cast<CsvRow*>(entry);
+    const size_t at = entry >> 1;
     char* line = at & kLong ? m_long[at & ~kLong].get() : m_text + at;
     const size_t length = std::strlen(line);
     static_assert(sizeof(TxtRow) == sizeof(CsvRow), "a made row of either kind takes the same room");
     void* room = TakeMade(sizeof(CsvRow));
+    CsvRow* made;
     if (m_tab) made = ::new (room) TxtRow(this, line, length, CsvRow::InPlace());
     else made = ::new (room) CsvRow(this, line, length, ',', CsvRow::InPlace());
-    slot.store(made, std::memory_order_release);
+    __atomic_store_n(&slot, reinterpret_cast<uintptr_t>(made), __ATOMIC_RELEASE);
     return made;
+}
+
+void Csv::AddRow(size_t text) {
+    if (m_count == m_room) {
+        const size_t room = m_room ? m_room * 2 : 256;
+        uintptr_t* grown = static_cast<uintptr_t*>(std::realloc(m_rows, room * sizeof(uintptr_t)));
+        if (!grown) throw std::bad_alloc();
+        m_rows = grown;
+        m_room = room;
+    }
+    m_rows[m_count++] = (uintptr_t(text) << 1) | 1;
 }
 
 void* Csv::TakeMade(size_t size) {
@@ -526,7 +534,7 @@ bool Csv::Build(IFileStreamPtr stream) {
         const char* text = m_text + out;
         if (out + stored.length < pos || pos == size) {  // the block has a byte beyond its end
             m_text[out + stored.length] = '\0';
-            m_rows.push_back(out);
+            AddRow(out);
             out += stored.length + 1;
         } else {
             // No byte left behind it for the zero: the row keeps a copy of its own.
@@ -535,18 +543,20 @@ bool Csv::Build(IFileStreamPtr stream) {
             copy[stored.length] = '\0';
             text = copy.get();
             m_long.push_back(std::move(copy));
-            m_rows.push_back(kLong | (m_long.size() - 1));
+            AddRow(kLong | (m_long.size() - 1));
         }
         check(!stored.plain && QuoteOpenIn(text, stored.length));
-        if (m_rows.size() == 256 && pos > first) {
+        if (m_count == 256 && pos > first) {
             // The rows so far tell how many the rest holds.
             const double more = double(size - pos) / (double(pos - first) / 256.0) * 1.05;
-            if (more < 1e8) m_rows.reserve(m_rows.size() + static_cast<size_t>(more));
+            if (more < 1e8) {
+                const size_t room = m_count + static_cast<size_t>(more);
+                if (uintptr_t* grown = static_cast<uintptr_t*>(std::realloc(m_rows, room * sizeof(uintptr_t)))) {
+                    m_rows = grown;
+                    m_room = room;
+                }
+            }
         }
-    }
-    if (!m_rows.empty()) {
-        m_made = static_cast<std::atomic<CsvRow*>*>(std::calloc(m_rows.size(), sizeof(std::atomic<CsvRow*>)));
-        if (!m_made) throw std::bad_alloc();
     }
     if (out < size && size - out > (size_t(64) << 10)) {
         // Give back what the rows do not use (a table that ended early, shrunk lines).

@@ -2,7 +2,7 @@
 // CSV (comma) and TXT (tab) tables: the line reader, the row parsers and the tables as
 // loadable resources. Line 1 is the format row, which fixes the column count; the first
 // empty line ends the table.
-#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -98,7 +98,7 @@ public:
     explicit Csv(const std::string& path);
     ~Csv() override;
 
-    int Bound() const override { return static_cast<int>(m_rows.size()); }
+    int Bound() const override { return static_cast<int>(m_count); }
     ICsvRow* GetData(int row) override;
     ICsvRow* operator[](int row) override { return GetData(row); }
 
@@ -126,14 +126,18 @@ private:
     // size bytes of the store of made rows, aligned for a row or a cell (under m_making).
     void* TakeMade(size_t size);
 
-    static constexpr size_t kLong = size_t(1) << (sizeof(size_t) * 8 - 1);
+    // Appends a data row's entry (what Make reads); throws std::bad_alloc.
+    void AddRow(size_t text);
+
+    static constexpr size_t kLong = size_t(1) << (sizeof(size_t) * 8 - 2);
 
     // The stream's bytes, rewritten in place at load into one zero-ended text per data row.
     char* m_text = nullptr;
-    // Per data row: the offset of its text in m_text, or kLong plus its index in m_long.
-    std::vector<size_t> m_rows;
+    // Per data row, read and written atomically: its row once made (an even address), else
+    // twice the offset of its text in m_text (or kLong plus its index in m_long) plus one.
+    uintptr_t* m_rows = nullptr;
+    size_t m_count = 0, m_room = 0;
     std::vector<std::unique_ptr<char[]>> m_long;  // texts of rows cut at the line limit
-    std::atomic<CsvRow*>* m_made = nullptr;       // per data row, once made
     std::mutex m_making;
     std::vector<std::unique_ptr<char[]>> m_madeBlocks;
     char* m_madeNext = nullptr;
