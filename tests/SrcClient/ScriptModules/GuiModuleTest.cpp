@@ -552,6 +552,29 @@ TEST_F(GuiModuleTest, DeletingAFormInsideEveryOtherEvent) {
     pool->SetCanvasMaker(nullptr);
 }
 
+// A form whose opening fade ends in its first paint and whose script deletes it from
+// "OnWndEffect": the paint reads nothing of the freed form.
+TEST_F(GuiModuleTest, DeletingAFormWhenItsOpeningEffectEnds) {
+    ListCanvas offscreen;
+    offscreen.image.reset(new FakeBitmap("effect", 1024, 768));
+    CEffectCanvasMgr* pool = CEffectCanvasMgr::GetInstance();
+    pool->SetCanvasMaker([&](long, long) { return boost::shared_ptr<ICanvas>(&offscreen, [](ICanvas*) {}); });
+    Write(host.WritableDir() + "Data/Forms/Fade.scp",
+          "Object Fade:window = 40\n{\nrect = 0,0,100,100\nvisible = 0\neffect = 1\nalphaSpeed = 300\n}\n");
+    ASSERT_TRUE(Run("fade = gui('NewGameForm', 'Bag')\nBag.Bag.mark = fade\ngui('CreateGameForm', fade, 'Fade')\n"
+                    "Bag.Bag.delete_on = 'OnWndEffect'\n"));
+    const std::string form = Eval("fade");
+    ASSERT_NE(LookupMark(std::stoll(form), "XWindow"), nullptr);
+    host.ClearCalls();
+    ASSERT_TRUE(Run("gui('SetWndShow', fade, True)\n"));
+    for (int i = 0; i < 3; ++i) Paint();
+    const std::vector<std::string> calls = host.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "('OnWndEffect',)"), calls.end());
+    EXPECT_EQ(LookupMark(std::stoll(form), "XWindow"), nullptr) << "the event deleted the form";
+    pool->Reset();
+    pool->SetCanvasMaker(nullptr);
+}
+
 // A link click whose script rewrites or clears the rich text it came from: the click is
 // reported once, and nothing released by the rewrite is read after the script returns.
 TEST_F(GuiModuleTest, RewritingARichTextInsideItsOwnLinkClick) {
