@@ -82,8 +82,8 @@ std::string MD5Text(const std::string& text) {
 }  // namespace
 
 // The MD5 of a body, digested on a helper thread in blocks of 1 MiB while the transfer
-// goes on; a body under one block is digested by Finish on the caller's thread. At most a
-// few blocks wait: the transfer waits when the digest falls behind.
+// goes on; a body under one block is digested by Finish on the caller's thread. At most
+// kWaiting blocks (32 MiB) wait: past that the transfer waits for the digest.
 class HttpDownloader::BodyDigest {
 public:
     ~BodyDigest() { Stop(true); }
