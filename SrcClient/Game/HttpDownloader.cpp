@@ -192,6 +192,11 @@ HttpDownloader::HttpDownloader(IHttpDownloaderListener* listener) : m_listener(l
     std::memset(m_errorBuffer, 0, sizeof(m_errorBuffer));
 }
 
+HttpDownloader::~HttpDownloader() {
+    m_digest.reset();
+    if (m_curl) curl_easy_cleanup(m_curl);
+}
+
 void HttpDownloader::AddForbiddenContentType(const std::string& type) { m_forbidden.insert(ToLower(type)); }
 
 bool HttpDownloader::FireStatus() {
@@ -408,11 +413,6 @@ int64_t HttpDownloader::GetDownFileLen(const std::string& url) {
 void HttpDownloader::StartDigest() {
     m_digest.reset();
     if (m_digestOn) m_digest.reset(new BodyDigest);
-}
-
-HttpDownloader::~HttpDownloader() {
-    m_digest.reset();
-    if (m_curl) curl_easy_cleanup(m_curl);
 }
 
 int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
