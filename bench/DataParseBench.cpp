@@ -92,6 +92,26 @@ size_t TableLoad(const std::string& bytes) {
     return TableLoad<Table>(Stream(bytes));
 }
 
+// The same load with every cell of every row read afterwards as a text (rows are made on
+// first use); 0 when the load failed or a cell did not hold text.
+template <class Table>
+size_t TableLoadAndRead(IFileStreamPtr in) {
+    Table table("bench");
+    if (!table.LoadScript(in)) return 0;
+    const int columns = table.GetColCount();
+    size_t bytes = 0;
+    for (int r = 0; r < table.Bound(); ++r) {
+        ICsvRow& row = *table.GetData(r);
+        for (int c = 0; c < columns; ++c) {
+            const Variant& cell = row[c];
+            if (cell.GetType() != Variant::enType_StringPointer) return 0;
+            bytes += static_cast<std::string>(cell).size();
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+    return size_t(table.Bound()) + 1;
+}
+
 // The lines of an object script that hold '=': the "MaxID" line, one per object and one per
 // property; 0 when the load failed.
 size_t ScriptLoad(IFileStreamPtr in) {
@@ -122,6 +142,10 @@ void BM_CsvVsSplit(benchmark::State& state) {
 }
 void BM_TxtVsSplit(benchmark::State& state) {
     RunPair(state, [] { return PlainSplit(TxtBytes(), '\t').lines; }, [] { return TableLoad<Txt>(TxtBytes()); });
+}
+void BM_CsvReadAllVsSplit(benchmark::State& state) {
+    RunPair(state, [] { return PlainSplit(CsvBytes(), ',').lines; },
+            [] { return TableLoadAndRead<Csv>(Stream(CsvBytes())); });
 }
 void BM_ScriptVsSplit(benchmark::State& state) {
     RunPair(state, [] { return PlainSplit(ScriptBytes(), '=').withSep; }, [] { return ScriptLoad(ScriptBytes()); });
@@ -177,13 +201,16 @@ double PeakMultiple(const std::string& bytes, size_t expected, Load load) {
 void BM_PeakMemory50MB(benchmark::State& state) {
     const std::string table = MakeTable(',', kBig);
     const std::string script = MakeScript(kBig);
-    double t = 0, s = 0;
+    double t = 0, read = 0, s = 0;
     for (auto _ : state) {
-        t = PeakMultiple(table, PlainSplit(table, ',').lines, [](IFileStreamPtr in) { return TableLoad<Csv>(in); });
+        const size_t lines = PlainSplit(table, ',').lines;
+        t = PeakMultiple(table, lines, [](IFileStreamPtr in) { return TableLoad<Csv>(in); });
+        read = PeakMultiple(table, lines, [](IFileStreamPtr in) { return TableLoadAndRead<Csv>(in); });
         s = PeakMultiple(script, PlainSplit(script, '=').withSep, [](IFileStreamPtr in) { return ScriptLoad(in); });
-        if (t < 0 || s < 0) return state.SkipWithError("a load failed or loaded other lines than the split");
+        if (t < 0 || read < 0 || s < 0) return state.SkipWithError("a load failed or loaded other lines than the split");
     }
     state.counters["table_x_file"] = t;
+    state.counters["table_read_x_file"] = read;
     state.counters["script_x_file"] = s;
 }
 
@@ -191,5 +218,6 @@ void BM_PeakMemory50MB(benchmark::State& state) {
 
 BENCHMARK(BM_CsvVsSplit)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
 BENCHMARK(BM_TxtVsSplit)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
+BENCHMARK(BM_CsvReadAllVsSplit)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
 BENCHMARK(BM_ScriptVsSplit)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
 BENCHMARK(BM_PeakMemory50MB)->Unit(benchmark::kMillisecond)->Iterations(1);

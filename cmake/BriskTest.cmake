@@ -5,11 +5,13 @@ include(GoogleTest)
 # The test executables of threaded code: the loader thread, the trace writer, the timer
 # axis and threads, TSwitchList, the network and logic threads, the HTTP request thread
 # and the downloaders, the script host (its lock and its thread hand-over), the updater's
-# status block, speed test and flow. A BRISK_TSAN build makes only these.
+# status block, speed test and flow, the tables (rows made on first use). A BRISK_TSAN
+# build makes only these.
 set(BRISK_THREADED_TESTS
   test_bcl_core
   test_bcl_runtime
   test_bcl_resource
+  test_bcl_tables
   test_bcl_network
   test_render_resource
   test_game_download

@@ -23,11 +23,82 @@ struct Slot {
     uint64_t kinds = 0;  // bit k: kind k of the kind table
 };
 
+// The slots of registered objects by address: open addressing with linear probing in a
+// power-of-two table at most half full, so a registration allocates nothing once the table
+// has grown. Null is the empty cell (null is never registered).
+class ObjectIndex {
+public:
+    // The slot of obj, or null.
+    const uint32_t* Find(const void* obj) const {
+        const size_t i = CellOf(obj);
+        return i == kNone ? nullptr : &m_cells[i].slot;
+    }
+    // obj must not be in the index.
+    void Insert(const void* obj, uint32_t slot) {
+        if ((m_count + 1) * 2 > m_cells.size()) Grow();
+        size_t i = Home(obj);
+        while (m_cells[i].obj != nullptr) i = (i + 1) & Mask();
+        m_cells[i] = Cell{obj, slot};
+        ++m_count;
+    }
+    // Takes obj out with its slot; false when it is not in the index.
+    bool Take(const void* obj, uint32_t* slot) {
+        size_t hole = CellOf(obj);
+        if (hole == kNone) return false;
+        *slot = m_cells[hole].slot;
+        // A later cell of the run moves into the hole unless its home lies after the hole.
+        for (size_t i = (hole + 1) & Mask(); m_cells[i].obj != nullptr; i = (i + 1) & Mask()) {
+            const size_t home = Home(m_cells[i].obj);
+            const bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+            if (stays) continue;
+            m_cells[hole] = m_cells[i];
+            hole = i;
+        }
+        m_cells[hole] = Cell{};
+        --m_count;
+        return true;
+    }
+
+private:
+    struct Cell {
+        const void* obj = nullptr;
+        uint32_t slot = 0;
+    };
+    static constexpr size_t kNone = ~size_t(0);
+
+    size_t CellOf(const void* obj) const {
+        if (m_cells.empty()) return kNone;
+        for (size_t i = Home(obj);; i = (i + 1) & Mask()) {
+            if (m_cells[i].obj == obj) return i;
+            if (m_cells[i].obj == nullptr) return kNone;
+        }
+    }
+    size_t Mask() const { return m_cells.size() - 1; }
+    size_t Home(const void* obj) const {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(obj)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+    void Grow() {
+        std::vector<Cell> old;
+        old.swap(m_cells);
+        const size_t size = old.empty() ? 64 : old.size() * 2;
+        m_cells.assign(size, Cell{});
+        m_shift = 64;
+        for (size_t s = size; s > 1; s >>= 1) --m_shift;
+        m_count = 0;
+        for (const Cell& c : old)
+            if (c.obj) Insert(c.obj, c.slot);
+    }
+
+    std::vector<Cell> m_cells;
+    size_t m_count = 0;
+    int m_shift = 64;
+};
+
 struct MarkRegistry {
     std::mutex mutex;
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
-    std::unordered_map<const void*, uint32_t> byObject;
+    ObjectIndex byObject;
     std::vector<std::string> kindNames;                               // interned, never removed
     std::unordered_map<uint32_t, std::vector<uint32_t>> extraKinds;   // kinds past kBitKinds, by slot
 
@@ -66,25 +137,25 @@ intptr_t MakeMark(const void* obj) {
     if (obj == nullptr) return 0;
     MarkRegistry& r = Registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.byObject.find(obj);
-    return it != r.byObject.end() ? r.MarkOf(it->second) : reinterpret_cast<intptr_t>(obj);
+    const uint32_t* slot = r.byObject.Find(obj);
+    return slot ? r.MarkOf(*slot) : reinterpret_cast<intptr_t>(obj);
 }
 
 void RegisterMark(const void* obj, const char* kind) {
     if (obj == nullptr || kind == nullptr) return;
     MarkRegistry& r = Registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.byObject.find(obj);
-    if (it == r.byObject.end()) {
-        uint32_t slot = 0;
+    uint32_t slot = 0;
+    if (const uint32_t* known = r.byObject.Find(obj)) {
+        slot = *known;
+    } else {
         if (!r.NewSlot(&slot)) return;  // 2^28 live registrations never come
         Slot& s = r.slots[slot];
         s.obj = obj;
         s.kinds = 0;
         ++s.generation;
-        it = r.byObject.emplace(obj, slot).first;
+        r.byObject.Insert(obj, slot);
     }
-    const uint32_t slot = it->second;
     const long id = r.KindId(kind, true);
     if (size_t(id) < kBitKinds) {
         r.slots[slot].kinds |= uint64_t(1) << id;
@@ -100,14 +171,12 @@ void UnregisterMark(const void* obj) {
     if (obj == nullptr) return;
     MarkRegistry& r = Registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.byObject.find(obj);
-    if (it == r.byObject.end()) return;
-    const uint32_t slot = it->second;
-    r.byObject.erase(it);
+    uint32_t slot = 0;
+    if (!r.byObject.Take(obj, &slot)) return;
     Slot& s = r.slots[slot];
     s.obj = nullptr;
     s.kinds = 0;
-    r.extraKinds.erase(slot);
+    if (!r.extraKinds.empty()) r.extraKinds.erase(slot);
     if (s.generation < kMaxGeneration) r.freeSlots.push_back(slot);  // else retired
 }
 

@@ -11,11 +11,12 @@ WndClassFactory::WndClassFactory() { RegisterWindowClasses(*this); }
 
 namespace {
 
+char FoldedLetter(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
 // The name as Xstricmp compares it: ASCII letters lower-cased, up to the first zero byte.
 std::string Folded(const char* name) {
     std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    for (char& c : folded) c = FoldedLetter(c);
     return folded;
 }
 
@@ -23,13 +24,25 @@ std::string Folded(const char* name) {
 
 void WndClassFactory::Register(const std::string& typeName, Maker maker) {
     if (typeName.empty() || !maker || Knows(typeName.c_str())) return;
-    m_entries.push_back(Entry{typeName, std::move(maker)});
-    m_index.emplace(Folded(typeName.c_str()), m_entries.size() - 1);
+    m_entries.push_back(Entry{typeName, Folded(typeName.c_str()), std::move(maker)});
+    // The entries may have moved: the index is made again over their folded names.
+    m_index.clear();
+    for (size_t i = 0; i < m_entries.size(); ++i) m_index.emplace(m_entries[i].folded, i);
 }
 
 const WndClassFactory::Entry* WndClassFactory::Find(const char* typeName) const {
     if (!typeName) return nullptr;
-    const auto it = m_index.find(Folded(typeName));
+    // Type names are short: most are folded on the stack.
+    char small[64];
+    size_t size = 0;
+    for (; typeName[size] && size < sizeof small; ++size) small[size] = FoldedLetter(typeName[size]);
+    std::string large;
+    std::string_view folded(small, size);
+    if (typeName[size]) {
+        large = Folded(typeName);
+        folded = large;
+    }
+    const auto it = m_index.find(folded);
     return it == m_index.end() ? nullptr : &m_entries[it->second];
 }
 

@@ -4,8 +4,11 @@
 // WndClassTable.cpp.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <boost/make_shared.hpp>
 
 #include "XWindow.h"
 
@@ -19,7 +22,8 @@ public:
     void Register(const std::string& typeName, Maker maker);
     template <class T>
     void Register(const std::string& typeName) {
-        Register(typeName, [](const std::string&) { return XWindowPtr(new T()); });
+        // One allocation holds the window and its count.
+        Register(typeName, [](const std::string&) { return XWindowPtr(boost::make_shared<T>()); });
     }
     // Empty for a type name that is not registered.
     XWindowPtr Make(const char* typeName, const std::string& scriptClass) const;
@@ -29,14 +33,16 @@ private:
     WndClassFactory();
     struct Entry {
         std::string name;
+        std::string folded;  // ASCII letters lower-cased
         Maker maker;
     };
     // The entry of a type name, whatever its letter case; null when not registered.
     const Entry* Find(const char* typeName) const;
 
     std::vector<Entry> m_entries;
-    // ASCII-lower-cased names to their entries (names are unique without letter case).
-    std::unordered_map<std::string, size_t> m_index;
+    // Folded names (held by the entries) to their entries; names are unique without letter
+    // case.
+    std::unordered_map<std::string_view, size_t> m_index;
 };
 
 // Registers the classes of this folder; called once by the factory.

@@ -41,8 +41,7 @@ void XWindow::Init() {
     m_resObject = nullptr;
     m_drawBackBox = false;
     m_transparent = TO_PICTURE;
-    m_observers.clear();
-    m_observers.reserve(11);
+    m_observers.clear();  // buckets come with the first observer
     m_effectType = WET_NONE;
     m_userData = 0;
     m_vScroll = nullptr;
@@ -151,9 +150,9 @@ void XWindow::AddWindow(XWindow* child, bool append) {
     }
     child->m_everAdded = true;
     if (!append && child->IsPanel())
-        m_children.push_front(holder);
+        m_children.push_front(std::move(holder));
     else
-        m_children.push_back(holder);
+        m_children.push_back(std::move(holder));
     child->m_parent = this;
 }
 

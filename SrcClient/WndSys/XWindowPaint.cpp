@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <typeinfo>
 
 #include "ICanvas.h"
 #include "IBitmap.h"
@@ -15,21 +18,159 @@
 #include "resource/PicResource.h"
 #include "resource/ResourceMgr.h"
 #include "script/IResScript.h"
+#include "script/ResObject.h"
 
 namespace {
 
-bool ReadFlag(IResObject* obj, const char* key, bool def) {
-    long v = 0;
-    obj->GetPropertyLong(key, v, def ? 1 : 0);
-    return v != 0;
+// The keys of a window's own configuration.
+enum ConfigKey {
+    K_SRC, K_RECT, K_ERECT, K_WITH_V_SCROLL, K_WITH_H_SCROLL, K_SPLIT9_PARAMS, K_FONT, K_CAPTION,
+    K_FORECOLOR, K_BACKCOLOR, K_ALIGN, K_TRANSPARENT, K_ALPHA, K_MASK, K_ENABLED, K_MOVABLE,
+    K_VISIBLE, K_ESCAPE, K_UPDATE, K_TOPMOST, K_SOUND_ID, K_DRAW_BACK_BOX, K_EFFECT, K_KEY_COUNT
+};
+
+constexpr std::string_view kConfigKeys[K_KEY_COUNT] = {
+    "src",       "rect",      "erect",     "with_v_scroll", "with_h_scroll", "split9_params", "font",    "caption",
+    "forecolor", "backcolor", "align",     "transparent",   "alpha",         "mask",          "enabled", "movable",
+    "visible",   "escape",    "update",    "topmost",       "soundID",       "draw_back_box", "effect",
+};
+
+// The configuration keys by length, so a property name is compared only with keys of its
+// own length.
+constexpr size_t kLongestKey = 13, kKeysPerLength = 6;
+static_assert([] {
+    size_t perLength[kLongestKey + 1] = {};
+    for (const std::string_view& key : kConfigKeys)
+        if (key.size() > kLongestKey || ++perLength[key.size()] > kKeysPerLength) return false;
+    return true;
+}(), "the table of keys by length holds every key");
+
+struct KeysByLength {
+    int8_t keys[kLongestKey + 1][kKeysPerLength] = {};
+    uint8_t count[kLongestKey + 1] = {};
+};
+
+constexpr KeysByLength kKeysByLength = [] {
+    KeysByLength t;
+    for (int k = 0; k < K_KEY_COUNT; ++k) {
+        const size_t n = kConfigKeys[k].size();
+        t.keys[n][t.count[n]++] = int8_t(k);
+    }
+    return t;
+}();
+
+// The configuration key a property name is, or K_KEY_COUNT.
+int ConfigKeyOf(const std::string& name) {
+    const size_t n = name.size();
+    if (n > kLongestKey) return K_KEY_COUNT;
+    for (int i = 0; i < kKeysByLength.count[n]; ++i) {
+        const int key = kKeysByLength.keys[n][i];
+        if (std::memcmp(name.data(), kConfigKeys[key].data(), n) == 0) return key;
+    }
+    return K_KEY_COUNT;
 }
 
-bool ReadColor(IResObject* obj, const char* key, WPixel& out) {
-    long c[3] = {0, 0, 0};
-    if (obj->GetArrayLong(key, c, 3) != 3) return false;
-    out = WPixel(int(c[0]), int(c[1]), int(c[2]));
+// Longest element text an array reader of a description converts; longer ones are cut.
+constexpr size_t kMaxElementText = 2047;
+
+// A sign and 1 to 18 decimal digits and nothing else: what atol makes of them, without
+// overflow. False for any other text.
+bool PlainDecimal(const char* text, size_t size, long* out) {
+    size_t i = size && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (size - i < 1 || size - i > 18) return false;
+    const bool negative = text[0] == '-';
+    long v = 0;
+    for (; i < size; ++i) {
+        const unsigned digit = unsigned(text[i]) - '0';
+        if (digit > 9) return false;
+        v = v * 10 + long(digit);
+    }
+    *out = negative ? -v : v;
     return true;
 }
+
+// atol over the first `size` bytes at `text` (at most kMaxElementText), as if they were a
+// string of their own.
+long ElementLong(const char* text, size_t size) {
+    size = std::min(size, kMaxElementText);
+    long v = 0;
+    if (PlainDecimal(text, size, &v)) return v;
+    char small[32];
+    if (size < sizeof small) {
+        std::memcpy(small, text, size);
+        small[size] = 0;
+        return std::atol(small);
+    }
+    return std::atol(std::string(text, size).c_str());
+}
+
+static_assert(K_KEY_COUNT <= 32, "one bit per key");
+
+// The configuration values a description gives, found in one pass over its properties, and
+// read as the description's own getters read them (GetPropertyString, GetPropertyLong,
+// GetArrayLong); a description of another kind is asked by name for each key.
+class GivenKeys {
+public:
+    explicit GivenKeys(IResObject* obj) : m_obj(obj) {
+        if (typeid(*obj) != typeid(ResObject)) {
+            m_byName = true;
+            return;
+        }
+        for (const auto& property : static_cast<const ResObject*>(obj)->GetProperties()) {
+            const int key = ConfigKeyOf(property.first);
+            if (key == K_KEY_COUNT) continue;
+            m_given |= 1u << key;
+            m_values[key] = &property.second;
+        }
+    }
+    const char* String(ConfigKey key, const char* def) const {
+        if (m_byName) return m_obj->GetPropertyString(Name(key), def);
+        const std::string* value = Value(key);
+        return value ? value->c_str() : def;
+    }
+    long Long(ConfigKey key, long def) const {
+        long v = def;
+        if (m_byName) {
+            m_obj->GetPropertyLong(Name(key), v, def);
+        } else if (const std::string* value = Value(key)) {
+            if (!PlainDecimal(value->data(), value->size(), &v)) v = std::atol(value->c_str());
+        }
+        return v;
+    }
+    bool Flag(ConfigKey key, bool def) const { return Long(key, def ? 1 : 0) != 0; }
+    // The elements between commas, up to max of them; with no out, how many there are.
+    int Array(ConfigKey key, long* out, int max) const {
+        if (m_byName || (out && max < 1)) return m_obj->GetArrayLong(Name(key), out, max);
+        const std::string* value = Value(key);
+        if (!value || value->empty()) return 0;
+        if (!out) return int(std::count(value->begin(), value->end(), ',')) + 1;
+        int stored = 0;
+        const char* element = value->data();
+        const char* const last = element + value->size();
+        for (;;) {
+            const char* end = element;
+            while (end != last && *end != ',') ++end;
+            out[stored++] = ElementLong(element, size_t(end - element));
+            if (stored == max || end == last) return stored;
+            element = end + 1;
+        }
+    }
+    bool Color(ConfigKey key, WPixel& out) const {
+        long c[3] = {0, 0, 0};
+        if (Array(key, c, 3) != 3) return false;
+        out = WPixel(int(c[0]), int(c[1]), int(c[2]));
+        return true;
+    }
+
+private:
+    static const char* Name(ConfigKey key) { return kConfigKeys[key].data(); }
+    const std::string* Value(ConfigKey key) const { return (m_given >> key) & 1u ? m_values[key] : nullptr; }
+
+    IResObject* m_obj;
+    bool m_byName = false;
+    uint32_t m_given = 0;                        // one bit per key the description gives
+    const std::string* m_values[K_KEY_COUNT];  // set for the keys given only
+};
 
 // Positions and sizes a form may give: far past any screen, small enough that sums and
 // differences of window coordinates stay within int.
@@ -57,13 +198,14 @@ bool XWindow::RefreshConfig(IResObject* obj) {
         return false;
     }
     m_name = obj->GetObjectName();
-    m_resPath = obj->GetPropertyString("src", "");
+    const GivenKeys given(obj);
+    m_resPath = given.String(K_SRC, "");
 
     long r[4] = {0, 0, 0, 0};
-    if (obj->GetArrayLong("rect", r, 4) > 0) {
+    if (given.Array(K_RECT, r, 4) > 0) {
         ClampRect(r, "rect", m_name);
     } else {
-        if (obj->GetArrayLong("erect", r, 4) > 0) {
+        if (given.Array(K_ERECT, r, 4) > 0) {
             ClampRect(r, "erect", m_name);
             if (m_parent) {
                 r[0] += m_parent->GetWindowXRect().left;
@@ -76,13 +218,13 @@ bool XWindow::RefreshConfig(IResObject* obj) {
         }
     }
 
-    if (ReadFlag(obj, "with_v_scroll", false) && !m_vScroll) m_vScroll = MakeScrollBar(XScrollBar::STYLE_VERT);
-    if (ReadFlag(obj, "with_h_scroll", false) && !m_hScroll) m_hScroll = MakeScrollBar(XScrollBar::STYLE_HORZ);
+    if (given.Flag(K_WITH_V_SCROLL, false) && !m_vScroll) m_vScroll = MakeScrollBar(XScrollBar::STYLE_VERT);
+    if (given.Flag(K_WITH_H_SCROLL, false) && !m_hScroll) m_hScroll = MakeScrollBar(XScrollBar::STYLE_HORZ);
 
-    if (obj->GetArrayLong("split9_params", nullptr, 0) > 3) {
+    if (given.Array(K_SPLIT9_PARAMS, nullptr, 0) > 3) {
         m_is9Split = true;
         long s[4] = {0, 0, 0, 0};
-        if (obj->GetArrayLong("split9_params", s, 4) < 4) {
+        if (given.Array(K_SPLIT9_PARAMS, s, 4) < 4) {
             if (g_pTrace) g_pTrace->TraceErrorLn("WndSystem::CreateXWindow() object('%s') split9_params  error!", m_name);
             return false;
         }
@@ -92,34 +234,29 @@ bool XWindow::RefreshConfig(IResObject* obj) {
 
     SetWindowRect(XRect(int(r[0]), int(r[1]), int(r[0] + r[2]), int(r[1] + r[3])));
 
-    m_fontName = obj->GetPropertyString("font", "system");
+    m_fontName = given.String(K_FONT, "system");
     if (!m_fontName.empty()) {
         boost::shared_ptr<ITTFont> font = XFontMgr::GetInstance()->GetFont(m_fontName.c_str());
         if (font) SetFont(font);
     }
-    SetWindowTextX(obj->GetPropertyString("caption", ""));
+    SetWindowTextX(given.String(K_CAPTION, ""));
     WPixel c;
-    if (ReadColor(obj, "forecolor", c)) SetForeColor(c);
-    if (ReadColor(obj, "backcolor", c)) SetBackColor(c);
+    if (given.Color(K_FORECOLOR, c)) SetForeColor(c);
+    if (given.Color(K_BACKCOLOR, c)) SetBackColor(c);
 
-    long v = 0;
-    obj->GetPropertyLong("align", v, 0);
-    SetAlign(static_cast<AlignStyle_X>(v), ASY_CENTER);
-    obj->GetPropertyLong("transparent", v, 0);
-    SetTransparentOption(static_cast<TransparentOption>(v));
-    obj->GetPropertyLong("alpha", v, 255);
-    SetAlpha(int(v));
-    SetWndTraits(XWT_MASK, ReadFlag(obj, "mask", true));
-    SetWndTraits(XWT_ENABLED, ReadFlag(obj, "enabled", true));
-    SetWndTraits(XWT_MOVABLE, ReadFlag(obj, "movable", false));
-    SetWndTraits(XWT_VISIBLE, ReadFlag(obj, "visible", true));
-    SetWndTraits(XWT_ESCAPE, ReadFlag(obj, "escape", false));
-    SetWndTraits(XWT_UPDATE, ReadFlag(obj, "update", false));
-    SetWndTraits(XWT_TOPMOST, ReadFlag(obj, "topmost", false));
-    m_soundId = obj->GetPropertyString("soundID", "");
-    m_drawBackBox = ReadFlag(obj, "draw_back_box", false);
-    obj->GetPropertyLong("effect", v, 0);
-    if (v >= 0) m_effectType = static_cast<enWndEffectType>(v);
+    SetAlign(static_cast<AlignStyle_X>(given.Long(K_ALIGN, 0)), ASY_CENTER);
+    SetTransparentOption(static_cast<TransparentOption>(given.Long(K_TRANSPARENT, 0)));
+    SetAlpha(int(given.Long(K_ALPHA, 255)));
+    const uint32_t configured = XWT_MASK | XWT_ENABLED | XWT_MOVABLE | XWT_VISIBLE | XWT_ESCAPE | XWT_UPDATE | XWT_TOPMOST;
+    const uint32_t on = (given.Flag(K_MASK, true) ? XWT_MASK : 0) | (given.Flag(K_ENABLED, true) ? XWT_ENABLED : 0) |
+                        (given.Flag(K_MOVABLE, false) ? XWT_MOVABLE : 0) | (given.Flag(K_VISIBLE, true) ? XWT_VISIBLE : 0) |
+                        (given.Flag(K_ESCAPE, false) ? XWT_ESCAPE : 0) | (given.Flag(K_UPDATE, false) ? XWT_UPDATE : 0) |
+                        (given.Flag(K_TOPMOST, false) ? XWT_TOPMOST : 0);
+    m_traits = (m_traits & ~configured) | on;
+    m_soundId = given.String(K_SOUND_ID, "");
+    m_drawBackBox = given.Flag(K_DRAW_BACK_BOX, false);
+    const long effect = given.Long(K_EFFECT, 0);
+    if (effect >= 0) m_effectType = static_cast<enWndEffectType>(effect);
     return true;
 }
 

@@ -2,6 +2,9 @@
 // CSV (comma) and TXT (tab) tables: the line reader, the row parsers and the tables as
 // loadable resources. Line 1 is the format row, which fixes the column count; the first
 // empty line ends the table.
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,29 +13,6 @@
 #include "tables/ICsvScript.h"
 
 class Csv;
-
-// The table-wide store of a loaded table: its rows, their cells and their copies of their
-// lines, cut from a few large blocks instead of three allocations per row.
-class CsvRowStore {
-public:
-    CsvRowStore() = default;
-    ~CsvRowStore() { Clear(); }
-    CsvRowStore(const CsvRowStore&) = delete;
-    CsvRowStore& operator=(const CsvRowStore&) = delete;
-
-    // size bytes aligned for any row or cell; throws std::bad_alloc.
-    void* Take(size_t size);
-    // Room for up to most bytes at the end of the store; Commit keeps the first used.
-    char* Reserve(size_t most);
-    void Commit(size_t used) { Take(used); }
-    void Clear();
-
-private:
-    std::vector<char*> m_blocks;
-    char* m_next = nullptr;
-    size_t m_left = 0;
-    size_t m_blockSize = 0;
-};
 
 // Reads the next line of a table into buffer (at most size - 1 bytes and a zero); null
 // when nothing was stored (an empty line or the end of the stream). Quotes keep
@@ -51,7 +31,7 @@ public:
     virtual ~CsvRow();
 
     Variant& operator[](int column) override { return GetData(column); }
-    // Destroys a row of its own; a row of a table's store goes with its table.
+    // Destroys a row of its own; the memory of a row the table made goes with the table.
     virtual void Release() {
         if (m_stored) this->~CsvRow();
         else delete this;
@@ -65,23 +45,23 @@ public:
     bool QuoteOpen() const { return m_quoteOpen; }
 
 protected:
+    // Marks a data row parsed in place: its cells point into line, which stays the
+    // table's, and are taken from the table's store.
+    struct InPlace {};
+
     CsvRow(Csv* table, char* line, bool formatRow, char separator);
-    // A data row of length bytes of line, its cells and copy taken from store.
-    CsvRow(Csv* table, const char* line, size_t length, char separator, CsvRowStore& store);
-    // A data row over a parsed copy in store: kept field starts, cells taken after the row.
-    CsvRow(Csv* table, char* copy, const size_t* starts, size_t kept, int fields, CsvRowStore& store);
+    CsvRow(Csv* table, char* line, size_t length, char separator, InPlace);
 
 private:
-    void Parse(const char* line, size_t length, bool formatRow, char separator, CsvRowStore* store);
-    void Adopt(char* copy, const size_t* starts, size_t kept, size_t cells, CsvRowStore* store);
+    void Parse(const char* line, size_t length, bool formatRow, char separator, char* copy);
 
     Variant* m_cells = nullptr;
     Csv* m_table;
-    char* m_line;
+    char* m_line;  // the row's own copy, or null
     int m_size = 0;
     int m_fieldCount;
     bool m_quoteOpen = false;
-    bool m_stored = false;  // cells and copy belong to the table's store
+    bool m_stored = false;  // made by the table in its store
 
     friend class Csv;
 };
@@ -91,11 +71,12 @@ public:
     TxtRow() {}
     explicit TxtRow(Csv* table) : CsvRow(table) {}
     TxtRow(Csv* table, char* line, bool formatRow) : CsvRow(table, line, formatRow, '\t') {}
-    TxtRow(Csv* table, const char* line, size_t length, char, CsvRowStore& store)
-        : CsvRow(table, line, length, '\t', store) {}
-    TxtRow(Csv* table, char* copy, const size_t* starts, size_t kept, int fields, CsvRowStore& store)
-        : CsvRow(table, copy, starts, kept, fields, store) {}
     ~TxtRow() override {}
+
+private:
+    TxtRow(Csv* table, char* line, size_t length, InPlace) : CsvRow(table, line, length, '\t', InPlace()) {}
+
+    friend class Csv;
 };
 
 // The load context of a table: the stream opened by the first step.
@@ -105,6 +86,9 @@ public:
     IFileStreamPtr stream;
 };
 
+// A loaded table keeps its stream's bytes in one block. A data row and its cells are made
+// when the row is first asked for (on any thread) and stay until the table is cleared or
+// loaded again.
 class Csv : public ResourceObject<ICsvScript> {
 public:
     // Bytes of the line buffer; a stored line holds one less.
@@ -114,7 +98,7 @@ public:
     explicit Csv(const std::string& path);
     ~Csv() override;
 
-    int Bound() const override { return static_cast<int>(m_rows.size()); }
+    int Bound() const override { return static_cast<int>(m_count); }
     ICsvRow* GetData(int row) override;
     ICsvRow* operator[](int row) override { return GetData(row); }
 
@@ -137,11 +121,33 @@ protected:
     void Clear();
 
 private:
-    std::vector<CsvRow*> m_rows;
+    // The row object of a data row, made from its text on first use.
+    CsvRow* Make(int row);
+    // size bytes of the store of made rows, aligned for a row or a cell (under m_making).
+    void* TakeMade(size_t size);
+
+    // Appends a data row's entry (what Make reads); throws std::bad_alloc.
+    void AddRow(size_t text);
+
+    static constexpr size_t kLong = size_t(1) << (sizeof(size_t) * 8 - 2);
+
+    // The stream's bytes, rewritten in place at load into one zero-ended text per data row.
+    char* m_text = nullptr;
+    // Per data row, read and written atomically: its row once made (an even address), else
+    // twice the offset of its text in m_text (or kLong plus its index in m_long) plus one.
+    uintptr_t* m_rows = nullptr;
+    size_t m_count = 0, m_room = 0;
+    std::vector<std::unique_ptr<char[]>> m_long;  // texts of rows cut at the line limit
+    std::mutex m_making;
+    std::vector<std::unique_ptr<char[]>> m_madeBlocks;
+    char* m_madeNext = nullptr;
+    size_t m_madeLeft = 0;
+    bool m_tab = false;  // rows are TxtRow
     CsvRow* m_formatRow;
     int m_resourceSize;
-    CsvRowStore m_store;
     bool m_malformed = false;  // the last load failed on a broken table, not an empty one
+
+    friend class CsvRow;
 };
 
 class Txt : public Csv {

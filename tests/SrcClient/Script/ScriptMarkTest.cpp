@@ -93,4 +93,48 @@ TEST(ScriptMarkTest, ManyObjectsAndKindsKeepTheirOwnMarks) {
     }
 }
 
+// Thousands of neighbouring addresses come and go in a scrambled order, the registry growing
+// past several sizes meanwhile: at every step each live address answers the mark it was
+// given, and every address that went answers only itself.
+TEST(ScriptMarkTest, NeighbouringAddressesComingAndGoingInAnyOrderKeepTheirMarks) {
+    constexpr size_t kCount = 5000;
+    std::vector<char> block(kCount * 8);
+    auto at = [&](size_t i) { return static_cast<const void*>(&block[i * 8]); };
+    std::vector<intptr_t> marks(kCount, 0);
+    auto check = [&](size_t upTo) {
+        for (size_t i = 0; i < upTo; ++i) {
+            const intptr_t now = MakeMark(at(i));
+            if (marks[i] == 0) {
+                ASSERT_EQ(now, reinterpret_cast<intptr_t>(at(i))) << i;
+            } else {
+                ASSERT_EQ(now, marks[i]) << i;
+                ASSERT_EQ(LookupMark(now, "Cell"), at(i)) << i;
+            }
+        }
+    };
+    uint32_t state = 12345;
+    auto next = [&] { return state = state * 1103515245u + 12345u; };
+    for (size_t i = 0; i < kCount; ++i) {
+        RegisterMark(at(i), "Cell");
+        marks[i] = MakeMark(at(i));
+        if (i % 3 == 2) {  // one of the earlier ones goes
+            const size_t gone = size_t(next() >> 8) % (i + 1);
+            if (marks[gone] != 0) {
+                UnregisterMark(at(gone));
+                EXPECT_EQ(LookupMark(marks[gone], "Cell"), nullptr);
+                marks[gone] = 0;
+            }
+        }
+        if (i % 997 == 0) check(i + 1);
+    }
+    check(kCount);
+    for (size_t k = 0; k < kCount; ++k) {  // the rest go in a scrambled order
+        const size_t i = (k * 2654435761u) % kCount;
+        UnregisterMark(at(i));
+        marks[i] = 0;
+        if (k % 1009 == 0) check(kCount);
+    }
+    check(kCount);
+}
+
 }  // namespace

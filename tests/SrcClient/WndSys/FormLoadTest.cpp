@@ -246,6 +246,16 @@ TEST_F(FormLoadTest, FactoryMatchesWithoutCaseAndFirstRegistrationWins) {
     EXPECT_FALSE(f->Make(nullptr, ""));
     f->Register<XScrollBar>("testplain");  // already taken
     EXPECT_EQ(2, f->Make("testplain", "")->GetWindowType());
+
+    // Names registered later, however many, and long ones that differ only far in.
+    const std::string longName = std::string(70, 'L') + "Bar", otherLong = std::string(70, 'L') + "Baz";
+    f->Register<XScrollBar>(longName);
+    for (int i = 0; i < 40; ++i) f->Register<XScrollBar>("LaterClass" + std::to_string(i));
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(f->Knows(("laterCLASS" + std::to_string(i)).c_str())) << i;
+    EXPECT_EQ(13, f->Make(std::string(70, 'l').append("bAR").c_str(), "")->GetWindowType());
+    EXPECT_FALSE(f->Knows(otherLong.c_str()));
+    EXPECT_FALSE(f->Knows(std::string(70, 'L').c_str()));
+    EXPECT_EQ(1, f->Make("Window", "X.py")->GetWindowType());
 }
 
 TEST_F(FormLoadTest, TransformAddSubWindowAndIniDataGuardAndCopy) {

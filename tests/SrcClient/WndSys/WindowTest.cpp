@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "SrcClient/WndSys/WndTestSupport.h"
 #include "XScrollBar.h"
 #include "XTagHandlerMgr.h"
 #include "script/IResScript.h"
+#include "script/ResObject.h"
 
 namespace {
 
@@ -144,6 +146,84 @@ TEST_F(WindowTest, DescriptionRectanglesTextAndNineSlice) {
     t->SetWindowTextX("a");
     t->SetWindowTextX(nullptr);
     EXPECT_EQ(1, t->changes);
+}
+
+namespace {
+
+// Everything a window takes from its description, as text.
+std::string ConfigText(XWindow& w) {
+    std::ostringstream s;
+    s << "src=" << w.GetResPath() << " rect=" << RectText(w.GetWindowXRect()) << " v=" << (w.GetVScrollBar() != nullptr)
+      << " h=" << (w.GetHScrollBar() != nullptr) << " split=" << w.Is9Split() << ":" << RectText(w.Get9SplitRect())
+      << " font=" << w.GetFontName() << " text=" << w.GetWindowTextX() << " fore=" << uint32_t(w.GetForeColor())
+      << " back=" << uint32_t(w.GetBackColor()) << " align=" << w.GetAlign().first
+      << " transparent=" << w.GetTransparentOption() << " alpha=" << w.GetAlpha() << " traits=" << w.GetWndTraits()
+      << " sound=" << w.GetSoundID() << " box=" << w.GetDrawBackBox() << " effect=" << w.GetWndEffectType();
+    return s.str();
+}
+
+// A description of a kind of its own: the window asks it for each key by name.
+struct OtherKindOfObject : ResObject {};
+
+}  // namespace
+
+TEST_F(WindowTest, DescriptionValuesReadAsTheDescriptionsOwnGettersReadThem) {
+    typedef std::vector<std::pair<std::string, std::string>> Props;
+    const std::string farDigit = std::string(40, ' ') + "6", cutDigit = std::string(2100, ' ') + "5";
+    struct Case {
+        Props props;
+        std::vector<const char*> expect;  // parts of the configuration text
+    };
+    const Case cases[] = {
+        {{}, {"src= rect=0,0,0,0 v=0 h=0 split=0:0,0,0,0 font=system text= fore=16777215 back=0 align=0 transparent=0 "
+              "alpha=255 traits=3083 sound= box=0 effect=0"}},
+        {{{"rect", " 10, -20 ,+30,40"}}, {"rect=10,-20,40,20"}},
+        {{{"rect", "1,2,3,4,5,6"}}, {"rect=1,2,4,6"}},
+        {{{"rect", "7,,9"}}, {"rect=7,0,16,0"}},
+        {{{"rect", "12abc,3x,4 ,5"}}, {"rect=12,3,16,8"}},
+        {{{"rect", "0x10,010,1e3,-0"}}, {"rect=0,10,1,10"}},
+        {{{"rect", "99999999999999999999,1,2,3"}}, {"rect=1048576,1,1048578,4"}},
+        {{{"rect", farDigit + "," + cutDigit + ",3,4"}}, {"rect=6,0,9,4"}},
+        {{{"rect", ""}, {"erect", "5,6,7,8"}}, {"rect=5,6,12,14"}},
+        {{{"forecolor", "1,2"}, {"backcolor", "1,2,3,4"}}, {"fore=16777215 back=4278256131"}},
+        {{{"forecolor", "300,-1,2"}}, {"fore=4281138946"}},
+        {{{"split9_params", "1,2,3"}}, {"split=0:0,0,0,0"}},
+        {{{"split9_params", "1,2,3,4,5"}, {"rect", "0,0,50,50"}}, {"split=1:1,2,4,6"}},
+        {{{"alpha", "12x"}, {"visible", "0"}, {"mask", "00"}, {"enabled", "x"}, {"movable", " 7"}}, {"alpha=12 traits=3088"}},
+        {{{"escape", "1"}, {"update", "-1"}, {"topmost", "1"}}, {"traits=11595"}},
+        {{{"alpha", "+7"}, {"align", "-2"}, {"transparent", "000000000000000000002"}}, {"align=-2 transparent=2 alpha=7"}},
+        {{{"alpha", "123456789012345678"}, {"align", "99999999999999999999"}, {"effect", "- 1"}},
+         {"align=-1 transparent=0 alpha=78", "effect=0"}},
+        {{{"rect", "+1,-0,000000000000000000003,-99999999999999999999"}}, {"rect=1,0,4,-1048576"}},
+        {{{"caption", "hello"}, {"font", "Other"}, {"src", "pic/a.png"}, {"soundID", "click"}},
+         {"src=pic/a.png", "font=Other text=hello", "sound=click"}},
+        {{{"effect", "-1"}, {"align", "2"}, {"transparent", "9"}, {"draw_back_box", "1"}},
+         {"align=2 transparent=9 alpha=255 traits=3083 sound= box=1 effect=0"}},
+        {{{"effect", "3"}, {"with_v_scroll", "1"}, {"with_h_scroll", "0"}}, {"v=1 h=0", "effect=3"}},
+        {{{"with_h_scroll", "2"}}, {"v=0 h=1"}},
+        // Names that only look like keys are no keys.
+        {{{"Rect", "1,1,1,1"}, {"rects", "1,1,1,1"}, {"fonts", "x"}, {"SRC", "y"}, {"alpha ", "1"}}, {"src= rect=0,0,0,0"}},
+        // More properties than a look-up compares in turn.
+        {{{"a1", "1"}, {"a2", "2"}, {"a3", "3"}, {"a4", "4"}, {"a5", "5"}, {"a6", "6"}, {"a7", "7"}, {"a8", "8"},
+          {"caption", "many"}, {"rect", "1,2,3,4"}, {"alpha", "9"}},
+         {"rect=1,2,4,6", "text=many", "alpha=9"}},
+    };
+    boost::shared_ptr<ResScript> s(new ResScript());
+    s->Create(10);
+    for (const Case& c : cases) {
+        IResObject* own = s->GetResObjectRoot()->CreateSubObject(-1, 0);
+        OtherKindOfObject other;
+        for (IResObject* o : {own, static_cast<IResObject*>(&other)}) {
+            o->SetObjectInfo("W", "testplain");
+            for (const auto& p : c.props) o->SetPropertyString(p.first.c_str(), p.second.c_str());
+        }
+        XWindowPtr a(new XWindow()), b(new XWindow());
+        ASSERT_TRUE(a->Create(nullptr, own, 1));
+        ASSERT_TRUE(b->Create(nullptr, &other, 1));
+        const std::string text = ConfigText(*a);
+        EXPECT_EQ(ConfigText(*b), text);
+        for (const char* part : c.expect) EXPECT_NE(std::string::npos, text.find(part)) << part << " in " << text;
+    }
 }
 
 TEST_F(WindowTest, ObserversSurviveRemovalDuringAWalkAndLeaveOnDestruction) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SrcKernel/Bcl/FileSystem/FileTestFixture.h"
@@ -275,5 +277,96 @@ TEST(CsvTable, LoadMatchesTheLineReaderAndRowParser) {
             if (next() % 4 == 0) text.insert(next() % (text.size() + 1), std::string(next() % 20000, 'y'));
         CheckAgainstReference<Csv, CsvRow>(text, "csv round " + std::to_string(round));
         CheckAgainstReference<Txt, TxtRow>(text, "txt round " + std::to_string(round));
+    }
+}
+
+namespace {
+
+// A stream over some bytes that tells a wrong length.
+class WrongLengthStream : public XMemFile {
+public:
+    WrongLengthStream(const std::string& bytes, int64_t length)
+        : XMemFile(Copy(bytes), static_cast<uint32_t>(bytes.size()), "wrong", FILE_FLAG_READ), m_length(length) {}
+    int64_t GetLength() override { return m_length; }
+
+private:
+    static unsigned char* Copy(const std::string& bytes) {
+        unsigned char* data = new unsigned char[bytes.size() ? bytes.size() : 1];
+        std::memcpy(data, bytes.data(), bytes.size());
+        return data;
+    }
+    int64_t m_length;
+};
+
+}  // namespace
+
+TEST(CsvTable, StreamLengthOnlySizesTheFirstRead) {
+    std::string text = "id,name\n";
+    for (int i = 0; i < 5000; ++i) text += std::to_string(i) + ",\"n " + std::to_string(i) + "\"\n";
+    for (const int64_t length : {int64_t(0), int64_t(10), int64_t(text.size() / 2), int64_t(text.size()) * 3}) {
+        Csv table("t.csv");
+        ASSERT_TRUE(table.LoadScript(IFileStreamPtr(new WrongLengthStream(text, length)))) << length;
+        ASSERT_EQ(5000, table.Bound()) << length;
+        EXPECT_EQ("n 4999", static_cast<std::string>((*table[4999])[1])) << length;
+    }
+}
+
+TEST(CsvTable, StreamIsLeftRightAfterTheTable) {
+    const std::string rest = "after,the\r\ntable\n";
+    struct Case {
+        std::string table;
+        int rows;
+    } cases[] = {{"a,b\n1,2\n\n", 1}, {"a,b\r\n1,2\r\n\r\n", 1}, {"a\n\n", 0}};
+    for (const Case& c : cases) {
+        IFileStreamPtr in = MemStream(c.table + rest);
+        Csv table("t.csv");
+        ASSERT_TRUE(table.LoadScript(in)) << c.table;
+        EXPECT_EQ(c.rows, table.Bound()) << c.table;
+        EXPECT_EQ(static_cast<int64_t>(c.table.size()), in->GetPosition()) << c.table;
+        // What follows reads as a table of its own.
+        Csv next("n.csv");
+        ASSERT_TRUE(next.LoadScript(in));
+        ASSERT_EQ(1, next.Bound());
+        EXPECT_EQ("table", static_cast<std::string>((*next[0])[0]));
+    }
+}
+
+TEST(CsvTable, RowsAndCellsStayPutOnceRead) {
+    Txt table("t.txt");
+    ASSERT_TRUE(table.LoadScript(MemStream("id\tname\n#\tc\n1\t\"one\"\"1\"\n2\ttwo\n")));
+    ICsvRow* row = table.GetData(1);
+    ASSERT_NE(nullptr, row);
+    Variant& name = (*row)[1];
+    EXPECT_EQ("one\"1", static_cast<std::string>(name));
+    name.SetStringCopy("changed");
+    for (int r = 0; r < table.Bound(); ++r) ASSERT_NE(nullptr, table.GetData(r));
+    EXPECT_EQ(row, table.GetData(1));
+    EXPECT_EQ(&name, &(*table.GetData(1))[1]);
+    EXPECT_EQ("changed", (*table[1])[1].GetString());
+    EXPECT_EQ("two", static_cast<std::string>((*table[2])[1]));
+    EXPECT_NE(nullptr, dynamic_cast<TxtRow*>(table.GetData(2)));
+}
+
+TEST(CsvTable, RowsFirstReadOnManyThreadsAreOneRow) {
+    std::string text = "id,name\n";
+    for (int i = 0; i < 2000; ++i) text += std::to_string(i) + ",\"name, " + std::to_string(i) + "\"\n";
+    Csv table("t.csv");
+    ASSERT_TRUE(table.LoadScript(MemStream(text)));
+    const int rows = table.Bound();
+    std::vector<std::vector<ICsvRow*>> seen(4, std::vector<ICsvRow*>(static_cast<size_t>(rows)));
+    std::vector<int> wrong(seen.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < rows; ++r) {
+                ICsvRow* row = table.GetData(r);
+                seen[t][static_cast<size_t>(r)] = row;
+                if (static_cast<std::string>((*row)[1]) != "name, " + std::to_string(r)) ++wrong[t];
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (size_t t = 0; t < seen.size(); ++t) {
+        EXPECT_EQ(0, wrong[t]);
+        EXPECT_EQ(seen[0], seen[t]);
     }
 }
