@@ -1,9 +1,15 @@
 #include "HttpDownloader.h"
 #include "HttpHeadParse.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -12,6 +18,7 @@
 #include "StringUtil.h"
 #include "network/CurlGlobal.h"
 #include "network/NetProtocolConfig.h"
+#include "Crypt/CryptService.h"
 #include "Crypt/MD5.h"
 #include "FileSystem/XFS.h"
 
@@ -74,6 +81,86 @@ std::string MD5Text(const std::string& text) {
 
 }  // namespace
 
+// The MD5 of a body, digested on a helper thread in blocks of 1 MiB while the transfer
+// goes on; a body under one block is digested by Finish on the caller's thread. At most
+// kWaiting blocks (32 MiB) wait: past that the transfer waits for the digest.
+class HttpDownloader::BodyDigest {
+public:
+    ~BodyDigest() { Stop(true); }
+    void Add(const char* data, size_t n) {
+        m_bytes += n;
+        while (n > 0) {
+            const size_t take = std::min(n, kBlock - m_fill.size());
+            m_fill.insert(m_fill.end(), reinterpret_cast<const unsigned char*>(data),
+                          reinterpret_cast<const unsigned char*>(data) + take);
+            data += take;
+            n -= take;
+            if (m_fill.size() == kBlock) Hand();
+        }
+    }
+    // The digest of every byte added; false when the library failed.
+    bool Finish(TMD5& out) {
+        Stop(false);
+        if (!m_fill.empty()) m_stream.Add(m_fill.data(), m_fill.size());
+        return m_stream.Finish(out);
+    }
+    int64_t Bytes() const { return m_bytes; }
+
+private:
+    static constexpr size_t kBlock = 1024 * 1024;
+    static constexpr size_t kWaiting = 32;
+
+    void Hand() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_room.wait(lock, [&] { return m_queue.size() < kWaiting; });
+        m_queue.push_back(std::move(m_fill));
+        m_fill.clear();
+        if (!m_spare.empty()) {
+            m_fill = std::move(m_spare.back());  // blocks are used again: fresh pages cost more
+            m_spare.pop_back();
+            m_fill.clear();
+        }
+        m_fill.reserve(kBlock);
+        if (!m_thread.joinable()) m_thread = std::thread(&BodyDigest::Run, this);
+        m_ready.notify_one();
+    }
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_ready.wait(lock, [&] { return !m_queue.empty() || m_ending; });
+            if (m_queue.empty() || m_discard) return;
+            std::vector<unsigned char> block = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_room.notify_one();
+            lock.unlock();
+            m_stream.Add(block.data(), block.size());
+            lock.lock();
+            m_spare.push_back(std::move(block));
+        }
+    }
+    // Ends the helper: after the waiting blocks are digested, or at once to discard them.
+    void Stop(bool discard) {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_ending = true;
+            m_discard = discard;
+        }
+        m_ready.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    MD5Stream m_stream;  // the helper's while it runs, the caller's once it is joined
+    std::vector<unsigned char> m_fill;
+    int64_t m_bytes = 0;
+    std::mutex m_lock;
+    std::condition_variable m_ready, m_room;
+    std::deque<std::vector<unsigned char>> m_queue;
+    std::vector<std::vector<unsigned char>> m_spare;
+    bool m_ending = false;
+    bool m_discard = false;
+    std::thread m_thread;
+};
+
 size_t HttpDownloader::BodyHeaderCallback(char* data, size_t size, size_t count, void* self) {
     auto* d = static_cast<HttpDownloader*>(self);
     const size_t n = size * count;
@@ -106,6 +193,7 @@ HttpDownloader::HttpDownloader(IHttpDownloaderListener* listener) : m_listener(l
 }
 
 HttpDownloader::~HttpDownloader() {
+    m_digest.reset();
     if (m_curl) curl_easy_cleanup(m_curl);
 }
 
@@ -195,6 +283,7 @@ size_t HttpDownloader::BodyCallback(char* data, size_t size, size_t count, void*
             // The server sent the whole file (it changed, or ignores ranges): start over.
             if (!d->m_writer->Begin(d->m_tempPath, FILE_FLAG_WRITE)) return 0;
             d->m_resumeOffset = 0;
+            d->StartDigest();
         }
     }
     // Never more than announced: the probe's length for the whole file, the range's for a part.
@@ -205,6 +294,7 @@ size_t HttpDownloader::BodyCallback(char* data, size_t size, size_t count, void*
         return 0;
     }
     if (!d->m_writer->Write(data, static_cast<int>(n))) return 0;
+    if (d->m_digest) d->m_digest->Add(data, n);
     d->m_bodyBytes = body;
     return n;
 }
@@ -320,7 +410,14 @@ int64_t HttpDownloader::GetDownFileLen(const std::string& url) {
     return HeaderRequest(url, info) == 0 && info.contentLength > 0 ? info.contentLength : 0;
 }
 
+void HttpDownloader::StartDigest() {
+    m_digest.reset();
+    if (m_digestOn) m_digest.reset(new BodyDigest);
+}
+
 int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
+    m_digest.reset();
+    m_lastDigestKnown = false;
     m_resumeOffset = 0;
     m_fileExpected = 0;
     m_bodyFault = nullptr;
@@ -391,6 +488,8 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
         XFS::DeleteFileX(validatorPath);
     m_writer = &writer;
     m_tempPath = temp;
+    // A resumed file holds bytes this call does not see: its digest is not taken here.
+    if (!resume) StartDigest();
 
     const int64_t current = writer.GetFileLen();
     m_sampleTime = XGetTickCount();
@@ -415,6 +514,7 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
             g_pTrace->TraceLn("range of the answer does not start at %lld, %s is fetched whole",
                               static_cast<long long>(m_resumeOffset), name);
         m_resumeOffset = 0;
+        StartDigest();
         rc = writer.Begin(temp, FILE_FLAG_WRITE) ? BodyRequest(writer, std::string()) : -1;
         if (m_rangeMismatch && g_pTrace) g_pTrace->TraceErrorLn("range of the answer is not the one asked for");
     }
@@ -433,6 +533,7 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
     m_writer = nullptr;
 
     if (rc != 0) {
+        m_digest.reset();
         // Keep only what a later call can continue: a resumable file that is still short.
         const bool resumableLater =
             resumable && info.contentLength > 0 && written > 0 && written < info.contentLength;
@@ -444,10 +545,18 @@ int HttpDownloader::DownLoad(const std::string& url, const std::string& path) {
         return rc;
     }
     // Flushed and renamed over the old file: a crash leaves the old file or the new one.
+    // The digest's helper goes on meanwhile.
     if (!XFS::ReplaceFileX(temp, target)) {
+        m_digest.reset();
         if (g_pTrace) g_pTrace->TraceErrorLn("move file %s to %s failed", temp, target);
         return -1;
     }
     XFS::DeleteFileX(validatorPath);
+    if (m_digest) {
+        TMD5 digest;
+        m_lastDigestKnown = m_digest->Finish(digest) && m_digest->Bytes() == written;
+        if (m_lastDigestKnown) m_lastDigest = digest;
+        m_digest.reset();
+    }
     return 0;
 }

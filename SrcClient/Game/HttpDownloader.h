@@ -3,8 +3,11 @@
 // first, then the body into a ".partial" file that a later call resumes, then the move
 // into place.
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
+
+#include "Crypt/MD5.h"
 
 #include "FileSystem/IFileStream.h"
 #include "FileSystem/StdFileObject.h"
@@ -95,6 +98,16 @@ public:
     // The content length of a header answer; 0 when unknown or the request fails.
     int64_t GetDownFileLen(const std::string& url);
 
+    // With it on, each body is digested (MD5) on a helper thread as it is written, so
+    // the file need not be read again for its digest (see LastFileMD5).
+    void SetDigestWhileWriting(bool on) { m_digestOn = on; }
+    // The MD5 of the file the last DownLoad moved into place, when every byte of it
+    // passed through that call; false otherwise (digest off, a resumed file, a failure).
+    bool LastFileMD5(TMD5& out) const {
+        if (m_lastDigestKnown) out = m_lastDigest;
+        return m_lastDigestKnown;
+    }
+
     void AddForbiddenContentType(const std::string& type);
     void ClearForbiddenContentType() { m_forbidden.clear(); }
     void SetConnectTimeOut(long seconds) { m_connectTimeOut = seconds; }
@@ -124,6 +137,7 @@ private:
     int ResultOf(int rc);
     std::string GetFileNameFromURL(const std::string& fallback);
     void TraceCurlError(int rc);
+    void StartDigest();  // a fresh digest when it is on: the file starts from its first byte
 
     int64_t m_resumeOffset = 0;
     TTick m_sampleTime;
@@ -147,4 +161,10 @@ private:
     int64_t m_bodyLast = 0;
     bool m_rangeMismatch = false;
     const char* m_bodyFault = nullptr;  // why the body was refused
+    // The digest of the bytes written since the file was last started from its first byte.
+    class BodyDigest;
+    std::unique_ptr<BodyDigest> m_digest;
+    bool m_digestOn = false;
+    bool m_lastDigestKnown = false;
+    TMD5 m_lastDigest;
 };

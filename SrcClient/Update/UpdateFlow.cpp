@@ -259,8 +259,11 @@ bool UpdateUtility::BuildPatchChain(std::vector<SPatchInfo>& chain) {
     return true;
 }
 
-bool UpdateUtility::DigestListed(const SPatchInfo& patch) {
-    const std::string digest = Crypt()->CalculateMD5FromFile(XFS::GetFullPath(patch.localPath).c_str()).toString();
+bool UpdateUtility::DigestListed(const SPatchInfo& patch, bool downloaded) {
+    TMD5 known;
+    const std::string digest = downloaded && m_downloader.LastFileMD5(known)
+                                   ? known.toString()
+                                   : Crypt()->CalculateMD5FromFile(XFS::GetFullPath(patch.localPath).c_str()).toString();
     std::string list = patch.fileMD5;
     StringUtil::Replace(list, " ", "");
     // Hex digits in either case name the same digest.
@@ -316,7 +319,7 @@ bool UpdateUtility::DownloadAndApplyPatch() {
                 if (g_pTrace) g_pTrace->TraceErrorLn("%s", failText);
                 return FailFlow(failText);
             }
-            if (XFS::ExistFileX(path) && !DigestListed(patch)) {
+            if (XFS::ExistFileX(path) && !DigestListed(patch, true)) {
                 if (g_pTrace) g_pTrace->TraceErrorLn("Patch file %s does not match its digest, deleted.", path);
                 XFS::DeleteFileX(path);
                 return FailFlow(failText);

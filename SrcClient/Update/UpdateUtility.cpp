@@ -20,6 +20,7 @@ UpdateUtility::UpdateUtility() : m_downloader(this) {
     m_tcNameMap["dxtc"] = "DX";
     m_downloader.AddForbiddenContentType("text/html");
     m_downloader.AddForbiddenContentType("text/vnd.wap.wml");
+    m_downloader.SetDigestWhileWriting(true);  // a package's digest without reading it again
     IRenderSystem* render = GetRenderSystem();
     const std::string type = render ? render->GetDeviceTextureCompressionType() : std::string();
     auto it = m_tcNameMap.find(type);

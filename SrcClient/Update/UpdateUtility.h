@@ -98,7 +98,8 @@ public:
 
 private:
     void SetServer(const std::string& host);
-    bool DigestListed(const SPatchInfo& patch);
+    // `downloaded`: the package was just downloaded, so the downloader may know its digest.
+    bool DigestListed(const SPatchInfo& patch, bool downloaded = false);
     bool FailFlow(const std::string& text);
     // An error line and the error status with the language text of key, progress 0; false.
     bool FailRead(const char* trace, const char* key);

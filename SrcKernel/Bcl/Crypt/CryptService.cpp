@@ -53,6 +53,23 @@ bool LibraryDigestOf(const EVP_MD* md, const unsigned char* data, int length, Di
 
 }  // namespace
 
+struct MD5Stream::State {
+    LibraryDigest digest{EVP_md5(), 16};
+};
+
+MD5Stream::MD5Stream() : m_state(new State) {}
+
+MD5Stream::~MD5Stream() = default;
+
+void MD5Stream::Add(const unsigned char* data, size_t length) { m_state->digest.Add(data, length); }
+
+bool MD5Stream::Finish(TMD5& out) {
+    unsigned char bytes[16];
+    if (!m_state->digest.Finish(bytes)) return false;
+    out.FromData(bytes);
+    return true;
+}
+
 TMD5 CryptSerivce::CalculateMD5(const unsigned char* data, int length) {
     TMD5 result;
     if (LibraryDigestOf<TMD5, 16>(EVP_md5(), data, length, result)) return result;

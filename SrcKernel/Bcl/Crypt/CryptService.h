@@ -1,6 +1,8 @@
 #pragma once
 // The hash and cipher service handed out by the service hub.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -20,6 +22,22 @@ public:
 
 protected:
     ~ICryptService() = default;
+};
+
+// An MD5 over bytes given in pieces, by OpenSSL. Finish is true only when every step
+// succeeded; the digest is then the one of the pieces joined.
+class MD5Stream {
+public:
+    MD5Stream();
+    ~MD5Stream();
+    MD5Stream(const MD5Stream&) = delete;
+    MD5Stream& operator=(const MD5Stream&) = delete;
+    void Add(const unsigned char* data, size_t length);
+    bool Finish(TMD5& out);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // Safe from several threads: each digest uses its own context, the cipher is locked.

@@ -1,5 +1,6 @@
 #include "FileSystem/Unzipper.h"
 
+#include <fcntl.h>
 #include <unzip.h>
 #include <zlib.h>
 
@@ -164,6 +165,15 @@ bool LocalDataStart(const std::string& path, uint64_t offset, uint64_t& dataAt) 
     if (!read || h[0] != 'P' || h[1] != 'K' || h[2] != 3 || h[3] != 4) return false;
     dataAt = offset + 30 + (h[26] | (h[27] << 8)) + (h[28] | (h[29] << 8));
     return true;
+}
+
+// Starts the disk write of what `out` holds so far, so that a later flush of the file
+// waits for less; the bytes stay as they are whatever this does.
+void StartWriteBack(std::FILE* out) {
+    std::fflush(out);
+#ifdef __linux__
+    ::sync_file_range(fileno(out), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 }  // namespace
@@ -361,13 +371,17 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
     }
     unz_file_info64 sizes;
     Zip64Values zip64;
-    if (unzGetCurrentFileInfo64(Zip(m_zip), &sizes, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        !ReadZip64Sizes(Zip(m_zip), sizes, &zip64)) {
+    const bool listed = unzGetCurrentFileInfo64(Zip(m_zip), &sizes, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
+    // The library checks the checksum itself once it has given the size it knows.
+    const bool libraryKnowsSize = listed && sizes.uncompressed_size != kZip64Marker;
+    if (!listed || !ReadZip64Sizes(Zip(m_zip), sizes, &zip64)) {
         if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s has no readable sizes, refused", info.name);
         return false;
     }
     // With its compressed size or offset in the zip64 field the entry is read here.
     const bool ownReader = zip64.compressedMarked || zip64.offsetMarked;
+    // What the library does not check is checked here, on the bytes as they pass.
+    const bool ownChecksum = ownReader || !libraryKnowsSize;
     Zip64EntryReader own;
     if (ownReader) {
         uint64_t dataAt = 0;
@@ -390,6 +404,7 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
         if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s: cannot write %s", info.name, destination);
         return false;
     }
+    std::setvbuf(out, nullptr, _IONBF, 0);  // each block goes to the file in one write, uncopied
     if (!ownReader && unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) {
         if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s cannot be opened in the archive", info.name);
         std::fclose(out);
@@ -400,12 +415,16 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
     ++m_extracted;
     if (callback) callback(user, GetFileCount(), m_extracted, destination.c_str());
 
-    // This call's own copy buffer: large blocks for large entries, so a big file is
-    // written in few calls.
+    // Large blocks for large entries, so a big file is written in few calls; the buffer
+    // grows to the largest entry's block and is used again for the next.
     const uint64_t kMaxBlock = 256 * 1024;
-    std::vector<char> buffer(static_cast<size_t>(std::max<uint64_t>(2048, std::min<uint64_t>(kMaxBlock, sizes.uncompressed_size))));
-    char* const block = buffer.data();
-    const unsigned blockSize = static_cast<unsigned>(buffer.size());
+    const size_t wanted = static_cast<size_t>(std::max<uint64_t>(2048, std::min<uint64_t>(kMaxBlock, sizes.uncompressed_size)));
+    if (m_block.size() < wanted) m_block.resize(wanted);
+    char* const block = m_block.data();
+    const unsigned blockSize = static_cast<unsigned>(wanted);
+    // A large entry starts its disk write every few megabytes, and every entry when whole.
+    const uint64_t kWriteBackBytes = 8 * 1024 * 1024;
+    uint64_t writeBackAt = kWriteBackBytes;
     bool ok = false;
     uint64_t written = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -429,18 +448,23 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
                                        static_cast<unsigned long long>(sizes.uncompressed_size));
             break;
         }
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(block), static_cast<uInt>(n));
+        if (ownChecksum) crc = crc32(crc, reinterpret_cast<const Bytef*>(block), static_cast<uInt>(n));
         if (std::fwrite(block, 1, static_cast<size_t>(n), out) < static_cast<size_t>(n)) {
             if (g_pTrace) g_pTrace->TraceErrorLn("Unzip: write of %s failed", destination);
             break;
         }
+        if (written >= writeBackAt) {
+            StartWriteBack(out);
+            writeBackAt = written + kWriteBackBytes;
+        }
     }
+    if (ok) StartWriteBack(out);
     if (std::fclose(out) != 0) {
         if (ok && g_pTrace) g_pTrace->TraceErrorLn("Unzip: write of %s failed", destination);
         ok = false;
     }
-    // The library checks the checksum only once the size it knows has been read, so the
-    // checksum of what was written is checked here as well.
+    // The library checks the checksum only once the size it knows has been read: a
+    // whole entry of a size it knows is checked by its close, any other here.
     if (ok && written != sizes.uncompressed_size) {
         if (g_pTrace)
             g_pTrace->TraceErrorLn("Unzip: entry %s gave %llu bytes of the %llu it declares", info.name,
@@ -448,7 +472,7 @@ bool Unzipper::UnzipFile(UnzipProgressCallback callback, void* user, const char*
                                    static_cast<unsigned long long>(sizes.uncompressed_size));
         ok = false;
     }
-    if ((!ownReader && unzCloseCurrentFile(Zip(m_zip)) != UNZ_OK) || (ok && crc != sizes.crc)) {
+    if ((!ownReader && unzCloseCurrentFile(Zip(m_zip)) != UNZ_OK) || (ok && ownChecksum && crc != sizes.crc)) {
         if (ok && g_pTrace) g_pTrace->TraceErrorLn("Unzip: entry %s does not match its checksum", info.name);
         ok = false;
     }

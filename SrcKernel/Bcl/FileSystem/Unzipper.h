@@ -64,4 +64,5 @@ private:
     std::string m_path;         // the open archive
     char m_defaultFolder[260];  // archive path without its extension
     int32_t m_extracted;        // files extracted since the archive was opened
+    std::vector<char> m_block;  // copy buffer, kept from entry to entry: fresh pages cost more than the copy
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Crypt/CryptService.h"
 #include "HttpDownloader.h"
 #include "HttpHeadParse.h"
 #include "Engine/FileUtils.h"
@@ -141,6 +142,35 @@ TEST_F(DownloaderTest, FreshDownloadWithoutRangesFetchesTheWholeFile) {
     EXPECT_EQ(listener.records.back().status, 2);
     EXPECT_EQ(listener.records.back().doneLen, 70000);
     EXPECT_EQ(listener.records.back().fileName, "a.bin");
+}
+
+// With the digest on, a file's MD5 comes from its bytes as they were written: known for a
+// file fetched whole (under one block, over several, or a resume answered with the whole
+// file), unknown for a cut transfer, a resumed file, or with the digest off.
+TEST_F(DownloaderTest, DigestWhileWritingIsTheFilesOwnOrUnknown) {
+    CryptSerivce crypt;
+    auto fileMd5 = [&](const std::string& rel) { return crypt.CalculateMD5FromFile(rel.c_str()).toString(); };
+    dl.SetDigestWhileWriting(true);
+    TMD5 d;
+    for (const char* size : {"70000", "2621445"}) {
+        const std::string name = std::string("w") + size + ".bin";
+        ASSERT_EQ(dl.DownLoad(base + "/file/" + name + "?size=" + size, "g/" + name), 0);
+        ASSERT_TRUE(dl.LastFileMD5(d)) << size;
+        EXPECT_EQ(d.toString(), fileMd5("g/" + name)) << size;
+    }
+    const std::string q = "?size=1500000&ranges=1&etag=1";
+    ASSERT_NE(dl.DownLoad(base + "/file/r.bin" + q + "&drop=600000", "g/r.bin"), 0);
+    EXPECT_FALSE(dl.LastFileMD5(d));
+    ASSERT_EQ(dl.DownLoad(base + "/file/r.bin" + q, "g/r.bin"), 0);
+    EXPECT_EQ(ReadFile(root + "g/r.bin"), Content(1500000, 0));
+    EXPECT_FALSE(dl.LastFileMD5(d));
+    ASSERT_NE(dl.DownLoad(base + "/file/i.bin" + q + "&drop=600000", "g/i.bin"), 0);
+    ASSERT_EQ(dl.DownLoad(base + "/file/i.bin" + q + "&version=0&ignorerange=1", "g/i.bin"), 0);
+    ASSERT_TRUE(dl.LastFileMD5(d));
+    EXPECT_EQ(d.toString(), fileMd5("g/i.bin"));
+    dl.SetDigestWhileWriting(false);
+    ASSERT_EQ(dl.DownLoad(base + "/file/o.bin?size=70000", "g/o.bin"), 0);
+    EXPECT_FALSE(dl.LastFileMD5(d));
 }
 
 // A cut connection leaves the partial file; the next call continues it from its length

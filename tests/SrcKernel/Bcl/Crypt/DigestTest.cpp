@@ -88,6 +88,16 @@ TEST(Digest, PiecewiseInputMatchesOneShot) {
             md5.finalize();
             EXPECT_EQ(md5.hex_digest(), Md5Hex(part)) << len << '/' << cut;
 
+            // The library's stream, given the same pieces, names the same digest.
+            MD5Stream stream;
+            stream.Add(Bytes(part), cut);
+            stream.Add(Bytes(part) + cut, len - cut);
+            TMD5 streamed;
+            ASSERT_TRUE(stream.Finish(streamed));
+            std::string upper = Md5Hex(part);
+            StringUtil::toUpperCase(upper);
+            EXPECT_EQ(streamed.toString(), upper) << len << '/' << cut;
+
             SHA1 sha;
             sha.Input(part.data(), static_cast<unsigned int>(cut));
             for (size_t i = cut; i < len; ++i)
@@ -99,6 +109,10 @@ TEST(Digest, PiecewiseInputMatchesOneShot) {
             EXPECT_EQ(hex, Sha1Hex(part)) << len << '/' << cut;
         }
     }
+    MD5Stream nothing;
+    TMD5 empty;
+    ASSERT_TRUE(nothing.Finish(empty));
+    EXPECT_EQ(empty.toString(), "D41D8CD98F00B204E9800998ECF8427E");
 }
 
 TEST(Digest, ContextStates) {
