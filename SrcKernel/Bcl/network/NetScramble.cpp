@@ -92,28 +92,9 @@ unsigned char SerialPass(unsigned char* data, size_t from, size_t to, const unsi
     return sum;
 }
 
-// XORs the periodic pad over the bytes, the first byte taking pad[at] (at < period).
-void XorPad(unsigned char* data, size_t length, const unsigned char* pad, size_t period, size_t at = 0) {
-    for (size_t start = 0; start < length; at = 0) {
-        const size_t n = length - start < period - at ? length - start : period - at;
-        unsigned char* d = data + start;
-        const unsigned char* k = pad + at;
-        start += n;
-        size_t i = 0;
-#ifdef __SSE2__
-        for (; i + 16 <= n; i += 16) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_xor_si128(x, y));
-        }
-#endif
-        for (; i < n; ++i) d[i] ^= k[i];
-    }
-}
-
 #ifdef __SSE2__
 // The running sum makes each byte wait for the one before; both directions are cut loose
-// from it, 16 bytes at a time, and the pad is XORed in a separate pass.
+// from it, 16 or 32 bytes at a time, with the pad XORed in the same pass.
 //
 // Scrambling: the sum before byte i is the sum of the plain bytes before it, a prefix sum.
 #ifdef BRISK_SCRAMBLE_AVX2
@@ -123,8 +104,10 @@ bool HasAvx2() {
 }
 
 // 32 bytes at a time: prefix sums in each 16-byte half, the low half's total added to the
-// high half. Answers the bytes done; carry is the sum of the plain bytes before them.
-__attribute__((target("avx2"))) size_t ScrambleSums32(unsigned char* data, size_t length, unsigned char& carry) {
+// high half, and the pad XORed in the same store (pad[at..at+32) is whole: the period is a
+// multiple of 256). Answers the bytes done; carry is the sum of the plain bytes before them.
+__attribute__((target("avx2"))) size_t ScrambleSums32(unsigned char* data, size_t length, const unsigned char* pad,
+                                                      size_t period, size_t& at, unsigned char& carry) {
     size_t i = 0;
     const __m256i last = _mm256_set1_epi8(15);
     for (; i + 32 <= length; i += 32) {
@@ -137,18 +120,22 @@ __attribute__((target("avx2"))) size_t ScrambleSums32(unsigned char* data, size_
         p = _mm256_add_epi8(p, _mm256_permute2x128_si256(totals, totals, 0x08));
         // The sum before each byte: the inclusive sum less the byte, plus what came before.
         const __m256i before = _mm256_add_epi8(_mm256_sub_epi8(p, x), _mm256_set1_epi8(static_cast<char>(carry)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i), _mm256_xor_si256(x, before));
+        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pad + at));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i), _mm256_xor_si256(_mm256_xor_si256(x, before), k));
         carry = static_cast<unsigned char>(carry + static_cast<unsigned char>(_mm256_extract_epi8(p, 31)));
+        at += 32;
+        if (at == period) at = 0;
     }
     return i;
 }
 #endif
 
-void ScrambleSums(unsigned char* data, size_t length) {
+// Scrambles in one pass: the running sums of the plain bytes and the pad (index 0 at data).
+void ScrambleSums(unsigned char* data, size_t length, const unsigned char* pad, size_t period) {
     unsigned char carry = 0;
-    size_t i = 0;
+    size_t i = 0, at = 0;
 #ifdef BRISK_SCRAMBLE_AVX2
-    if (length >= 32 && HasAvx2()) i = ScrambleSums32(data, length, carry);
+    if (length >= 32 && HasAvx2()) i = ScrambleSums32(data, length, pad, period, at, carry);
 #endif
     for (; i + 16 <= length; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
@@ -157,13 +144,17 @@ void ScrambleSums(unsigned char* data, size_t length) {
         p = _mm_add_epi8(p, _mm_slli_si128(p, 4));
         p = _mm_add_epi8(p, _mm_slli_si128(p, 8));
         const __m128i before = _mm_add_epi8(_mm_slli_si128(p, 1), _mm_set1_epi8(static_cast<char>(carry)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), _mm_xor_si128(x, before));
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pad + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), _mm_xor_si128(_mm_xor_si128(x, before), k));
         carry = static_cast<unsigned char>(carry + (_mm_extract_epi16(p, 7) >> 8));
+        at += 16;
+        if (at == period) at = 0;
     }
     for (; i < length; ++i) {
         const unsigned char in = data[i];
-        data[i] = static_cast<unsigned char>(in ^ carry);
+        data[i] = static_cast<unsigned char>(in ^ carry ^ pad[at]);
         carry = static_cast<unsigned char>(carry + in);
+        if (++at == period) at = 0;
     }
 }
 
@@ -198,7 +189,28 @@ __attribute__((target("avx2"))) size_t UnscrambleSums32(unsigned char* out, cons
 }
 #endif
 
-void UnscrambleSums(unsigned char* data, size_t length, unsigned char last[8]) {
+// Copies n bytes with the pad XORed over them (pad index at for the first, kept running).
+void CopyPadFree(unsigned char* to, const unsigned char* from, size_t n, const unsigned char* pad, size_t period,
+                 size_t& at) {
+    for (size_t i = 0; i < n;) {
+        const size_t run = n - i < period - at ? n - i : period - at;
+        const unsigned char* k = pad + at;
+        size_t j = 0;
+        for (; j + 16 <= run; j += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + j));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + j), _mm_xor_si128(x, y));
+        }
+        for (; j < run; ++j) to[i + j] = static_cast<unsigned char>(from[i + j] ^ k[j]);
+        i += run;
+        at += run;
+        if (at == period) at = 0;
+    }
+}
+
+// The pad is XORed over the bytes first, the first byte taking pad[at] (at < period).
+void UnscrambleSums(unsigned char* data, size_t length, unsigned char last[8], const unsigned char* pad,
+                    size_t period, size_t at) {
     const size_t kChunk = 4096;
     unsigned char a[8 + kChunk];  // the pad-free bytes of a chunk after the eight before it
     std::memcpy(a, last, 8);
@@ -207,7 +219,7 @@ void UnscrambleSums(unsigned char* data, size_t length, unsigned char last[8]) {
 #endif
     for (size_t c = 0; c < length; c += kChunk) {
         const size_t n = length - c < kChunk ? length - c : kChunk;
-        std::memcpy(a + 8, data + c, n);
+        CopyPadFree(a + 8, data + c, n, pad, period, at);
         size_t j = 0;
 #ifdef BRISK_SCRAMBLE_AVX2
         if (wide) j = UnscrambleSums32(data + c, a, n);
@@ -227,11 +239,6 @@ void UnscrambleSums(unsigned char* data, size_t length, unsigned char last[8]) {
     }
     std::memcpy(last, a, 8);
 }
-
-void UnscrambleSums(unsigned char* data, size_t length) {
-    unsigned char last[8] = {};
-    UnscrambleSums(data, length, last);
-}
 #endif
 
 // One pass of either direction; the running sum always takes the plain byte.
@@ -240,11 +247,10 @@ void PadPass(unsigned char* data, size_t length, const unsigned char* pad, size_
 #ifdef __SSE2__
     if (length >= 64) {
         if (Scramble) {
-            ScrambleSums(data, length);
-            XorPad(data, length, pad, period);
+            ScrambleSums(data, length, pad, period);
         } else {
-            XorPad(data, length, pad, period);
-            UnscrambleSums(data, length);
+            unsigned char last[8] = {};
+            UnscrambleSums(data, length, last, pad, period, 0);
         }
         return;
     }
@@ -313,8 +319,7 @@ void XorSubStream::Feed(unsigned char* data, size_t length) {
         const size_t period = m_pad.size();
 #ifdef __SSE2__
         if (length >= 64) {
-            XorPad(data, length, m_pad.data(), period, m_offset % period);
-            UnscrambleSums(data, length, m_last);
+            UnscrambleSums(data, length, m_last, m_pad.data(), period, m_offset % period);
             m_offset += length;
             m_sum = SumAfter(m_last);
             return;
