@@ -8,7 +8,6 @@
 #include <immintrin.h>
 #define BRISK_SCRAMBLE_AVX2 1
 #endif
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -26,24 +25,29 @@ const size_t kStackPad = 4096;
 // pad[i] = key[i % keyLength] ^ (i & 0xFF) ^ mask: the data-independent part of each
 // byte's mask. It repeats every lcm(keyLength, 256) bytes.
 size_t PadPeriod(int keyLength) {
-    const size_t k = static_cast<size_t>(keyLength);
-    return k / std::gcd(k, size_t(256)) * 256;
+    const unsigned k = static_cast<unsigned>(keyLength);
+    const unsigned twos = static_cast<unsigned>(__builtin_ctz(k));  // gcd(k, 256) = 2^min(twos, 8)
+    return size_t(k >> (twos < 8 ? twos : 8)) * 256;
 }
+
+// The index bytes 0..255, read four at a time by FillPad.
+struct IndexBytes {
+    unsigned char b[256];
+    constexpr IndexBytes() : b() {
+        for (int i = 0; i < 256; ++i) b[i] = static_cast<unsigned char>(i);
+    }
+};
+constexpr IndexBytes kIndex;
 
 void FillPad(unsigned char* pad, size_t n, const char* key, int keyLength, unsigned char mask) {
     if (keyLength == 4 && n <= 256) {
-        // The send keys: the index-and-mask bytes with the key word over them, four at a time.
-        thread_local unsigned char index[256];
-        thread_local int indexMask = -1;
-        if (indexMask != mask) {
-            for (int i = 0; i < 256; ++i) index[i] = static_cast<unsigned char>(i ^ mask);
-            indexMask = mask;
-        }
+        // The send keys: the index bytes with the key-and-mask word over them, four at a time.
         uint32_t k;
         std::memcpy(&k, key, 4);
+        k ^= uint32_t(mask) * 0x01010101u;
         for (size_t i = 0; i < n; i += 4) {
             uint32_t w;
-            std::memcpy(&w, index + i, 4);
+            std::memcpy(&w, kIndex.b + i, 4);
             w ^= k;
             std::memcpy(pad + i, &w, 4);
         }
