@@ -132,6 +132,37 @@ __attribute__((target("avx2"))) size_t ScrambleSums32(unsigned char* data, size_
     }
     return i;
 }
+
+// The send keys (four bytes) in one pass, the pad made in the registers: the index bytes
+// (i & 0xFF) with the key-and-mask word over them.
+__attribute__((target("avx2"))) void ScrambleKey4(unsigned char* data, size_t length, uint32_t keyMask) {
+    unsigned char carry = 0;
+    size_t i = 0;
+    const __m256i last = _mm256_set1_epi8(15);
+    const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i word = _mm256_set1_epi32(static_cast<int>(keyMask));
+    for (; i + 32 <= length; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        __m256i p = _mm256_add_epi8(x, _mm256_slli_si256(x, 1));
+        p = _mm256_add_epi8(p, _mm256_slli_si256(p, 2));
+        p = _mm256_add_epi8(p, _mm256_slli_si256(p, 4));
+        p = _mm256_add_epi8(p, _mm256_slli_si256(p, 8));
+        const __m256i totals = _mm256_shuffle_epi8(p, last);
+        p = _mm256_add_epi8(p, _mm256_permute2x128_si256(totals, totals, 0x08));
+        const __m256i before = _mm256_add_epi8(_mm256_sub_epi8(p, x), _mm256_set1_epi8(static_cast<char>(carry)));
+        const __m256i k =
+            _mm256_xor_si256(_mm256_add_epi8(index, _mm256_set1_epi8(static_cast<char>(i & 0xFF))), word);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i), _mm256_xor_si256(_mm256_xor_si256(x, before), k));
+        carry = static_cast<unsigned char>(carry + static_cast<unsigned char>(_mm256_extract_epi8(p, 31)));
+    }
+    for (; i < length; ++i) {
+        const unsigned char in = data[i];
+        const unsigned char k = static_cast<unsigned char>((keyMask >> (8 * (i & 3))) ^ (i & 0xFF));
+        data[i] = static_cast<unsigned char>(in ^ carry ^ k);
+        carry = static_cast<unsigned char>(carry + in);
+    }
+}
 #endif
 
 // Scrambles in one pass: the running sums of the plain bytes and the pad (index 0 at data).
@@ -274,6 +305,14 @@ void XorPass(unsigned char* data, int length, const char* key, int keyLength) {
     const size_t period = PadPeriod(keyLength);
     // Short keys (the send key changes with every packet) build the pad they need; long
     // ones (the receive key is the same for every packet) keep their whole pad.
+#ifdef BRISK_SCRAMBLE_AVX2
+    if (Scramble && keyLength == 4 && len >= 32 && HasAvx2()) {
+        uint32_t k;
+        std::memcpy(&k, key, 4);  // key byte i % 4 is byte i % 4 of the word: little-endian
+        ScrambleKey4(data, len, k ^ uint32_t(mask) * 0x01010101u);
+        return;
+    }
+#endif
     if (period <= kStackPad && keyLength <= 16) {
         unsigned char pad[kStackPad];
         const size_t n = len < period ? len : period;

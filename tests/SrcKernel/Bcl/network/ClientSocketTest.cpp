@@ -106,7 +106,7 @@ TEST(NetScramble, OutputFollowsTheByteFormula) {
     const unsigned char mask = GetNetProtocolConfig().scrambleMask;
     for (int keyLength : {1, 4, 5, 104, 5000}) {
         const std::string key = Bytes(size_t(keyLength), 3);
-        for (int n : {1, 64, 100, 255, 256, 257, 3329, 10000, 200000}) {
+        for (int n : {1, 40, 64, 100, 255, 256, 257, 3329, 10000, 200000}) {
             const std::string plain = Bytes(size_t(n), 5);
             std::string want = plain;
             unsigned char sum = 0;
