@@ -244,6 +244,51 @@ void CopyPadFree(unsigned char* to, const unsigned char* from, size_t n, const u
 }
 
 // The pad is XORed over the bytes first, the first byte taking pad[at] (at < period).
+#ifdef BRISK_SCRAMBLE_AVX2
+// One step of the sum rebuild over the pad-free bytes k - 8 places after the block's start
+// (mid: the 16 bytes before the block, then its first 16).
+template <int K>
+__attribute__((target("avx2"), always_inline)) inline __m256i SumStep(__m256i sum, __m256i cur, __m256i mid) {
+    const __m256i x = _mm256_alignr_epi8(cur, mid, K);
+    const __m256i kept = _mm256_andnot_si256(x, sum);
+    return _mm256_add_epi8(x, _mm256_add_epi8(kept, kept));
+}
+
+// A whole body (pad index 0 at data) 32 bytes at a time in place: the pad-free bytes stay in
+// the registers, and each block's eight shifted copies are cut from it and the block before.
+__attribute__((target("avx2"))) void UnscrambleWhole32(unsigned char* data, size_t length, const unsigned char* pad,
+                                                       size_t period) {
+    __m256i prev = _mm256_setzero_si256();  // before the body: zeros
+    size_t i = 0, at = 0;
+    for (; i + 32 <= length; i += 32) {
+        const __m256i cur = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pad + at)));
+        const __m256i mid = _mm256_permute2x128_si256(prev, cur, 0x21);
+        __m256i sum = _mm256_alignr_epi8(cur, mid, 8);  // from a zero sum
+        sum = SumStep<9>(sum, cur, mid);
+        sum = SumStep<10>(sum, cur, mid);
+        sum = SumStep<11>(sum, cur, mid);
+        sum = SumStep<12>(sum, cur, mid);
+        sum = SumStep<13>(sum, cur, mid);
+        sum = SumStep<14>(sum, cur, mid);
+        sum = SumStep<15>(sum, cur, mid);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i), _mm256_xor_si256(cur, sum));
+        prev = cur;
+        at += 32;
+        if (at == period) at = 0;
+    }
+    if (i == length) return;
+    unsigned char w[32 + 32];  // the last block's pad-free bytes, then the rest's
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w), prev);
+    const size_t n = length - i;
+    for (size_t j = 0; j < n; ++j) {
+        w[32 + j] = static_cast<unsigned char>(data[i + j] ^ pad[at]);
+        if (++at == period) at = 0;
+    }
+    for (size_t j = 0; j < n; ++j) data[i + j] = static_cast<unsigned char>(w[32 + j] ^ SumAfter(w + 24 + j));
+}
+#endif
+
 void UnscrambleSums(unsigned char* data, size_t length, unsigned char last[8], const unsigned char* pad,
                     size_t period, size_t at) {
     const size_t kChunk = 4096;
@@ -279,6 +324,12 @@ void UnscrambleSums(unsigned char* data, size_t length, unsigned char last[8], c
 // One pass of either direction; the running sum always takes the plain byte.
 template <bool Scramble>
 void PadPass(unsigned char* data, size_t length, const unsigned char* pad, size_t period) {
+#ifdef BRISK_SCRAMBLE_AVX2
+    if (!Scramble && length >= 32 && HasAvx2()) {
+        UnscrambleWhole32(data, length, pad, period);
+        return;
+    }
+#endif
 #ifdef __SSE2__
     if (length >= 64) {
         if (Scramble) {
