@@ -421,6 +421,32 @@ BENCHMARK(BM_MarkRegistryHeap)->Apply(PairSetup)->Iterations(2);
 
 // ---- font caches on a stepped clock
 
+// The heap over a soak: 20,000 churn frames `frame(i, true)` from `from`, then `calm()`
+// and 1,000 quiet frames `frame(i, false)` (16 s on the stepped clock).
+struct SoakHeap {
+    double growth = 0;  // MB over the second half of the churn
+    double left = 0;    // MB after the quiet against the start
+    double seconds = 0;
+};
+template <class Frame, class Calm>
+SoakHeap MeasureSoak(int from, Frame& frame, Calm calm) {
+    const size_t start = HeapInUse();
+    size_t half = 0;
+    const auto t0 = Clock::now();
+    for (int i = from; i < from + 20000; ++i) {
+        if (i == from + 10000) half = HeapInUse();
+        frame(i, true);
+    }
+    const size_t end = HeapInUse();
+    calm();
+    for (int i = 0; i < 1000; ++i) frame(i, false);
+    SoakHeap h;
+    h.seconds = Seconds(t0, Clock::now());
+    h.growth = (double(end) - double(half)) / 1e6;
+    h.left = (double(HeapInUse()) - double(start)) / 1e6;
+    return h;
+}
+
 // Two fonts, each drawing one new string a frame for 20,000 frames of 16 ms, then 1,000
 // quiet frames (16 s) that draw one steady string each. Counters: heap growth per 10,000
 // frames over the second half of the churn, and the heap after the quiet against the start.
@@ -451,20 +477,11 @@ void BM_FontCacheSoak(benchmark::State& state) {
                 clock += 16;
             };
             for (int i = 0; i < 50; ++i) frame(-1, false);  // the fonts' first textures and glyph caches
-            const size_t start = HeapInUse();
-            size_t half = 0;
-            const auto t0 = Clock::now();
-            for (int i = 0; i < 20000; ++i) {
-                if (i == 10000) half = HeapInUse();
-                frame(i, true);
-            }
-            const size_t end = HeapInUse();
-            for (int i = 0; i < 1000; ++i) frame(i, false);
-            const size_t quiet = HeapInUse();
-            state.SetIterationTime(Seconds(t0, Clock::now()));
+            const SoakHeap h = MeasureSoak(0, frame, [] {});
+            state.SetIterationTime(h.seconds);
             state.counters["strings_held_after_quiet"] = double(a.GetCacheSize() + b.GetCacheSize());
-            growth = (double(end) - double(half)) / 1e6;
-            left = (double(quiet) - double(start)) / 1e6;
+            growth = h.growth;
+            left = h.left;
         }
         XSetTestClock(nullptr);
     }
@@ -536,22 +553,14 @@ void BM_NativeChurnSoak(benchmark::State& state) {
                 clock += 16;
             };
             for (int i = 0; i < 100; ++i) frame(i, true);  // every slot filled once: the steady state
-            const size_t start = HeapInUse();
-            size_t half = 0;
-            const auto t0 = Clock::now();
-            for (int i = 100; i < 20100; ++i) {
-                if (i == 10100) half = HeapInUse();
-                frame(i, true);
-            }
-            const size_t end = HeapInUse();
-            for (auto& c : creatures) s.view->RemoveItem(c);
-            creatures.clear();
-            for (intptr_t e : effects) process.RemoveProcessEffectObj(e);
-            for (int i = 0; i < 1000; ++i) frame(i, false);
-            const size_t quiet = HeapInUse();
-            state.SetIterationTime(Seconds(t0, Clock::now()));
-            growth = (double(end) - double(half)) / 1e6;
-            left = (double(quiet) - double(start)) / 1e6;
+            const SoakHeap h = MeasureSoak(100, frame, [&] {
+                for (auto& c : creatures) s.view->RemoveItem(c);
+                creatures.clear();
+                for (intptr_t e : effects) process.RemoveProcessEffectObj(e);
+            });
+            state.SetIterationTime(h.seconds);
+            growth = h.growth;
+            left = h.left;
             if (made != 2 * 20100) state.SkipWithError("a creature or an effect was not made");
         }
         XSetTestClock(nullptr);

@@ -2,7 +2,9 @@
 // view in alternating order in one run (BenchPair.h: ratio = baseline / map view):
 // - the draw-order pass (filtering and the stable sort per layer) against std::sort of
 //   the same 500 items by the same comparison (their sort segments never cross here);
-// - the whole map view frame against drawing 500 engine sprites of the same texture.
+// - the whole map view frame against drawing 500 engine sprites of the same texture at
+//   the same places: each side answers the vertices it handed to GL, and before timing
+//   the two frames must be equal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <boost/make_shared.hpp>
 
 #include "BenchPair.h"
+#include "FrameCompare.h"
 #include "Engine/Director.h"
 #include "Engine/Sprite.h"
 #include "Engine/Texture.h"
@@ -122,26 +125,35 @@ void BM_MapViewFrameVsRawSprites(benchmark::State& state) {
     for (auto& item : scene.items) {
         engine::Sprite* s = engine::Sprite::createWithTexture(scene.texture);
         const XPoint p = item->GetWorld();
-        s->setPosition(float(p.x), float(640 - p.y));
+        s->setPosition(float(p.x), float(640 - p.y + 8));
         s->retain();
         sprites.push_back(s);
     }
     engine::AutoreleaseScope::DrainDefault();
     WCanvas screen;
-    RunPair(
-        state,
-        [&] {
-            engine::Director::getInstance()->beginFrame();
-            for (engine::Sprite* s : sprites) s->visit();
-            engine::Director::getInstance()->endFrame();
-            glFinish();
-        },
-        [&] {
-            engine::Director::getInstance()->beginFrame();
-            scene.view->OnDraw(&screen, nullptr);
-            engine::Director::getInstance()->endFrame();
-            glFinish();
-        });
+    engine::Director* director = engine::Director::getInstance();
+    auto rawSprites = [&] {
+        director->beginFrame();
+        for (engine::Sprite* s : sprites) s->visit();
+        director->endFrame();
+        glFinish();
+        return benchframe::DrawnOf(director->getFrameStats());
+    };
+    auto mapFrame = [&] {
+        director->beginFrame();
+        scene.view->OnDraw(&screen, nullptr);
+        director->endFrame();
+        glFinish();
+        return benchframe::DrawnOf(director->getFrameStats());
+    };
+    rawSprites();
+    const std::vector<uint8_t> raw = benchframe::ReadFrame();
+    mapFrame();
+    const std::string wrong = benchframe::Compare(raw, benchframe::ReadFrame(), 960, 640);
+    if (wrong.empty())
+        RunPair(state, rawSprites, mapFrame);
+    else
+        state.SkipWithError(("the frames differ: " + wrong).c_str());
     for (engine::Sprite* s : sprites) s->release();
 }
 

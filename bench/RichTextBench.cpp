@@ -12,6 +12,7 @@
 
 #include "BasicService.h"
 #include "BenchPair.h"
+#include "FrameCompare.h"
 #include "Engine/Director.h"
 #include "Engine/FileUtils.h"
 #include "Engine/TtfText.h"
@@ -22,7 +23,6 @@
 #include "SrcClient/WndSys/RichText/RichTextSupport.h"
 #include "WndSystem.h"
 #include "XChat.h"
-#include "XScrollBar.h"
 #include "font/XFont.h"
 #include "font/XFontMgr.h"
 #include "resource/ResourceMgr.h"
@@ -126,8 +126,85 @@ struct GlSetup {
     ~GlSetup() { WndSystem::CloseWndSys(); }
 };
 
+// A canvas that passes every call on and keeps the text and box draws it saw, so they can
+// be replayed; `others` counts the calls of any other kind.
+class RecordingCanvas : public ICanvas {
+public:
+    struct Call {
+        bool text;
+        ITTFont* font;
+        int x, y;
+        std::string chars;
+        WPixel color, color2;
+        XRect rect;  // the text's clip, or the box
+        int alpha;
+    };
+    explicit RecordingCanvas(ICanvas* real) : m_real(real) {}
+    std::vector<Call> calls;
+    int others = 0;
+
+    bool Create(int w, int h) override { return ++others, m_real->Create(w, h); }
+    void Release() override { ++others; }
+    bool BeginDraw(WPixel c) override { return m_real->BeginDraw(c); }
+    bool BeginDrawNoClear() override { return m_real->BeginDrawNoClear(); }
+    bool EndDraw() override { return m_real->EndDraw(); }
+    int GetWidth() override { return m_real->GetWidth(); }
+    int GetHeight() override { return m_real->GetHeight(); }
+    bool Draw(int x, int y, IBitmap* b) override { return ++others, m_real->Draw(x, y, b); }
+    bool Draw(int x, int y, int w, int h, IBitmap* b, int sx, int sy) override {
+        return ++others, m_real->Draw(x, y, w, h, b, sx, sy);
+    }
+    bool DrawFullScreen(IBitmap* b, bool wrap, float offset) override {
+        return ++others, m_real->DrawFullScreen(b, wrap, offset);
+    }
+    void Draw(int x, int y, const XRect& clip, IScale9Bitmap* b, XDrawCxt* cxt) override {
+        ++others;
+        m_real->Draw(x, y, clip, b, cxt);
+    }
+    bool Draw(IBitmap* b, int x, int y, XDrawCxt* cxt) override { return ++others, m_real->Draw(b, x, y, cxt); }
+    bool Draw(IBitmap* b, int x, int y, int w, int h, int sx, int sy, XDrawCxt* cxt) override {
+        return ++others, m_real->Draw(b, x, y, w, h, sx, sy, cxt);
+    }
+    bool DrawClipText(ITTFont* font, int x, int y, const char* text, WPixel color, const XRect& clip,
+                      int alpha) override {
+        return DrawClipTextEx(font, x, y, text, color, WPixel(66, 66, 66), clip, alpha);
+    }
+    bool DrawClipTextEx(ITTFont* font, int x, int y, const char* text, WPixel color, WPixel color2,
+                        const XRect& clip, int alpha) override {
+        calls.push_back({true, font, x, y, text ? text : "", color, color2, clip, alpha});
+        return m_real->DrawClipTextEx(font, x, y, text, color, color2, clip, alpha);
+    }
+    bool Clear(WPixel c) override { return ++others, m_real->Clear(c); }
+    bool DrawBox(const XRect& rect, WPixel color, unsigned long unused, int alpha) override {
+        calls.push_back({false, nullptr, 0, 0, std::string(), color, color, rect, alpha});
+        return m_real->DrawBox(rect, color, unused, alpha);
+    }
+    bool DrawLine(const XPoint& a, const XPoint& b, WPixel color, unsigned long unused, int alpha) override {
+        return ++others, m_real->DrawLine(a, b, color, unused, alpha);
+    }
+    bool DrawString(ITTFont* font, int x, int y, const char* text, WPixel color, int alpha) override {
+        return ++others, m_real->DrawString(font, x, y, text, color, alpha);
+    }
+    bool DrawStringEx(ITTFont* font, int x, int y, const char* text, WPixel color, WPixel color2,
+                      int alpha) override {
+        return ++others, m_real->DrawStringEx(font, x, y, text, color, color2, alpha);
+    }
+    boost::shared_ptr<IBitmap> GetBitmap() override { return m_real->GetBitmap(); }
+    bool BindMask(const std::string& path) override { return ++others, m_real->BindMask(path); }
+    bool DrawRectangle(const XRect& rect, WPixel color) override { return ++others, m_real->DrawRectangle(rect, color); }
+    bool BeginDrawLighting(float x1, float y1, float x2, float y2, float unused) override {
+        return ++others, m_real->BeginDrawLighting(x1, y1, x2, y2, unused);
+    }
+    bool SaveToFile(const std::string& path) override { return ++others, m_real->SaveToFile(path); }
+
+private:
+    ICanvas* m_real;
+};
+
 // Each iteration paints one frame both ways: the chat's lines, and the same visible
-// strings at the same places through the canvas and the default font.
+// strings (and the links' underlines) drawn directly through the canvas, replaying the
+// text and box calls the chat made in a recorded paint. Each side answers the vertices it
+// handed to GL, and before timing the two canvases must be equal.
 void BM_ChatPaintVsDirectText(benchmark::State& state) {
     static GlSetup s;
     if (!s.ok) return state.SkipWithError(s.reason.c_str());
@@ -139,43 +216,49 @@ void BM_ChatPaintVsDirectText(benchmark::State& state) {
     desktop->AddWindow(chat.get(), true);
     XTagParser parser;
     for (int k = 0; k < kLines; ++k) parser.Parse((k ? "#(br,1)" : "") + ChatLine(k), chat->GetHtmlControl(), nullptr);
-    // Where each visible text item is drawn.
-    struct Draw {
-        boost::shared_ptr<ITTFont> font;
-        std::string text;
-        int x, y;
-    };
-    std::vector<Draw> draws;
-    XHtmlControl* html = chat->GetHtmlControl();
-    const int y0 = html->GetVScrollBar() ? html->GetVScrollBar()->GetScrollPos() : 0;
-    for (int l = 0; l < html->GetLineCount(); ++l) {
-        XLine* line = html->GetLine(l);
-        const int y = y0 + line->GetOffsetY();
-        if (y + line->GetHeight() < 0 || y >= 320) continue;
-        for (int k = 0; k < line->GetItemCount(); ++k) {
-            XItem* item = line->GetItem(k);
-            if (auto* g = dynamic_cast<XItemEx*>(item)) item = g->GetLine().GetItem(0);
-            if (auto* t = dynamic_cast<XItemText*>(item))
-                draws.push_back({t->GetFont(), t->GetText(), line->GetItem(k)->GetOffset(), y});
+    ICanvas* canvas = s.canvas.get();
+    RecordingCanvas recorder(canvas);
+    recorder.BeginDraw(WPixel(0, 0, 0));
+    WndSystem::GetInstance()->RenderUI(&recorder);
+    recorder.EndDraw();
+    const std::vector<RecordingCanvas::Call>& calls = recorder.calls;
+    size_t strings = 0;
+    for (const RecordingCanvas::Call& c : calls) strings += c.text;
+    auto direct = [&]() {
+        const engine::DrawCounts start = engine::GetDrawCounts();
+        canvas->BeginDraw(WPixel(0, 0, 0));
+        for (const RecordingCanvas::Call& c : calls) {
+            if (c.text)
+                canvas->DrawClipTextEx(c.font, c.x, c.y, c.chars.c_str(), c.color, c.color2, c.rect, c.alpha);
+            else
+                canvas->DrawBox(c.rect, c.color, 0, c.alpha);
         }
+        canvas->EndDraw();
+        glFinish();
+        return benchframe::DrawnOf(engine::GetDrawCounts() - start);
+    };
+    auto chatPaint = [&]() {
+        const engine::DrawCounts start = engine::GetDrawCounts();
+        canvas->BeginDraw(WPixel(0, 0, 0));
+        WndSystem::GetInstance()->RenderUI(canvas);
+        canvas->EndDraw();
+        glFinish();
+        return benchframe::DrawnOf(engine::GetDrawCounts() - start);
+    };
+    std::string wrong;
+    if (recorder.others) wrong = std::to_string(recorder.others) + " draws of the chat are of a kind not replayed";
+    if (wrong.empty()) {
+        direct();
+        const std::vector<uint8_t> floor = benchframe::ReadCanvas(canvas);
+        chatPaint();
+        wrong = benchframe::Compare(floor, benchframe::ReadCanvas(canvas), canvas->GetWidth(), canvas->GetHeight());
+        if (!wrong.empty()) wrong = "the frames differ: " + wrong;
     }
-    const XRect clip(0, 0, 480, 320);
-    RunPair(
-        state,
-        [&]() {
-            s.canvas->BeginDraw(WPixel(0, 0, 0));
-            for (const Draw& d : draws)
-                s.canvas->DrawClipText(d.font.get(), d.x, d.y, d.text.c_str(), WPixel(255, 255, 255), clip, 255);
-            s.canvas->EndDraw();
-            glFinish();
-        },
-        [&]() {
-            s.canvas->BeginDraw(WPixel(0, 0, 0));
-            WndSystem::GetInstance()->RenderUI(s.canvas.get());
-            s.canvas->EndDraw();
-            glFinish();
-        });
-    state.counters["strings"] = double(draws.size());
+    if (wrong.empty())
+        RunPair(state, direct, chatPaint);
+    else
+        state.SkipWithError(wrong.c_str());
+    state.counters["strings"] = double(strings);
     desktop->RemoveWindow(chat.get());
 }
 BENCHMARK(BM_ChatPaintVsDirectText)->Apply(PairSetup)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchPair.h"
+#include "FrameCompare.h"
 #include "Engine/Director.h"
 #include "Engine/Sprite.h"
 #include "Engine/SpriteBatch.h"
@@ -155,7 +156,8 @@ struct RawGl {
         glDeleteShader(vs);
         glDeleteShader(fs);
     }
-    void Draw() {
+    // Answers the vertices it handed to GL.
+    benchframe::Drawn Draw() {
         const GLuint fbo = Director::getInstance()->getOpenGLView()->framebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, 960, 640);
@@ -171,6 +173,8 @@ struct RawGl {
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), &quads[0].bl.u);
         glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
         glFinish();
+        const uint64_t vertices = uint64_t(quads.size()) * 4;
+        return benchframe::Drawn{vertices, vertices};
     }
 };
 
@@ -187,22 +191,36 @@ void BM_RawGlOneDraw(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 
-// Sprites drawn one by one from 1 or 10 textures, paired with the raw GL floor.
+// Sprites drawn one by one from 1 or 10 textures, paired with the raw GL floor. Each side
+// answers the vertices it handed to GL (the engine's frame statistics for the sprites);
+// before timing, the two frames are compared: equal, except that with ten textures the
+// floor samples the first one only, so the red channel (which tells the textures apart)
+// is left out.
 void BM_SpritesVsRawGl(benchmark::State& state) {
     Scene* ready = ReadyScene(state);
     if (!ready) return;
     Scene& scene = *ready;
-    scene.MakeSprites(int(state.range(0)));
+    const int textures = int(state.range(0));
+    scene.MakeSprites(textures);
     {
         RawGl raw(scene);
-        RunPair(
-            state, [&] { raw.Draw(); },
-            [&] {
-                Director::getInstance()->beginFrame();
-                for (Sprite* s : scene.sprites) s->visit();
-                Director::getInstance()->endFrame();
-                glFinish();
-            });
+        auto sprites = [&] {
+            Director::getInstance()->beginFrame();
+            for (Sprite* s : scene.sprites) s->visit();
+            Director::getInstance()->endFrame();
+            glFinish();
+            return benchframe::DrawnOf(Director::getInstance()->getFrameStats());
+        };
+        raw.Draw();
+        const std::vector<uint8_t> floor = benchframe::ReadFrame();
+        sprites();
+        benchframe::Channels channels;
+        channels.red = textures == 1;
+        const std::string wrong = benchframe::Compare(floor, benchframe::ReadFrame(), 960, 640, channels);
+        if (wrong.empty())
+            RunPair(state, [&] { return raw.Draw(); }, sprites);
+        else
+            state.SkipWithError(("the frames differ: " + wrong).c_str());
     }
     AutoreleaseScope::DrainDefault();
     state.SetItemsProcessed(state.iterations() * kSprites);

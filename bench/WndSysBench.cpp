@@ -15,6 +15,7 @@
 
 #include "BasicService.h"
 #include "BenchPair.h"
+#include "FrameCompare.h"
 #include "Engine/Director.h"
 #include "Engine/FileUtils.h"
 #include "FileSystem/IoServer.h"
@@ -181,7 +182,8 @@ void BM_LoadFormVsParse(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFormVsParse)->Unit(benchmark::kMillisecond)->Apply(PairSetup);
 
-// Each iteration draws one frame both ways.
+// Each iteration draws one frame both ways; each side answers the vertices it handed to GL,
+// and before timing the two canvases must be equal.
 void BM_PaintPassVsDirect(benchmark::State& state) {
     Setup& s = TheSetup();
     if (!s.ok) return state.SkipWithError(s.reason.c_str());
@@ -191,24 +193,35 @@ void BM_PaintPassVsDirect(benchmark::State& state) {
     ICanvas* canvas = s.canvas.get();
     PicResource* pic = s.pic.pic.get();
     XDrawCxt cxt;
-    RunPair(
-        state,
-        [&] {
-            canvas->BeginDraw(WPixel(0, 0, 0));
-            for (int i = 0; i < kWindows; ++i) {
-                const XRect r = CellRect(i);
-                cxt.clip = r;
-                pic->Draw(canvas, r.left, r.top, pic->GetWidth(), pic->GetHeight(), 0, 0, &cxt);
-            }
-            canvas->EndDraw();
-            glFinish();
-        },
-        [&] {
-            canvas->BeginDraw(WPixel(0, 0, 0));
-            WndSystem::GetInstance()->RenderUI(canvas);
-            canvas->EndDraw();
-            glFinish();
-        });
+    auto direct = [&] {
+        const engine::DrawCounts start = engine::GetDrawCounts();
+        canvas->BeginDraw(WPixel(0, 0, 0));
+        for (int i = 0; i < kWindows; ++i) {
+            const XRect r = CellRect(i);
+            cxt.clip = r;
+            pic->Draw(canvas, r.left, r.top, pic->GetWidth(), pic->GetHeight(), 0, 0, &cxt);
+        }
+        canvas->EndDraw();
+        glFinish();
+        return benchframe::DrawnOf(engine::GetDrawCounts() - start);
+    };
+    auto paintPass = [&] {
+        const engine::DrawCounts start = engine::GetDrawCounts();
+        canvas->BeginDraw(WPixel(0, 0, 0));
+        WndSystem::GetInstance()->RenderUI(canvas);
+        canvas->EndDraw();
+        glFinish();
+        return benchframe::DrawnOf(engine::GetDrawCounts() - start);
+    };
+    direct();
+    const std::vector<uint8_t> floor = benchframe::ReadCanvas(canvas);
+    paintPass();
+    const std::string wrong =
+        benchframe::Compare(floor, benchframe::ReadCanvas(canvas), canvas->GetWidth(), canvas->GetHeight());
+    if (wrong.empty())
+        RunPair(state, direct, paintPass);
+    else
+        state.SkipWithError(("the frames differ: " + wrong).c_str());
     WndSystem::GetInstance()->GetGameDesktop()->DetachWindow(form.get());
 }
 BENCHMARK(BM_PaintPassVsDirect)->Unit(benchmark::kMillisecond)->Apply(PairSetup);

@@ -187,6 +187,7 @@ void Director::beginFrame() {
     m_targets.clear();
     const RenderTarget t = frameTarget();
     applyTarget(t);
+    m_frameStart = GetDrawCounts();
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
 }

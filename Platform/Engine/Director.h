@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Geometry.h"
+#include "Engine/QuadRenderer.h"
 #include "Engine/Ref.h"
 #include "Gl/GlHeaders.h"
 
@@ -99,6 +100,8 @@ public:
     // with the current GL clear colour; end finishes the GL work of the frame.
     void beginFrame();
     void endFrame();
+    // What the frame handed to GL since beginFrame (after endFrame: the whole frame).
+    DrawCounts getFrameStats() const { return GetDrawCounts() - m_frameStart; }
 
     // Render targets: push makes a target current, pop restores the one before.
     void pushTarget(const RenderTarget& target);
@@ -122,6 +125,7 @@ private:
     unsigned m_frames = 0;
     std::vector<RenderTarget> m_targets;
     RenderTarget m_current;
+    DrawCounts m_frameStart;
 };
 
 }  // namespace engine

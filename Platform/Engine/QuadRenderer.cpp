@@ -199,6 +199,7 @@ struct Batch {
 
 Batch g_batch;
 bool g_flushing = false;
+DrawCounts g_counts;
 
 void FlushHook() { FlushQuads(); }
 
@@ -243,6 +244,9 @@ void FlushQuads() {
             glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), &v->r);
             glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(float), &b.units[size_t(first) * 4]);
             glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, Indices(n).data());
+            ++g_counts.drawCalls;
+            g_counts.vertices += uint64_t(n) * 4;
+            if (b.textured) g_counts.texturedVertices += uint64_t(n) * 4;
         }
         glDisableVertexAttribArray(1);
         glDisableVertexAttribArray(2);
@@ -318,8 +322,24 @@ void DrawShape(GLenum mode, const Vec2* points, int count, const Color4F& c, con
     glVertexAttrib4f(2, c.r * c.a, c.g * c.a, c.b * c.a, c.a);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), &points->x);
     glDrawArrays(mode, 0, count);
+    ++g_counts.drawCalls;
+    g_counts.vertices += uint64_t(count);
     glDisable(GL_SCISSOR_TEST);
 }
+
+bool operator==(const DrawCounts& a, const DrawCounts& b) {
+    return a.drawCalls == b.drawCalls && a.vertices == b.vertices && a.texturedVertices == b.texturedVertices;
+}
+
+DrawCounts operator-(const DrawCounts& later, const DrawCounts& earlier) {
+    DrawCounts d;
+    d.drawCalls = later.drawCalls - earlier.drawCalls;
+    d.vertices = later.vertices - earlier.vertices;
+    d.texturedVertices = later.texturedVertices - earlier.texturedVertices;
+    return d;
+}
+
+DrawCounts GetDrawCounts() { return g_counts; }
 
 void ReleaseQuadRenderer() {
     FlushQuads();

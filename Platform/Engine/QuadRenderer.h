@@ -51,6 +51,18 @@ GLuint LinkProgram(const char* vertex, const char* fragment, const char* const* 
 // Untextured points, lines or triangles in one colour (not premultiplied).
 void DrawShape(GLenum mode, const Vec2* points, int count, const Color4F& color, const Rect& clip = Rect());
 
+// What the renderer has handed to GL since the process started: draw calls, and the
+// vertices they drew (four a quad, one a point of a shape), textured ones apart.
+struct DrawCounts {
+    uint64_t drawCalls = 0;
+    uint64_t vertices = 0;
+    uint64_t texturedVertices = 0;
+};
+bool operator==(const DrawCounts& a, const DrawCounts& b);
+DrawCounts operator-(const DrawCounts& later, const DrawCounts& earlier);
+// Quads still waiting for their draw are not in it yet.
+DrawCounts GetDrawCounts();
+
 // Frees the GL programs (the GL context must still be current).
 void ReleaseQuadRenderer();
 

@@ -17,11 +17,7 @@
 #include "network/NetProtocolConfig.h"
 #include "network/NetScramble.h"
 #include "network/XClientSocket.h"
-
-#define CHECK(c) \
-    do {         \
-        if (!(c)) std::abort(); \
-    } while (0)
+#include "FuzzCheck.h"
 
 namespace {
 

@@ -8,11 +8,7 @@
 
 #include "FileSystem/LzmaOneCall.h"
 #include "FileSystem/XZip.h"
-
-#define CHECK(c) \
-    do {         \
-        if (!(c)) std::abort(); \
-    } while (0)
+#include "FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;

@@ -9,11 +9,7 @@
 
 #include "../SrcKernel/Bcl/script/MemStream.h"
 #include "tables/CsvScript.h"
-
-#define CHECK(c) \
-    do {         \
-        if (!(c)) std::abort(); \
-    } while (0)
+#include "FuzzCheck.h"
 
 template <class Table>
 static void Check(const std::string& text) {

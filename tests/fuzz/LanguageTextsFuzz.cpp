@@ -14,11 +14,7 @@
 #include "StringUtil.h"
 #include "script/IScriptUpdateManager.h"
 #include "tables/CsvScript.h"
-
-#define CHECK(c) \
-    do {         \
-        if (!(c)) std::abort(); \
-    } while (0)
+#include "FuzzCheck.h"
 
 namespace {
 

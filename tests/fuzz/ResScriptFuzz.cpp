@@ -9,11 +9,7 @@
 #include "../SrcKernel/Bcl/script/MemStream.h"
 #include "script/ResDecoder.h"
 #include "script/ResScript.h"
-
-#define CHECK(c) \
-    do {         \
-        if (!(c)) std::abort(); \
-    } while (0)
+#include "FuzzCheck.h"
 
 static int CountTree(ResScript& script) {
     IResObject* root = script.GetResObjectRoot();

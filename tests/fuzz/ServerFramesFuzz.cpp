@@ -20,11 +20,7 @@
 #include "network/LogicThread.h"
 #include "network/NetProtocolConfig.h"
 #include "network/SocketAcceptor.h"
-
-#define CHECK(c) \
-    do {         \
-        if (!(c)) std::abort(); \
-    } while (0)
+#include "FuzzCheck.h"
 
 namespace {
 

@@ -18,11 +18,7 @@
 #include "FileSystem/IoServer.h"
 #include "UpdateUtility.h"
 #include "resource/ResourceMgr.h"
-
-#define CHECK(c) \
-    do {         \
-        if (!(c)) std::abort(); \
-    } while (0)
+#include "FuzzCheck.h"
 
 namespace {
 

@@ -31,8 +31,10 @@ inline Bytes EncodePng(int w, int h, const Bytes& rgba) {
     return out;
 }
 
-// w x h pixels of one colour.
-inline Bytes EncodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+// h rows of one row's samples (`components` a pixel, in `given` colours), stored by libjpeg
+// as `stored` at `quality`.
+inline Bytes EncodeJpegRows(int w, int h, const Bytes& row, int components, J_COLOR_SPACE given,
+                            J_COLOR_SPACE stored, int quality) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -42,15 +44,15 @@ inline Bytes EncodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     jpeg_mem_dest(&c, &mem, &size);
     c.image_width = JDIMENSION(w);
     c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
+    c.input_components = components;
+    c.in_color_space = given;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
+    if (stored != given) jpeg_set_colorspace(&c, stored);
+    jpeg_set_quality(&c, quality, TRUE);
     jpeg_start_compress(&c, TRUE);
-    Bytes row;
-    for (int x = 0; x < w; ++x) row.insert(row.end(), {r, g, b});
+    Bytes line = row;
     while (c.next_scanline < c.image_height) {
-        JSAMPROW p = row.data();
+        JSAMPROW p = line.data();
         jpeg_write_scanlines(&c, &p, 1);
     }
     jpeg_finish_compress(&c);
@@ -58,6 +60,13 @@ inline Bytes EncodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     jpeg_destroy_compress(&c);
     std::free(mem);
     return out;
+}
+
+// w x h pixels of one colour.
+inline Bytes EncodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    Bytes row;
+    for (int x = 0; x < w; ++x) row.insert(row.end(), {r, g, b});
+    return EncodeJpegRows(w, h, row, 3, JCS_RGB, JCS_YCbCr, 95);
 }
 
 }  // namespace testimage

@@ -135,6 +135,8 @@ public:
         return m_tiles && x >= 0 && x < m_matrixWidth && y >= 0 && y < m_matrixHeight;
     }
     bool IsTileInMap(const XPoint& tile) const { return IsTileInMap(tile.x, tile.y); }
+    int GetMatrixWidth() const { return m_matrixWidth; }
+    int GetMatrixHeight() const { return m_matrixHeight; }
     bool IsValidTile(int x, int y) { return GetTilePtr(x, y) != nullptr; }
     bool IsValidTile(const XPoint& tile) { return IsValidTile(tile.x, tile.y); }
     bool IsBlock(XPoint tile) {

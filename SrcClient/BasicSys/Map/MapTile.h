@@ -1,5 +1,5 @@
 #pragma once
-// One diamond tile: its flag word, the items standing on it and the path finder's node.
+// One diamond tile: its flag word and the items standing on it.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,17 +27,6 @@ enum enTileFlag : uint32_t {
 
 class MapTile : public PoolObject<5> {
 public:
-    // Path finder bookkeeping, made the first time the tile is opened.
-    struct PathNodeInfo : public PoolObject<5> {
-        MapTile* previous = nullptr;
-        uint32_t searchId = 0;
-        uint8_t state = 0;  // 1 open, 2 closed
-        uint16_t steps = 0;
-        uint16_t g = 0;
-        uint16_t h = 0;
-        XPoint tile;
-    };
-
     typedef std::vector<boost::shared_ptr<MapItem>> ItemList;
 
     MapTile() : m_flag(0) {}
@@ -72,25 +61,7 @@ public:
     // Valid, no other bit, nothing standing on it.
     bool IsMostTileValue() const { return m_flag == TF_VALID && m_items.empty(); }
 
-    void SetOpen(MapTile* previous, long g, long h, unsigned long searchId);
-    void SetClosed(unsigned long searchId);
-    bool IsClosed(unsigned long searchId) const {
-        return m_node && m_node->searchId == searchId && m_node->state == 2;
-    }
-    bool IsClean(unsigned long searchId) const { return !m_node || m_node->searchId != searchId; }
-    // Takes the parent when that makes the tile cheaper; G and steps follow, H stays.
-    bool UpdateNode(MapTile* parent, const XPoint& target);
-    long GetG() const { return m_node ? m_node->g : 0; }
-    long GetH() const { return m_node ? m_node->h : 0; }
-    long GetPrevNodeCount() const { return m_node ? m_node->steps : 0; }
-    MapTile* GetPrevTile() const { return m_node ? m_node->previous : nullptr; }
-    XPoint GetTileCord() const { return m_node ? m_node->tile : XPoint(); }
-    void SetTileCord(const XPoint& tile);
-
 private:
-    PathNodeInfo& Node();
-
     uint32_t m_flag;
     PlacedItemList<MapItem, MapItem::LK_TILE> m_items;
-    std::unique_ptr<PathNodeInfo> m_node;
 };

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <queue>
 #include <vector>
 
 #include "Crypt/DistanceService.h"
@@ -44,80 +43,197 @@ struct PathFinderStat {
     }
 };
 
-// std::make_heap's arrangement (libstdc++: bottom-up, each value sifted to a leaf along
-// the larger children, the right one on a tie, then pushed back up), with the step left out
-// where it leaves everything in place: a value whose larger child is strictly smaller
-// returns to where it was, since the subtrees below are heaps by then.
-template <class T, class Less>
-void RebuildHeap(std::vector<T>& c, Less less) {
-    const std::ptrdiff_t len = static_cast<std::ptrdiff_t>(c.size());
-    if (len < 2) return;
-    for (std::ptrdiff_t i = (len - 2) / 2;; --i) {
-        const std::ptrdiff_t left = 2 * i + 1, right = left + 1;
-        const std::ptrdiff_t larger = right < len && !less(c[right], c[left]) ? right : left;
-        if (!less(c[larger], c[i])) {
-            T value = c[i];
-            std::ptrdiff_t hole = i, child = i;
-            while (child < (len - 1) / 2) {
-                child = 2 * (child + 1);
-                if (less(c[child], c[child - 1])) --child;
-                c[hole] = c[child];
-                hole = child;
-            }
-            if ((len & 1) == 0 && child == (len - 2) / 2) {
-                child = 2 * (child + 1);
-                c[hole] = c[child - 1];
-                hole = child - 1;
-            }
-            std::ptrdiff_t parent = (hole - 1) / 2;
-            while (hole > i && less(c[parent], value)) {
-                c[hole] = c[parent];
-                hole = parent;
-                parent = (hole - 1) / 2;
-            }
-            c[hole] = value;
-        }
-        if (i == 0) break;
-    }
-}
-
-// An open node with its tile's F (G + H) kept beside it, so the heap compares without
-// reaching into the tiles; the open set updates it when the tile's G changes.
-struct AStarNode {
-    MapTile* tile;
-    long f;
-
-    AStarNode(MapTile* t, const XPoint& position, AStarNode* parent, const XPoint& target, unsigned long searchId)
-        : tile(t) {
-        MapTile* previous = parent ? parent->tile : nullptr;
-        tile->SetOpen(previous, previous ? previous->GetG() + 1 : 0, RectDistance(position, target), searchId);
-        tile->SetTileCord(position);
-        f = tile->GetG() + tile->GetH();
-    }
-    explicit AStarNode(MapTile* t) : tile(t), f(t->GetG() + t->GetH()) {}
-    // The larger F counts as the smaller node, so the queue's top has the smallest F.
-    bool operator<(const AStarNode& o) const { return f > o.f; }
+// An open tile and its F (G + H) in the open set's heap.
+struct OpenEntry {
+    uint32_t f;
+    uint32_t tile;  // index in the tile matrix
 };
 
-class OpenSet : public std::priority_queue<AStarNode, std::vector<AStarNode>, std::less<AStarNode>> {
+// The open set: a binary heap over a vector, ordered exactly as std::priority_queue
+// orders one (push_heap, pop_heap, and make_heap after a re-parenting), the larger F
+// counting as the smaller entry.
+//
+// make_heap (libstdc++) visits the parents from the last to the root, sifting each value
+// to a leaf along the larger children (the right one on a tie) and pushing it back up.
+// Where the subtree below is a heap, this only moves equal entries: the value sinks to
+// the end of its run (the chain of larger children equal to it) and the run moves up one
+// place, so the visits along a run reverse it. Those reversals are owed here instead of
+// made: a run owes one when its positions' stamps differ in parity from the count of
+// rebuilds, and is reversed when an operation is about to read, move or regroup its
+// entries (Settle). Runs follow from the keys alone, which reversals leave in place. The
+// re-priced entry and its ancestors, whose subtrees may not be heaps, are visited as
+// make_heap visits them.
+class OpenSet {
 public:
-    // The tile's F changed: its entry takes the new F and the heap is rebuilt.
-    void Reprice(MapTile* tile) {
-        for (AStarNode& node : c)
-            if (node.tile == tile) {
-                node.f = tile->GetG() + tile->GetH();
-                break;
-            }
-        Adjust();
+    bool Empty() const { return m_heap.empty(); }
+    void Clear() {
+        m_heap.clear();
+        m_stamp.clear();
     }
-    void Adjust() { RebuildHeap(c, comp); }
-    void Clear() { c.clear(); }
+    void Push(const OpenEntry& e) {
+        const Pos hole = Size();
+        if (hole > 0) {
+            Pos top = hole;
+            while (top > 0 && m_heap[size_t(Parent(top))].f > e.f) top = Parent(top);
+            for (Pos q = Parent(hole);; q = Parent(q)) {
+                SettleAround(q);
+                if (q < top || q == 0) break;
+            }
+        }
+        m_heap.push_back(e);
+        m_stamp.push_back(m_rebuilds);
+        std::push_heap(m_heap.begin(), m_heap.end(), Less());
+    }
+    OpenEntry Pop() {
+        const Pos len = Size(), m = len - 1;
+        for (Pos q = 0;;) {
+            SettleAround(q);
+            if (2 * q + 1 >= m) break;
+            q = Larger(q, m);
+        }
+        if (m > 0) SettleAround(Parent(m));
+        std::pop_heap(m_heap.begin(), m_heap.end(), Less());
+        const OpenEntry e = m_heap.back();
+        m_heap.pop_back();
+        m_stamp.pop_back();
+        return e;
+    }
+    // The tile's F became `f` (no dearer): its entry takes it and the heap is rebuilt as
+    // make_heap would.
+    void Reprice(uint32_t tile, uint32_t f) {
+        Pos at = Find(tile);
+        at = Settle(at);
+        SettleAround(at);
+        if (at > 0) SettleAround(Parent(at));
+        m_heap[size_t(at)].f = f;
+        // The entry and its ancestors: make_heap visits them one by one; the runs hanging
+        // below them are owed a reversal, those running through them are split off.
+        Pos chain[64];
+        int n = 0;
+        for (Pos q = at;; q = Parent(q)) {
+            chain[n++] = q;
+            Settle(q);
+            if (q == 0) break;
+        }
+        const uint32_t next = m_rebuilds + 1;
+        for (int k = 0; k < n; ++k) {
+            const Pos q = chain[k];
+            m_stamp[size_t(q)] = next;
+            Pos y = Next(q);
+            if (y == kNone || (k > 0 && y == chain[k - 1])) continue;
+            Pos run[64];
+            int r = 0;
+            for (; y != kNone; y = Next(y)) run[r++] = y;
+            for (int i = 0, j = r - 1; i < j; ++i, --j) std::swap(m_heap[size_t(run[i])], m_heap[size_t(run[j])]);
+            for (int i = 0; i < r; ++i) m_stamp[size_t(run[i])] = next;
+        }
+        m_rebuilds = next;
+        const Pos len = Size(), lastParent = (len - 2) / 2;
+        for (int k = 0; k < n; ++k)
+            if (chain[k] <= lastParent) Visit(chain[k]);
+    }
+
+private:
+    typedef std::ptrdiff_t Pos;
+    static constexpr Pos kNone = -1;
+    struct Less {
+        bool operator()(const OpenEntry& a, const OpenEntry& b) const { return a.f > b.f; }
+    };
+
+    Pos Size() const { return Pos(m_heap.size()); }
+    // The tile's position, looked for from the back in blocks of eight: re-parented
+    // tiles are mostly recent ones, near the leaves.
+    Pos Find(uint32_t tile) const {
+        const OpenEntry* h = m_heap.data();
+        Pos end = Size();
+        for (; end >= 8; end -= 8) {
+            const OpenEntry* b = h + end - 8;
+            bool hit = false;
+            for (int k = 0; k < 8; ++k) hit |= b[k].tile == tile;
+            if (hit) break;
+        }
+        for (Pos at = end - 1;; --at)
+            if (h[at].tile == tile) return at;
+    }
+    static Pos Parent(Pos i) { return (i - 1) / 2; }
+    // make_heap's pick among the children of i in a heap of len entries.
+    Pos Larger(Pos i, Pos len) const {
+        const Pos left = 2 * i + 1, right = left + 1;
+        return right < len && m_heap[size_t(right)].f <= m_heap[size_t(left)].f ? right : left;
+    }
+    // The next position of i's run: its larger child when that is equal, else none.
+    Pos Next(Pos i) const {
+        const Pos len = Size();
+        if (2 * i + 1 >= len) return kNone;
+        const Pos c = Larger(i, len);
+        return m_heap[size_t(c)].f <= m_heap[size_t(i)].f ? c : kNone;
+    }
+    // Pays the reversal owed by the run through x, if any; the entry that stood at x is
+    // at the answered position.
+    Pos Settle(Pos x) {
+        if (((m_rebuilds - m_stamp[size_t(x)]) & 1u) == 0) return x;
+        Pos top = x;
+        while (top > 0 && Next(Parent(top)) == top) top = Parent(top);
+        Pos run[64];
+        int n = 0, at = 0;
+        for (Pos q = top; q != kNone; q = Next(q)) {
+            if (q == x) at = n;
+            run[n++] = q;
+        }
+        for (int i = 0, j = n - 1; i < j; ++i, --j) std::swap(m_heap[size_t(run[i])], m_heap[size_t(run[j])]);
+        for (int i = 0; i < n; ++i) m_stamp[size_t(run[i])] = m_rebuilds;
+        return run[n - 1 - at];
+    }
+    void SettleAround(Pos q) {
+        Settle(q);
+        const Pos len = Size(), left = 2 * q + 1;
+        if (left < len) Settle(left);
+        if (left + 1 < len) Settle(left + 1);
+    }
+    // make_heap's visit of parent i, whose children head heaps: it sifts the value to a
+    // leaf along the larger children and pushes it back up, which moves up one place the
+    // larger children no dearer than the value and puts the value below them.
+    void Visit(Pos i) {
+        const Pos len = Size();
+        const uint32_t f = m_heap[size_t(i)].f;
+        Pos path[64];
+        int n = 0;
+        path[n++] = i;
+        for (Pos q = i; 2 * q + 1 < len;) {
+            q = Larger(q, len);
+            if (m_heap[size_t(q)].f > f) break;
+            path[n++] = q;
+        }
+        if (n == 1) return;
+        if (m_heap[size_t(path[1])].f == f) {
+            Settle(i);  // one run, whose keys stay as they are
+        } else {
+            if (i > 0) SettleAround(Parent(i));
+            for (int k = 0; k < n; ++k) SettleAround(path[k]);
+        }
+        const OpenEntry value = m_heap[size_t(i)];
+        for (int k = 1; k < n; ++k) m_heap[size_t(path[k - 1])] = m_heap[size_t(path[k])];
+        m_heap[size_t(path[n - 1])] = value;
+    }
+
+    std::vector<OpenEntry> m_heap;
+    std::vector<uint32_t> m_stamp;  // per heap position
+    uint32_t m_rebuilds = 0;
+};
+
+// What one search knows of a tile, in an array over the tile matrix. `search` names the
+// search that wrote the record, so a new search starts without clearing the array.
+struct PathNode {
+    uint32_t search = 0;
+    uint32_t previous = 0;  // tile index; kNoTile at the start
+    uint16_t g = 0;         // steps from the start, as the path is built
+    uint8_t closed = 0;
 };
 
 template <class Map>
 class PathFinder {
 public:
-    PathFinder() : m_map(nullptr), m_searchId(0) {}
+    PathFinder() : m_map(nullptr), m_searchId(0), m_width(0), m_height(0) {}
     bool Create(Map* map) {
         m_map = map;
         return true;
@@ -125,8 +241,7 @@ public:
 
     const std::vector<XPoint>* FindPath(const XPoint& from, const XPoint& to, PathFinderStat& stat) {
         if (!m_map || from == to) return nullptr;
-        MapTile* startTile = m_map->GetTile(from);
-        if (!startTile->IsValid()) return nullptr;
+        if (!m_map->GetTilePtr(from)) return nullptr;
         XPoint target = to;
         if (!m_map->IsValidTile(to) || m_map->IsBlock(to)) {
             target = SearchValidPos(from, to, stat.searchRadius);
@@ -134,43 +249,60 @@ public:
         }
         m_path.clear();
         m_open.Clear();
-        ++m_searchId;
+        if (!StartSearch()) return nullptr;
         if (stat.straightLineThreshold != 0 && DistanceService::Distance(from, target) < stat.straightLineThreshold) {
             const std::vector<XPoint>* line = LOS_FindPath(from, target, stat);
             if (line && !line->empty()) return line;
         }
+        static const int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+        static const int dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+        const uint32_t search = m_searchId;
+        const long width = m_width;
         int32_t bestDistance = 0x7FFFFFFF;
         XPoint bestTile(0, 0);
-        AStarNode start(startTile, from, nullptr, target, m_searchId);
-        m_open.push(start);
-        while (!m_open.empty()) {
-            AStarNode current = m_open.top();
-            m_open.pop();
-            const XPoint position = current.tile->GetTileCord();
-            if (position == target) return ConstructPath(target);
-            current.tile->SetClosed(m_searchId);
-            for (pf::GetPointFunc step : pf::NeighbourFuncs) {
-                XPoint n;
-                step(position, n, 1);
-                MapTile* t = m_map->GetTile(n);
-                if (!t->IsValid() || t->IsAnyFlagSet(stat.blockMask) || t->IsClosed(m_searchId)) continue;
-                if (t->IsClean(m_searchId)) {
-                    m_open.push(AStarNode(t, n, &current, target, m_searchId));
+        const uint32_t start = Index(from);
+        PathNode& first = m_nodes[start];
+        first.search = search;
+        first.previous = kNoTile;
+        first.g = 0;
+        first.closed = 0;
+        m_open.Push(OpenEntry{uint32_t(uint16_t(RectDistance(from, target))), start});
+        while (!m_open.Empty()) {
+            const uint32_t current = m_open.Pop().tile;
+            const XPoint position(int(current % uint32_t(width)), int(current / uint32_t(width)));
+            if (position == target) return ConstructPath(current);
+            PathNode& node = m_nodes[current];
+            node.closed = 1;
+            const long g = long(node.g) + 1;
+            for (int k = 0; k < 8; ++k) {
+                const XPoint n(position.x + dx[k], position.y + dy[k]);
+                MapTile* t = m_map->GetTilePtr(n.x, n.y);
+                if (!t || t->IsAnyFlagSet(stat.blockMask)) continue;
+                const uint32_t index = uint32_t(current + dy[k] * width + dx[k]);
+                PathNode& next = m_nodes[index];
+                if (next.search != search) {
+                    next.search = search;
+                    next.previous = current;
+                    next.g = uint16_t(g);
+                    next.closed = 0;
+                    m_open.Push(OpenEntry{uint32_t(next.g) + uint16_t(RectDistance(n, target)), index});
                     const int32_t d = RectDistance(target, n);
                     if (d < bestDistance) {
                         bestDistance = d;
                         bestTile = n;
                     }
                     if (++stat.newNodeCount > stat.maxNewNodes)
-                        return stat.partialPath ? ConstructPath(bestTile) : nullptr;
-                } else if (t->UpdateNode(current.tile, target)) {
-                    m_open.Reprice(t);
-                    if (uint32_t(t->GetPrevNodeCount()) > stat.maxPathLength)
-                        return stat.partialPath ? ConstructPath(bestTile) : nullptr;
+                        return stat.partialPath ? ConstructPath(Index(bestTile)) : nullptr;
+                } else if (!next.closed && g < next.g) {
+                    next.previous = current;
+                    next.g = uint16_t(g);
+                    m_open.Reprice(index, uint32_t(next.g) + uint16_t(RectDistance(n, target)));
+                    if (uint32_t(next.g) > stat.maxPathLength)
+                        return stat.partialPath ? ConstructPath(Index(bestTile)) : nullptr;
                 }
             }
         }
-        if (stat.partialPath && bestTile != XPoint(0, 0)) return ConstructPath(bestTile);
+        if (stat.partialPath && bestTile != XPoint(0, 0)) return ConstructPath(Index(bestTile));
         return nullptr;
     }
 
@@ -202,25 +334,45 @@ public:
         }
     }
 
-    const std::vector<XPoint>* ConstructPath(const XPoint& p) {
-        MapTile* t = m_map->GetTile(p);
-        const long n = t->GetPrevNodeCount() + 1;
-        if (n <= 1) return nullptr;
-        m_path.assign(size_t(n), XPoint());
-        for (long i = n - 1; i >= 0 && t; --i) {
-            m_path[size_t(i)] = t->GetTileCord();
-            t = t->GetPrevTile();
-        }
-        return &m_path;
-    }
-
     const std::vector<XPoint>& GetPath() const { return m_path; }
 
 private:
     typedef typename Map::LineStepper CRadialStep;
+    static constexpr uint32_t kNoTile = 0xFFFFFFFFu;
+
+    uint32_t Index(const XPoint& p) const { return uint32_t(p.y) * uint32_t(m_width) + uint32_t(p.x); }
+
+    // A new search id; the node array follows the map's matrix, and is cleared when the
+    // matrix changes or the id wraps round.
+    bool StartSearch() {
+        const int w = m_map->GetMatrixWidth(), h = m_map->GetMatrixHeight();
+        const uint64_t count = uint64_t(w) * uint64_t(h);
+        if (count >= kNoTile) return false;
+        if (w != m_width || h != m_height || ++m_searchId == 0) {
+            m_nodes.assign(size_t(count), PathNode());
+            m_width = w;
+            m_height = h;
+            m_searchId = 1;
+        }
+        return true;
+    }
+
+    // The path from the start to the tile, start included.
+    const std::vector<XPoint>* ConstructPath(uint32_t tile) {
+        const long n = long(m_nodes[tile].g) + 1;
+        if (n <= 1) return nullptr;
+        m_path.assign(size_t(n), XPoint());
+        for (long i = n - 1; i >= 0 && tile != kNoTile; --i) {
+            m_path[size_t(i)] = XPoint(int(tile % uint32_t(m_width)), int(tile / uint32_t(m_width)));
+            tile = m_nodes[tile].previous;
+        }
+        return &m_path;
+    }
 
     Map* m_map;
     std::vector<XPoint> m_path;
     OpenSet m_open;
+    std::vector<PathNode> m_nodes;
     uint32_t m_searchId;
+    int m_width, m_height;
 };

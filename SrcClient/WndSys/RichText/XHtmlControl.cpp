@@ -27,6 +27,29 @@ void XHtmlControl::Init() {
 XHtmlControl::~XHtmlControl() {
     for (XLine* line : m_lines) ReleaseItem(line);
     for (XItem* item : m_splitItems) ReleaseItem(item);
+    for (XItem* item : m_parked) ReleaseItem(item);
+}
+
+struct XHtmlControl::Routing {
+    explicit Routing(XHtmlControl& c) : control(c), removals(c.m_removals) { ++control.m_routing; }
+    ~Routing() {
+        if (--control.m_routing > 0) return;
+        std::vector<XItem*> parked;
+        parked.swap(control.m_parked);
+        for (XItem* item : parked) ReleaseItem(item);
+    }
+    bool Rewritten() const { return control.m_removals != removals; }
+    XHtmlControl& control;
+    const uint32_t removals;
+};
+
+void XHtmlControl::Drop(XItem* item) {
+    if (!item) return;
+    ++m_removals;
+    if (m_routing > 0)
+        m_parked.push_back(item);
+    else
+        ReleaseItem(item);
 }
 
 bool XHtmlControl::RefreshConfig(IResObject* obj) {
@@ -102,7 +125,7 @@ void XHtmlControl::AddLine(XLine* line) {
 
 void XHtmlControl::RemoveLastLine() {
     if (m_lines.empty()) return;
-    ReleaseItem(m_lines.back());
+    Drop(m_lines.back());
     m_lines.pop_back();
 }
 
@@ -186,9 +209,9 @@ bool XHtmlControl::AddItem(XItem* item, bool newLine, enHorzAlign, int lineSpace
 void XHtmlControl::DeleteLines(int n) {
     if (n < 1) return;
     if (n >= int(m_lines.size())) {
-        for (XLine* line : m_lines) ReleaseItem(line);
+        for (XLine* line : m_lines) Drop(line);
         m_lines.clear();
-        for (XItem* item : m_splitItems) ReleaseItem(item);
+        for (XItem* item : m_splitItems) Drop(item);
         m_splitItems.clear();
         AdjustVScroll();
         return;
@@ -221,11 +244,11 @@ void XHtmlControl::DeleteLines(int n) {
                 if (item->GetParent() != -1) item->SetParent(item->GetParent() - last - 1);
             }
     }
-    for (int k = 0; k < n; ++k) ReleaseItem(m_lines[size_t(k)]);
+    for (int k = 0; k < n; ++k) Drop(m_lines[size_t(k)]);
     m_lines.erase(m_lines.begin(), m_lines.begin() + n);
     if (last >= 0) {
         const int drop = std::min(last + 1, int(m_splitItems.size()));
-        for (int k = 0; k < drop; ++k) ReleaseItem(m_splitItems[size_t(k)]);
+        for (int k = 0; k < drop; ++k) Drop(m_splitItems[size_t(k)]);
         m_splitItems.erase(m_splitItems.begin(), m_splitItems.begin() + drop);
     }
     m_hoverLine -= n;
@@ -371,8 +394,9 @@ void XHtmlControl::ForOtherPieces(int line, int item, const std::function<void(X
         if (ii > 0) {
             --ii;
         } else {
-            if (--li < 0) break;
-            ii = m_lines[size_t(li)]->GetItemCount() - 1;
+            const XLine* l = GetLine(--li);
+            if (!l) break;
+            ii = l->GetItemCount() - 1;
         }
         cur = ItemAt(li, ii);
         if (cur) fn(cur);
@@ -381,7 +405,9 @@ void XHtmlControl::ForOtherPieces(int line, int item, const std::function<void(X
     ii = item;
     cur = ItemAt(li, ii);
     while (cur && (cur->GetLinkStyle() & LS_CONTINUES_LATER)) {
-        if (ii + 1 < m_lines[size_t(li)]->GetItemCount()) {
+        const XLine* l = GetLine(li);
+        if (!l) break;
+        if (ii + 1 < l->GetItemCount()) {
             ++ii;
         } else {
             if (++li >= int(m_lines.size())) break;
@@ -427,14 +453,20 @@ int XHtmlControl::OnMouseDown(unsigned long button, unsigned long flags, XPoint 
     int result = -1;
     XItem* item = ItemAt(m_hoverLine, m_hoverItem);
     if ((button == 1 || button == 2) && item) {
+        const Routing routing(*this);
         m_lines[size_t(m_hoverLine)]->OnMouseDown(button, flags, pt);
-        if (item->GetParent() == -1) {
+        if (routing.Rewritten()) {
+            XWindow::OnMouseDown(button, flags, pt);
+        } else if (item->GetParent() == -1) {
             result = item->OnMouseDown(button, flags, pt);
             if (m_vScroll) m_vScroll->OnMouseDown(button, flags, pt);
         } else {
             item->OnMouseDown(button, flags, pt);
-            ForOtherPieces(m_hoverLine, m_hoverItem, [&](XItem* p) { p->OnMouseDown(button, flags, pt); });
-            if (XItem* whole = WholeOf(item)) result = whole->OnMouseDown(button, flags, pt);
+            ForOtherPieces(m_hoverLine, m_hoverItem, [&](XItem* p) {
+                if (!routing.Rewritten()) p->OnMouseDown(button, flags, pt);
+            });
+            XItem* whole = routing.Rewritten() ? nullptr : WholeOf(item);
+            if (whole) result = whole->OnMouseDown(button, flags, pt);
             XWindow::OnMouseDown(button, flags, pt);
         }
     } else {
@@ -451,19 +483,25 @@ int XHtmlControl::OnMouseUp(unsigned long button, unsigned long flags, XPoint pt
     }
     XItem* item = ItemAt(m_hoverLine, m_hoverItem);
     if ((button == 1 || button == 2) && item) {
+        const Routing routing(*this);
         m_lines[size_t(m_hoverLine)]->OnMouseUp(button, flags, pt);
         if (XTextLinkItem* link = dynamic_cast<XTextLinkItem*>(item)) {
-            SetLinkChoosen(link->GetLinkid());
+            if (!routing.Rewritten()) SetLinkChoosen(link->GetLinkid());
             if (m_vScroll) m_vScroll->OnMouseUp(button, flags, pt);
             return 0;
         }
         int result = -1;
-        if (item->GetParent() == -1) {
+        if (routing.Rewritten()) {
+            // the text under the item is gone: nothing more of it is told
+        } else if (item->GetParent() == -1) {
             result = item->OnMouseUp(button, flags, pt);
         } else {
             item->OnMouseUp(button, flags, pt);
-            ForOtherPieces(m_hoverLine, m_hoverItem, [&](XItem* p) { p->OnMouseUp(button, flags, pt); });
-            if (XItem* whole = WholeOf(item)) result = whole->OnMouseUp(button, flags, pt);
+            ForOtherPieces(m_hoverLine, m_hoverItem, [&](XItem* p) {
+                if (!routing.Rewritten()) p->OnMouseUp(button, flags, pt);
+            });
+            XItem* whole = routing.Rewritten() ? nullptr : WholeOf(item);
+            if (whole) result = whole->OnMouseUp(button, flags, pt);
         }
         XWindow::OnMouseUp(button, flags, pt);
         return m_clickThrough ? result : 0;

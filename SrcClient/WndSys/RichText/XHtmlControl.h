@@ -111,11 +111,18 @@ private:
     void ForOtherPieces(int line, int item, const std::function<void(XItem*)>& fn) const;
     XItem* WholeOf(XItem* piece) const { return GetSplitItem(piece->GetParent()); }
     void RemoveLastLine();
+    // Items taken out while a pointer event is routed to them stay alive until it returns:
+    // a link's script may rewrite the text under the item that raised it.
+    struct Routing;
+    void Drop(XItem* item);
     int Revealed() const;
     int InnerHeight() { return GetHeight() - 2 * m_margin.height; }
 
     std::vector<XItem*> m_splitItems;
     std::vector<XLine*> m_lines;
+    std::vector<XItem*> m_parked;
+    int m_routing = 0;
+    uint32_t m_removals = 0;  // counts every removal, so a router sees a rewrite
     int32_t m_hoverLine;
     int32_t m_hoverItem;
     bool m_autoWrap;

@@ -38,24 +38,28 @@ private:
     bool m_ok = false;
 };
 
+// A large input's digest by OpenSSL into `result`; false for a small input or a library
+// failure, which our own code then digests.
+template <class Digest, unsigned Size>
+bool LibraryDigestOf(const EVP_MD* md, const unsigned char* data, int length, Digest& result) {
+    if (length <= 0 || size_t(length) < kLibraryDigestBytes) return false;
+    LibraryDigest digest(md, Size);
+    digest.Add(data, size_t(length));
+    unsigned char out[Size];
+    if (!digest.Finish(out)) return false;
+    result.FromData(out);
+    return true;
+}
+
 }  // namespace
 
 TMD5 CryptSerivce::CalculateMD5(const unsigned char* data, int length) {
-    if (length > 0 && size_t(length) >= kLibraryDigestBytes) {
-        LibraryDigest digest(EVP_md5(), 16);
-        digest.Add(data, size_t(length));
-        unsigned char out[16];
-        if (digest.Finish(out)) {
-            TMD5 result;
-            result.FromData(out);
-            return result;
-        }
-    }
+    TMD5 result;
+    if (LibraryDigestOf<TMD5, 16>(EVP_md5(), data, length, result)) return result;
     MD5 md5;
     if (length > 0)
         md5.update(data, static_cast<unsigned int>(length));
     md5.finalize();
-    TMD5 result;
     result.FromData(md5.raw_digest());
     return result;
 }
@@ -88,21 +92,12 @@ TMD5 CryptSerivce::CalculateMD5FromFile(const char* path) {
 }
 
 TSHA1 CryptSerivce::CalculateSHA1(const unsigned char* data, int length) {
-    if (length > 0 && size_t(length) >= kLibraryDigestBytes) {
-        LibraryDigest digest(EVP_sha1(), 20);
-        digest.Add(data, size_t(length));
-        unsigned char out[20];
-        if (digest.Finish(out)) {
-            TSHA1 result;
-            result.FromData(out);
-            return result;
-        }
-    }
+    TSHA1 result;
+    if (LibraryDigestOf<TSHA1, 20>(EVP_sha1(), data, length, result)) return result;
     SHA1 sha;
     if (length > 0)
         sha.Input(data, static_cast<unsigned int>(length));
     unsigned char digest[20];
-    TSHA1 result;
     if (sha.Result(digest))
         result.FromData(digest);
     return result;

@@ -1,10 +1,6 @@
 // Four-channel JPEGs (CMYK and YCCK), written by libjpeg's own encoder, read as RGB.
 #include <gtest/gtest.h>
 
-// libjpeg needs FILE and size_t declared before its header.
-#include <cstdio>
-#include <jpeglib.h>
-
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -12,43 +8,21 @@
 
 #include "Engine/Image.h"
 #include "Engine/Ref.h"
+#include "support/ImageEncoders.h"
 
 using namespace engine;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testimage::Bytes;
 
 // A four-channel JPEG written by libjpeg's own encoder, as a print tool writes one: an
 // Adobe marker and inverted ink values (255 is no ink), stored as CMYK or as YCCK.
 Bytes EncodeCmykJpeg(int w, int h, const std::vector<std::array<uint8_t, 4>>& inks, J_COLOR_SPACE stored) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_set_colorspace(&c, stored);
-    jpeg_set_quality(&c, 100, TRUE);
-    jpeg_start_compress(&c, TRUE);
     Bytes row;
     for (int x = 0; x < w; ++x)
         for (uint8_t v : inks[size_t(x) % inks.size()]) row.push_back(uint8_t(255 - v));
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    Bytes out(mem, mem + size);
-    jpeg_destroy_compress(&c);
-    std::free(mem);
-    return out;
+    return testimage::EncodeJpegRows(w, h, row, 4, JCS_CMYK, stored, 100);
 }
 
 TEST(ImageCmykTest, CmykAndYcckJpegsAreReadAsRgb) {

@@ -1,8 +1,10 @@
 // Pixel tests of sprites drawn into a 64x64 frame (engine coordinates = frame pixels,
 // y up). Colours are read at named points, with a small tolerance.
+#include <functional>
 #include <vector>
 
 #include "Engine/Director.h"
+#include "Engine/Primitives.h"
 #include "Engine/QuadRenderer.h"
 #include "Engine/Sprite.h"
 #include "Engine/SpriteFrame.h"
@@ -266,6 +268,67 @@ TEST_F(SpriteDrawTest, TextureRectShowsPartOfTheTexture) {
     EXPECT_PIXEL("bottom half of texture", 4, 6, kBlue);
     EXPECT_PIXEL("only 8 rows", 4, 8, kBlack);
     EXPECT_EQ(s->getContentSize(), Size(8, 4));
+}
+
+// The frame's statistics count every draw handed to GL and its vertices: joined quads,
+// a change of state, a run longer than one draw holds, shapes, and nothing for what is
+// not drawn; they restart with the frame and hold quads once their draw has gone out.
+TEST_F(SpriteDrawTest, FrameStatsCountTheDrawsAndVerticesHandedToGl) {
+    Texture* red = SolidTexture(8, 8, kRed);
+    Texture* green = SolidTexture(8, 8, kGreen);
+    auto quads = [](Texture* t, int n) {
+        std::vector<Quad> q(static_cast<size_t>(n));
+        QuadState s;
+        s.texture = t;
+        DrawQuads(s, q.data(), n);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        DrawCounts want;  // draw calls, vertices, textured vertices
+    } cases[] = {
+        {"nothing drawn", [&] { Sprite::create()->visit(); }, {0, 0, 0}},
+        {"three sprites join one draw",
+         [&] {
+             for (int i = 0; i < 3; ++i) Sprite::createWithTexture(red)->visit();
+         },
+         {1, 12, 12}},
+        {"a clip between splits the draw",
+         [&] {
+             Sprite::createWithTexture(red)->visit();
+             Sprite* clipped = Sprite::createWithTexture(green);
+             clipped->setClipRect(Rect(0, 0, 10, 10));
+             clipped->visit();
+         },
+         {2, 8, 8}},
+        {"more quads than one draw holds", [&] { quads(red, 20000); }, {2, 80000, 80000}},
+        {"a solid rectangle and a line between quads",
+         [&] {
+             quads(red, 2);
+             DrawSolidRect(Vec2(1, 1), Vec2(5, 5));
+             DrawLine(Vec2(1, 1), Vec2(5, 5));
+             quads(green, 1);
+         },
+         {4, 18, 12}},
+    };
+    Director* d = Director::getInstance();
+    for (const Case& c : cases) {
+        d->beginFrame();
+        EXPECT_EQ(d->getFrameStats(), DrawCounts()) << c.name << ": a frame starts at zero";
+        const DrawCounts before = GetDrawCounts();
+        c.draw();
+        d->endFrame();
+        const DrawCounts got = d->getFrameStats();
+        EXPECT_TRUE(got == c.want) << c.name << ": got " << got.drawCalls << " draws, " << got.vertices
+                                   << " vertices, " << got.texturedVertices << " textured";
+        EXPECT_TRUE(GetDrawCounts() - before == got) << c.name;
+    }
+    // Quads waiting for their draw count once it goes out.
+    d->beginFrame();
+    Sprite::createWithTexture(red)->visit();
+    EXPECT_EQ(d->getFrameStats().vertices, 0u);
+    FlushQuads();
+    EXPECT_EQ(d->getFrameStats().vertices, 4u);
 }
 
 TEST_F(SpriteDrawTest, NothingIsDrawnWithoutTextureOrWhenHidden) {

@@ -51,9 +51,12 @@ const char* const kBagScript =
     "        Recorder.calls.append((name,))\n"
     "        G.IPY_GAMEGUI_DeleteGameForm(g, Bag.mark)\n"
     "def OnFrmRectChanged(*args): _key('OnFrmRectChanged')\n"
-    "def OnClickLinkItem(*args): _key('OnClickLinkItem')\n"
+    "def OnClickLinkItem(*args):\n"
+    "    _key('OnClickLinkItem')\n"
+    "    if Bag.on_link: Recorder.calls.append(('link',) + args), Bag.on_link()\n"
     "class Bag(Recorder.Recorder):\n"
     "    delete_on = None\n"
+    "    on_link = None\n"
     "    mark = 0\n"
     "    def _event(self, name, *args):\n"
     "        Recorder.calls.append((name,) + args)\n"
@@ -160,6 +163,20 @@ protected:
                         "          'Slot', 'Slot2', 'Line', 'Chat'):\n"
                         "    globals()[n.lower()] = gui('GetWndMark', kit, n)\n"));
         ASSERT_NE(Eval("line"), "0");
+    }
+    // A new Kit (or Bag) form that deletes itself in `event`; its mark. Calls cleared.
+    std::string FormDeletedOn(const char* event, bool kit) {
+        Run("Bag.Bag.delete_on = None\n");
+        std::string form;
+        if (kit) {
+            NewKit();
+            form = Eval("kit");
+        } else {
+            form = NewBag();
+        }
+        Run(std::string("Bag.Bag.delete_on = '") + event + "'\n");
+        host.ClearCalls();
+        return form;
     }
     template <class T>
     T* Ctl(const char* name) {
@@ -457,16 +474,7 @@ TEST_F(GuiModuleTest, DeletingAFormInsideItsControlsEvents) {
         {"OnDrag", true, [&] { drag(); Up(desktop, 70, 250); }},
     };
     for (const Case& c : cases) {
-        Run("Bag.Bag.delete_on = None\n");
-        std::string form;
-        if (c.kit) {
-            NewKit();
-            form = Eval("kit");
-        } else {
-            form = NewBag();
-        }
-        Run(std::string("Bag.Bag.delete_on = '") + c.event + "'\n");
-        host.ClearCalls();
+        const std::string form = FormDeletedOn(c.event, c.kit);
         c.drive();
         EXPECT_EQ(LookupMark(std::stoll(form), "XWindow"), nullptr) << c.event << ": the event deleted the form";
         EXPECT_TRUE(axis.timers.empty()) << c.event;
@@ -531,16 +539,7 @@ TEST_F(GuiModuleTest, DeletingAFormInsideEveryOtherEvent) {
          }},
     };
     for (const Case& c : cases) {
-        Run("Bag.Bag.delete_on = None\n");
-        std::string form;
-        if (c.kit) {
-            NewKit();
-            form = Eval("kit");
-        } else {
-            form = NewBag();
-        }
-        Run(std::string("Bag.Bag.delete_on = '") + c.event + "'\n");
-        host.ClearCalls();
+        const std::string form = FormDeletedOn(c.event, c.kit);
         c.drive();
         const std::vector<std::string> calls = host.Calls();
         EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
@@ -551,6 +550,65 @@ TEST_F(GuiModuleTest, DeletingAFormInsideEveryOtherEvent) {
     }
     pool->Reset();
     pool->SetCanvasMaker(nullptr);
+}
+
+// A form whose opening fade ends in its first paint and whose script deletes it from
+// "OnWndEffect": the paint reads nothing of the freed form.
+TEST_F(GuiModuleTest, DeletingAFormWhenItsOpeningEffectEnds) {
+    ListCanvas offscreen;
+    offscreen.image.reset(new FakeBitmap("effect", 1024, 768));
+    CEffectCanvasMgr* pool = CEffectCanvasMgr::GetInstance();
+    pool->SetCanvasMaker([&](long, long) { return boost::shared_ptr<ICanvas>(&offscreen, [](ICanvas*) {}); });
+    Write(host.WritableDir() + "Data/Forms/Fade.scp",
+          "Object Fade:window = 40\n{\nrect = 0,0,100,100\nvisible = 0\neffect = 1\nalphaSpeed = 300\n}\n");
+    ASSERT_TRUE(Run("fade = gui('NewGameForm', 'Bag')\nBag.Bag.mark = fade\ngui('CreateGameForm', fade, 'Fade')\n"
+                    "Bag.Bag.delete_on = 'OnWndEffect'\n"));
+    const std::string form = Eval("fade");
+    ASSERT_NE(LookupMark(std::stoll(form), "XWindow"), nullptr);
+    host.ClearCalls();
+    ASSERT_TRUE(Run("gui('SetWndShow', fade, True)\n"));
+    for (int i = 0; i < 3; ++i) Paint();
+    const std::vector<std::string> calls = host.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "('OnWndEffect',)"), calls.end());
+    EXPECT_EQ(LookupMark(std::stoll(form), "XWindow"), nullptr) << "the event deleted the form";
+    pool->Reset();
+    pool->SetCanvasMaker(nullptr);
+}
+
+// A link click whose script rewrites or clears the rich text it came from: the click is
+// reported once, and nothing released by the rewrite is read after the script returns.
+TEST_F(GuiModuleTest, RewritingARichTextInsideItsOwnLinkClick) {
+    boost::shared_ptr<ITTFont> font = TestFont();
+    XTagParser::SetFontLookup([font](const std::string&) { return font; });
+    XTagHandlerMgr::GetInstance()->Create();
+    NewKit();
+    XHtmlControl* text = Ctl<XHtmlControl>("text");
+    ASSERT_NE(text, nullptr);
+    text->SetFont(font);
+    const std::string many = "#(link,go,userdata=^^quest,7^^)#(br,1)b#(br,1)c#(br,1)#(link,far,userdata=^^other^^)";
+    const struct Case {
+        std::string content;
+        std::string rewrite;
+    } cases[] = {
+        {"#(link,go,userdata=^^quest,7^^)", "gui('ClearRichEdit', text)"},
+        {"#(link,go,userdata=^^quest,7^^)", "gui('SetRichEditText', text, '#(link,again,userdata=^^other^^)')"},
+        {many, "gui('ClearRichEdit', text)"},
+        {many, "gui('SetRichEditText', text, '#(link,again,userdata=^^other^^)')"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Run("gui('SetRichEditText', text, '" + c.content + "')\n"));
+        ASSERT_TRUE(Run("Bag.Bag.on_link = lambda: " + c.rewrite + "\n"));
+        ASSERT_GT(text->GetLineCount(), 0);
+        host.ClearCalls();
+        Down(desktop, 3, 45);
+        Up(desktop, 3, 45);
+        Run("Bag.Bag.on_link = None\n");
+        std::vector<std::string> links = host.Calls();
+        links.erase(std::remove_if(links.begin(), links.end(), [](const std::string& s) { return s.rfind("('link'", 0) != 0; }),
+                    links.end());
+        EXPECT_EQ((std::vector<std::string>{"('link', 'quest,7')"}), links) << c.rewrite;
+        Paint();
+    }
 }
 
 // Counts and coordinates a script gives are cut to their bounds, with a trace.

@@ -131,7 +131,7 @@ struct GridSearch {
     MapContainer* map;
 
     Path Run(XPoint from, XPoint to, bool newestFirst) {
-        const int w = 64, hgt = 63;
+        const int w = map->GetMatrixWidth(), hgt = map->GetMatrixHeight();
         std::vector<Cell> cells(size_t(w) * hgt);
         auto at = [&](XPoint q) -> Cell& { return cells[size_t(q.y) * w + q.x]; };
         struct Entry {
@@ -236,30 +236,86 @@ TEST_F(PathFinding, RandomMapsFollowTheVectorHeap) {
     EXPECT_GT(compared, 100);
 }
 
+// The same on a 128 x 127 map with long searches (thousands of open tiles), no budget.
+TEST_F(PathFinding, LargeRandomMapsFollowTheVectorHeap) {
+    GridSearch reference{&map};
+    unsigned seed = 977;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    int compared = 0;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(map.Create(nullptr, 4096, 2048));
+        std::vector<XPoint> open;
+        for (int y = 0; y < map.GetMatrixHeight(); ++y)
+            for (int x = 0; x < map.GetMatrixWidth(); ++x) {
+                if (!map.IsValidTile(XPoint(x, y))) continue;
+                if (next(100) < unsigned(20 + round * 7)) map.SetTerrainBlock(XPoint(x, y));
+                else open.push_back(XPoint(x, y));
+            }
+        for (int k = 0; k < 40; ++k) {
+            const XPoint from = open[next(unsigned(open.size()))], to = open[next(unsigned(open.size()))];
+            if (from == to) continue;
+            const Path expected = reference.Run(from, to, false);
+            PathFinderStat stat;
+            stat.SetHeroDefault();
+            stat.maxNewNodes = 0xFFFFFFFFu;
+            stat.maxPathLength = 60000;
+            stat.partialPath = false;
+            EXPECT_EQ(Find(from, to, stat), expected) << "round " << round << " pair " << k;
+            compared += !expected.empty();
+        }
+    }
+    EXPECT_GT(compared, 60);
+}
+
 }  // namespace
 
-// The open set's heap rebuild leaves every array as std::make_heap does, ties included:
-// the tie order decides the paths.
-TEST(PathFinderHeap, RebuildMatchesMakeHeap) {
-    struct Entry {
-        int key, id;
-    };
-    auto less = [](const Entry& a, const Entry& b) { return a.key > b.key; };
+// The open set hands out entries in the order of a vector heap kept with push_heap,
+// pop_heap and make_heap after each re-pricing, ties included: the tie order decides the
+// paths. Few distinct keys give long runs of equal entries; heaps grow to thousands.
+TEST(PathFinderHeap, OpenSetFollowsTheVectorHeap) {
+    auto less = [](const OpenEntry& a, const OpenEntry& b) { return a.f > b.f; };
     unsigned seed = 7;
-    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
-    for (int round = 0; round < 2000; ++round) {
-        const size_t n = next() % 70;
-        const int spread = 1 + int(next() % 6);  // few keys: many ties
-        std::vector<Entry> a;
-        for (size_t i = 0; i < n; ++i) a.push_back({int(next() % unsigned(spread)), int(i)});
-        if (round % 2) {
-            // As in the search: a heap with one entry made cheaper.
-            std::make_heap(a.begin(), a.end(), less);
-            if (n) a[next() % n].key -= 1 + int(next() % 2);
+    auto next = [&](unsigned n) { return seed = seed * 1103515245u + 12345u, ((seed >> 8) & 0xFFFFFF) % n; };
+    struct Mix {
+        unsigned pushes, pops, reprices, spread;
+    };
+    const Mix mixes[] = {{4, 3, 2, 3}, {5, 3, 3, 8}, {3, 3, 4, 2}, {6, 2, 1, 20}, {2, 2, 6, 4}};
+    for (const Mix& mix : mixes)
+        for (int round = 0; round < 40; ++round) {
+            OpenSet open;
+            std::vector<OpenEntry> reference;
+            uint32_t tiles = 0, base = 100;
+            const int steps = 200 + int(next(6000));
+            for (int step = 0; step < steps; ++step) {
+                const unsigned op = next(mix.pushes + mix.pops + mix.reprices);
+                if (op < mix.pushes || reference.empty()) {
+                    const OpenEntry e{base + next(mix.spread), tiles++};
+                    open.Push(e);
+                    reference.push_back(e);
+                    std::push_heap(reference.begin(), reference.end(), less);
+                } else if (op < mix.pushes + mix.pops) {
+                    std::pop_heap(reference.begin(), reference.end(), less);
+                    const OpenEntry expected = reference.back();
+                    reference.pop_back();
+                    const OpenEntry got = open.Pop();
+                    ASSERT_EQ(got.tile, expected.tile) << "round " << round << " step " << step;
+                    ASSERT_EQ(got.f, expected.f);
+                    base = expected.f;  // keys creep up as in a search
+                } else {
+                    OpenEntry& e = reference[next(unsigned(reference.size()))];
+                    e.f -= std::min(e.f, next(3));  // cheaper, or as it was
+                    open.Reprice(e.tile, e.f);
+                    std::make_heap(reference.begin(), reference.end(), less);
+                }
+            }
+            while (!reference.empty()) {
+                std::pop_heap(reference.begin(), reference.end(), less);
+                ASSERT_EQ(open.Pop().tile, reference.back().tile) << "round " << round << " draining";
+                reference.pop_back();
+            }
+            EXPECT_TRUE(open.Empty());
         }
-        std::vector<Entry> b = a;
-        std::make_heap(a.begin(), a.end(), less);
-        RebuildHeap(b, less);
-        for (size_t i = 0; i < n; ++i) ASSERT_EQ(a[i].id, b[i].id) << "round " << round << " index " << i;
-    }
 }
