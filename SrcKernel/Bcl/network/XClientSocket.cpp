@@ -139,7 +139,7 @@ bool XClientSocket::Connect(const char* host, unsigned short port) {
     m_closing = false;
     m_closeAfterFlush = false;
     m_closeTimer.cancel();
-    m_reading = m_writing = m_flushPosted = m_resumePosted = false;
+    m_reading = m_writing = m_flushPosted = m_resumePosted = m_directWrite = false;
 
     const std::string h = host ? host : "";
     boost::system::error_code ec;
@@ -170,6 +170,8 @@ void XClientSocket::OnConnected(unsigned gen, const boost::system::error_code& e
     if (m_closed || m_closing) return;
     boost::system::error_code nd;
     m_socket.set_option(tcp::no_delay(true), nd);  // go on without it when refused
+    m_socket.non_blocking(true, nd);  // a direct write never waits
+    m_directWrite = !nd;
     m_connected = true;
     StartRead(gen);
     Flush(gen);  // what was sent while connecting
@@ -341,7 +343,8 @@ bool XClientSocket::FinishLongBody(unsigned gen) {
 }
 
 void XClientSocket::DeliverFrames(unsigned gen) {
-    const uint32_t limit = GetNetProtocolConfig().maxBodyLength;
+    const NetProtocolConfig& cfg = GetNetProtocolConfig();
+    const uint32_t limit = cfg.maxBodyLength;
     while (m_inEnd - m_inBegin >= sizeof(tagHeader)) {
         // The magic bytes are not checked.
         const uint32_t length = ReadLength(m_in.get() + m_inBegin);
@@ -366,7 +369,7 @@ void XClientSocket::DeliverFrames(unsigned gen) {
         m_inBegin += sizeof(tagHeader) + length;
         if (g_budget.active) --g_budget.framesLeft;
         if (IClientSocketSink* sink = m_sink) {
-            const std::string& key = GetNetProtocolConfig().recvKey;
+            const std::string& key = cfg.recvKey;
             BaseXorSub(reinterpret_cast<unsigned char*>(body), static_cast<int>(length), key.data(),
                        static_cast<int>(key.size()));
             sink->OnRecv(body, static_cast<int>(length));
@@ -432,17 +435,27 @@ void XClientSocket::PostFlush(unsigned gen) {
     });
 }
 
-// Every queued frame goes out in one write, in the order of the Send calls.
+// Every queued frame goes out in one write, in the order of the Send calls: straight away
+// as far as the kernel takes it, the rest by the loop.
 void XClientSocket::Flush(unsigned gen) {
     if (gen != m_gen || m_closed || m_writing) return;
     if (m_out.empty()) {
         if (m_closeAfterFlush) CloseAfterFlush(gen);
         return;
     }
+    boost::system::error_code ec;
+    size_t done = m_directWrite ? m_socket.write_some(boost::asio::buffer(m_out), ec) : 0;
+    if (ec) done = 0;  // a full buffer waits for the loop; an error comes back from it, in OnWritten
+    if (done == m_out.size()) {
+        if (m_out.capacity() > kKeepOutCapacity) std::vector<char>().swap(m_out);
+        m_out.clear();
+        if (m_closeAfterFlush) CloseAfterFlush(gen);
+        return;
+    }
     m_outFlight.swap(m_out);
     m_writing = true;
     auto self = shared_from_this();
-    boost::asio::async_write(m_socket, boost::asio::buffer(m_outFlight),
+    boost::asio::async_write(m_socket, boost::asio::buffer(m_outFlight.data() + done, m_outFlight.size() - done),
                              [self, gen](const boost::system::error_code& ec, size_t) { self->OnWritten(gen, ec); });
 }
 

@@ -83,6 +83,7 @@ private:
     bool m_connecting = false;
     bool m_reading = false;
     bool m_writing = false;
+    bool m_directWrite = false;  // the socket does not block: Flush writes at once
     bool m_flushPosted = false;
     bool m_resumePosted = false;
     unsigned m_gen = 0;  // bumped by each Connect; handlers of an older link are dropped

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 #include <thread>
+#include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -104,7 +106,7 @@ TEST(NetScramble, OutputFollowsTheByteFormula) {
     const unsigned char mask = GetNetProtocolConfig().scrambleMask;
     for (int keyLength : {1, 4, 5, 104, 5000}) {
         const std::string key = Bytes(size_t(keyLength), 3);
-        for (int n : {1, 255, 256, 257, 3329, 10000, 200000}) {
+        for (int n : {1, 40, 64, 100, 255, 256, 257, 3329, 10000, 200000}) {
             const std::string plain = Bytes(size_t(n), 5);
             std::string want = plain;
             unsigned char sum = 0;
@@ -528,6 +530,48 @@ TEST_F(ClientSocketTest, LongBodyOfAReceiverThatLeftIsSkipped) {
     EXPECT_EQ(second.recv, std::vector<std::string>{"after"});
     EXPECT_TRUE(first.recv.empty());
     EXPECT_TRUE(TraceHas(trace, "a body of 4194304 bytes under way is dropped with its receiver", TL_ERROR));
+    sock->CloseConnect();
+    sock->Poll();
+}
+
+// More than the kernel takes in one write, sent in two batches (the second while the first
+// is still going out): the peer, reading only once all is queued, gets every frame whole,
+// scrambled with its own counter's key, in the order of the Send calls.
+TEST_F(ClientSocketTest, FramesPastWhatTheKernelTakesGoOutWholeAndInOrder) {
+    RawFramePeer peer;
+    auto sock = std::make_shared<XClientSocket>(SocketMgr::GetInstance().GetIOService(), &sink, 0);
+    ASSERT_TRUE(sock->Connect("127.0.0.1", peer.Port()));
+    peer.acceptor.accept(peer.conn);
+    ASSERT_TRUE(PollUntil([&] { sock->Poll(); }, [&] { return sink.ok == 1; }));
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 24; ++i) bodies.push_back(Bytes(i % 3 ? 1000000 : 5, i));
+    std::string want;
+    int32_t counter = GetNetProtocolConfig().packetCounterStart;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        ASSERT_TRUE(sock->Send(bodies[i].data(), long(bodies[i].size())));
+        if (i == 11) sock->Poll();  // the first batch starts out; the rest waits for it
+        std::string body = bodies[i];
+        char key[4];
+        MakeSendKey(counter++, key);
+        BaseXorAdd(reinterpret_cast<unsigned char*>(&body[0]), int(body.size()), key, 4);
+        const uint32_t n = uint32_t(body.size());
+        want += "\xff\xcc";
+        for (int b = 0; b < 4; ++b) want += char((n >> (8 * b)) & 0xFF);
+        want += body;
+    }
+    std::string got(want.size(), '\0');
+    std::atomic<bool> read{false};
+    std::thread reader([&] {
+        boost::system::error_code ec;
+        boost::asio::read(peer.conn, boost::asio::buffer(&got[0], got.size()), ec);
+        read = true;
+    });
+    const bool done = PollUntil([&] { sock->Poll(); }, [&] { return read.load(); }, 20000);
+    if (!done) peer.conn.close();
+    reader.join();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(got == want) << "the bytes on the wire differ from the frames sent";
+    EXPECT_EQ(sink.closes, 0);
     sock->CloseConnect();
     sock->Poll();
 }
