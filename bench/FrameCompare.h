@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Engine/Director.h"
+#include "Gl/GlHeaders.h"
+#include "XGeometry.h"
 #include "Gl/FrameCapture.h"
 
 namespace benchframe {
@@ -24,6 +26,17 @@ struct Drawn {
 };
 
 inline Drawn DrawnOf(const engine::DrawCounts& d) { return Drawn{d.vertices, d.texturedVertices}; }
+
+// What `draw` hands to GL between the canvas's begin (on black) and end, the frame finished.
+template <class Canvas, class Draw>
+Drawn DrawnOnCanvas(Canvas* canvas, Draw&& draw) {
+    const engine::DrawCounts start = engine::GetDrawCounts();
+    canvas->BeginDraw(WPixel(0, 0, 0));
+    draw();
+    canvas->EndDraw();
+    glFinish();
+    return DrawnOf(engine::GetDrawCounts() - start);
+}
 
 // The director's frame, RGBA top row first.
 inline std::vector<uint8_t> ReadFrame() {

@@ -225,25 +225,17 @@ void BM_ChatPaintVsDirectText(benchmark::State& state) {
     size_t strings = 0;
     for (const RecordingCanvas::Call& c : calls) strings += c.text;
     auto direct = [&]() {
-        const engine::DrawCounts start = engine::GetDrawCounts();
-        canvas->BeginDraw(WPixel(0, 0, 0));
-        for (const RecordingCanvas::Call& c : calls) {
-            if (c.text)
-                canvas->DrawClipTextEx(c.font, c.x, c.y, c.chars.c_str(), c.color, c.color2, c.rect, c.alpha);
-            else
-                canvas->DrawBox(c.rect, c.color, 0, c.alpha);
-        }
-        canvas->EndDraw();
-        glFinish();
-        return benchframe::DrawnOf(engine::GetDrawCounts() - start);
+        return benchframe::DrawnOnCanvas(canvas, [&] {
+            for (const RecordingCanvas::Call& c : calls) {
+                if (c.text)
+                    canvas->DrawClipTextEx(c.font, c.x, c.y, c.chars.c_str(), c.color, c.color2, c.rect, c.alpha);
+                else
+                    canvas->DrawBox(c.rect, c.color, 0, c.alpha);
+            }
+        });
     };
     auto chatPaint = [&]() {
-        const engine::DrawCounts start = engine::GetDrawCounts();
-        canvas->BeginDraw(WPixel(0, 0, 0));
-        WndSystem::GetInstance()->RenderUI(canvas);
-        canvas->EndDraw();
-        glFinish();
-        return benchframe::DrawnOf(engine::GetDrawCounts() - start);
+        return benchframe::DrawnOnCanvas(canvas, [&] { WndSystem::GetInstance()->RenderUI(canvas); });
     };
     std::string wrong;
     if (recorder.others) wrong = std::to_string(recorder.others) + " draws of the chat are of a kind not replayed";

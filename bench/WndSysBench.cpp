@@ -194,24 +194,16 @@ void BM_PaintPassVsDirect(benchmark::State& state) {
     PicResource* pic = s.pic.pic.get();
     XDrawCxt cxt;
     auto direct = [&] {
-        const engine::DrawCounts start = engine::GetDrawCounts();
-        canvas->BeginDraw(WPixel(0, 0, 0));
-        for (int i = 0; i < kWindows; ++i) {
-            const XRect r = CellRect(i);
-            cxt.clip = r;
-            pic->Draw(canvas, r.left, r.top, pic->GetWidth(), pic->GetHeight(), 0, 0, &cxt);
-        }
-        canvas->EndDraw();
-        glFinish();
-        return benchframe::DrawnOf(engine::GetDrawCounts() - start);
+        return benchframe::DrawnOnCanvas(canvas, [&] {
+            for (int i = 0; i < kWindows; ++i) {
+                const XRect r = CellRect(i);
+                cxt.clip = r;
+                pic->Draw(canvas, r.left, r.top, pic->GetWidth(), pic->GetHeight(), 0, 0, &cxt);
+            }
+        });
     };
     auto paintPass = [&] {
-        const engine::DrawCounts start = engine::GetDrawCounts();
-        canvas->BeginDraw(WPixel(0, 0, 0));
-        WndSystem::GetInstance()->RenderUI(canvas);
-        canvas->EndDraw();
-        glFinish();
-        return benchframe::DrawnOf(engine::GetDrawCounts() - start);
+        return benchframe::DrawnOnCanvas(canvas, [&] { WndSystem::GetInstance()->RenderUI(canvas); });
     };
     direct();
     const std::vector<uint8_t> floor = benchframe::ReadCanvas(canvas);

@@ -107,26 +107,33 @@ bool HasAvx2() {
     return has;
 }
 
+// The sum of the bytes before each of 32 (carry, the sum before them, included): prefix
+// sums in each 16-byte half, the low half's total added to the high half. Carry moves on
+// by the 32 bytes' sum.
+__attribute__((target("avx2"))) inline __m256i SumsBefore32(__m256i x, unsigned char& carry) {
+    __m256i p = _mm256_add_epi8(x, _mm256_slli_si256(x, 1));
+    p = _mm256_add_epi8(p, _mm256_slli_si256(p, 2));
+    p = _mm256_add_epi8(p, _mm256_slli_si256(p, 4));
+    p = _mm256_add_epi8(p, _mm256_slli_si256(p, 8));
+    const __m256i totals = _mm256_shuffle_epi8(p, _mm256_set1_epi8(15));
+    p = _mm256_add_epi8(p, _mm256_permute2x128_si256(totals, totals, 0x08));
+    // The inclusive sum less the byte, plus what came before.
+    const __m256i before = _mm256_add_epi8(_mm256_sub_epi8(p, x), _mm256_set1_epi8(static_cast<char>(carry)));
+    carry = static_cast<unsigned char>(carry + static_cast<unsigned char>(_mm256_extract_epi8(p, 31)));
+    return before;
+}
+
 // 32 bytes at a time: prefix sums in each 16-byte half, the low half's total added to the
 // high half, and the pad XORed in the same store (pad[at..at+32) is whole: the period is a
 // multiple of 256). Answers the bytes done; carry is the sum of the plain bytes before them.
 __attribute__((target("avx2"))) size_t ScrambleSums32(unsigned char* data, size_t length, const unsigned char* pad,
                                                       size_t period, size_t& at, unsigned char& carry) {
     size_t i = 0;
-    const __m256i last = _mm256_set1_epi8(15);
     for (; i + 32 <= length; i += 32) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-        __m256i p = _mm256_add_epi8(x, _mm256_slli_si256(x, 1));
-        p = _mm256_add_epi8(p, _mm256_slli_si256(p, 2));
-        p = _mm256_add_epi8(p, _mm256_slli_si256(p, 4));
-        p = _mm256_add_epi8(p, _mm256_slli_si256(p, 8));
-        const __m256i totals = _mm256_shuffle_epi8(p, last);
-        p = _mm256_add_epi8(p, _mm256_permute2x128_si256(totals, totals, 0x08));
-        // The sum before each byte: the inclusive sum less the byte, plus what came before.
-        const __m256i before = _mm256_add_epi8(_mm256_sub_epi8(p, x), _mm256_set1_epi8(static_cast<char>(carry)));
+        const __m256i before = SumsBefore32(x, carry);
         const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pad + at));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i), _mm256_xor_si256(_mm256_xor_si256(x, before), k));
-        carry = static_cast<unsigned char>(carry + static_cast<unsigned char>(_mm256_extract_epi8(p, 31)));
         at += 32;
         if (at == period) at = 0;
     }
@@ -138,23 +145,15 @@ __attribute__((target("avx2"))) size_t ScrambleSums32(unsigned char* data, size_
 __attribute__((target("avx2"))) void ScrambleKey4(unsigned char* data, size_t length, uint32_t keyMask) {
     unsigned char carry = 0;
     size_t i = 0;
-    const __m256i last = _mm256_set1_epi8(15);
     const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                            22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
     const __m256i word = _mm256_set1_epi32(static_cast<int>(keyMask));
     for (; i + 32 <= length; i += 32) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-        __m256i p = _mm256_add_epi8(x, _mm256_slli_si256(x, 1));
-        p = _mm256_add_epi8(p, _mm256_slli_si256(p, 2));
-        p = _mm256_add_epi8(p, _mm256_slli_si256(p, 4));
-        p = _mm256_add_epi8(p, _mm256_slli_si256(p, 8));
-        const __m256i totals = _mm256_shuffle_epi8(p, last);
-        p = _mm256_add_epi8(p, _mm256_permute2x128_si256(totals, totals, 0x08));
-        const __m256i before = _mm256_add_epi8(_mm256_sub_epi8(p, x), _mm256_set1_epi8(static_cast<char>(carry)));
+        const __m256i before = SumsBefore32(x, carry);
         const __m256i k =
             _mm256_xor_si256(_mm256_add_epi8(index, _mm256_set1_epi8(static_cast<char>(i & 0xFF))), word);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i), _mm256_xor_si256(_mm256_xor_si256(x, before), k));
-        carry = static_cast<unsigned char>(carry + static_cast<unsigned char>(_mm256_extract_epi8(p, 31)));
     }
     for (; i < length; ++i) {
         const unsigned char in = data[i];

@@ -30,6 +30,22 @@ protected:
     void Block(std::initializer_list<XPoint> tiles) {
         for (const XPoint& t : tiles) map.SetTerrainBlock(t);
     }
+    // A fresh map of w x h pixels whose tiles in the first cols x rows (0: the whole
+    // matrix) are blocked with `percent` odds drawn from `next`; the open ones.
+    template <class Next>
+    std::vector<XPoint> RandomMap(int w, int h, int cols, int rows, unsigned percent, Next& next) {
+        std::vector<XPoint> open;
+        if (!map.Create(nullptr, w, h)) return open;
+        if (cols == 0) cols = map.GetMatrixWidth();
+        if (rows == 0) rows = map.GetMatrixHeight();
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x) {
+                if (!map.IsValidTile(XPoint(x, y))) continue;
+                if (next(100) < percent) map.SetTerrainBlock(XPoint(x, y));
+                else open.push_back(XPoint(x, y));
+            }
+        return open;
+    }
 
     MapContainer map;
     PathFinder<MapContainer> finder;
@@ -216,14 +232,8 @@ TEST_F(PathFinding, RandomMapsFollowTheVectorHeap) {
     };
     int compared = 0;
     for (int round = 0; round < 6; ++round) {
-        ASSERT_TRUE(map.Create(nullptr, 2048, 1024));
-        std::vector<XPoint> open;
-        for (int y = 0; y < 63; ++y)
-            for (int x = 0; x < 64; ++x) {
-                if (!map.IsValidTile(XPoint(x, y))) continue;
-                if (next(100) < unsigned(15 + round * 5)) map.SetTerrainBlock(XPoint(x, y));
-                else open.push_back(XPoint(x, y));
-            }
+        const std::vector<XPoint> open = RandomMap(2048, 1024, 64, 63, unsigned(15 + round * 5), next);
+        ASSERT_FALSE(open.empty());
         for (int k = 0; k < 40; ++k) {
             const XPoint from = open[next(unsigned(open.size()))], to = open[next(unsigned(open.size()))];
             if (from == to) continue;
@@ -246,14 +256,8 @@ TEST_F(PathFinding, LargeRandomMapsFollowTheVectorHeap) {
     };
     int compared = 0;
     for (int round = 0; round < 3; ++round) {
-        ASSERT_TRUE(map.Create(nullptr, 4096, 2048));
-        std::vector<XPoint> open;
-        for (int y = 0; y < map.GetMatrixHeight(); ++y)
-            for (int x = 0; x < map.GetMatrixWidth(); ++x) {
-                if (!map.IsValidTile(XPoint(x, y))) continue;
-                if (next(100) < unsigned(20 + round * 7)) map.SetTerrainBlock(XPoint(x, y));
-                else open.push_back(XPoint(x, y));
-            }
+        const std::vector<XPoint> open = RandomMap(4096, 2048, 0, 0, unsigned(20 + round * 7), next);
+        ASSERT_FALSE(open.empty());
         for (int k = 0; k < 40; ++k) {
             const XPoint from = open[next(unsigned(open.size()))], to = open[next(unsigned(open.size()))];
             if (from == to) continue;
