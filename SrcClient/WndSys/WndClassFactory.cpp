@@ -25,6 +25,7 @@ std::string Folded(const char* name) {
 void WndClassFactory::Register(const std::string& typeName, Maker maker) {
     if (typeName.empty() || !maker || Knows(typeName.c_str())) return;
     m_entries.push_back(Entry{typeName, Folded(typeName.c_str()), std::move(maker)});
+    ++m_generation;
     // The entries may have moved: the index is made again over their folded names.
     m_index.clear();
     for (size_t i = 0; i < m_entries.size(); ++i) m_index.emplace(m_entries[i].folded, i);
@@ -32,6 +33,24 @@ void WndClassFactory::Register(const std::string& typeName, Maker maker) {
 
 const WndClassFactory::Entry* WndClassFactory::Find(const char* typeName) const {
     if (!typeName) return nullptr;
+    // A form names one class for many windows in a row: this thread's last answer serves
+    // again while no class has been registered since.
+    thread_local struct {
+        const WndClassFactory* owner = nullptr;
+        size_t generation = 0;
+        std::string name;
+        const Entry* entry = nullptr;
+    } last;
+    if (last.owner == this && last.generation == m_generation && last.name == typeName) return last.entry;
+    const Entry* entry = Lookup(typeName);
+    last.owner = this;
+    last.generation = m_generation;
+    last.name = typeName;
+    last.entry = entry;
+    return entry;
+}
+
+const WndClassFactory::Entry* WndClassFactory::Lookup(const char* typeName) const {
     // Type names are short: most are folded on the stack.
     char small[64];
     size_t size = 0;

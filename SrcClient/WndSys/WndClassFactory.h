@@ -38,11 +38,13 @@ private:
     };
     // The entry of a type name, whatever its letter case; null when not registered.
     const Entry* Find(const char* typeName) const;
+    const Entry* Lookup(const char* typeName) const;
 
     std::vector<Entry> m_entries;
     // Folded names (held by the entries) to their entries; names are unique without letter
     // case.
     std::unordered_map<std::string_view, size_t> m_index;
+    size_t m_generation = 0;  // moves on with every registration
 };
 
 // Registers the classes of this folder; called once by the factory.

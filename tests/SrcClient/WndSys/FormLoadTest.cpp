@@ -251,6 +251,7 @@ TEST_F(FormLoadTest, FactoryMatchesWithoutCaseAndFirstRegistrationWins) {
     const std::string longName = std::string(70, 'L') + "Bar", otherLong = std::string(70, 'L') + "Baz";
     f->Register<XScrollBar>(longName);
     for (int i = 0; i < 40; ++i) f->Register<XScrollBar>("LaterClass" + std::to_string(i));
+    EXPECT_TRUE(f->Knows("LaterClass39"));  // asked by its registration before it came
     for (int i = 0; i < 40; ++i) EXPECT_TRUE(f->Knows(("laterCLASS" + std::to_string(i)).c_str())) << i;
     EXPECT_EQ(13, f->Make(std::string(70, 'l').append("bAR").c_str(), "")->GetWindowType());
     EXPECT_FALSE(f->Knows(otherLong.c_str()));
