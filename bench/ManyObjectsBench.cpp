@@ -421,6 +421,20 @@ BENCHMARK(BM_MarkRegistryHeap)->Apply(PairSetup)->Iterations(2);
 
 // ---- font caches on a stepped clock
 
+// The soaks draw with two sizes of one system font.
+const char* const kSoakFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+bool SoakReady(benchmark::State& state, const Setup& s) {
+    if (s.ok && access(kSoakFont, R_OK) == 0) return true;
+    state.SkipWithError(s.ok ? "no DejaVuSans.ttf" : s.reason.c_str());
+    return false;
+}
+
+void MakeSoakFonts(XFont& a, XFont& b) {
+    a.Create(kSoakFont, 14, false, false, false, FONT_TYPE_SYSTEM);
+    b.Create(kSoakFont, 20, false, false, false, FONT_TYPE_SYSTEM);
+}
+
 // The heap over a soak: 20,000 churn frames `frame(i, true)` from `from`, then `calm()`
 // and 1,000 quiet frames `frame(i, false)` (16 s on the stepped clock).
 struct SoakHeap {
@@ -452,19 +466,14 @@ SoakHeap MeasureSoak(int from, Frame& frame, Calm calm) {
 // frames over the second half of the churn, and the heap after the quiet against the start.
 void BM_FontCacheSoak(benchmark::State& state) {
     Setup& s = TheSetup();
-    const char* file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (!s.ok || access(file, R_OK) != 0) {
-        state.SkipWithError(s.ok ? "no DejaVuSans.ttf" : s.reason.c_str());
-        return;
-    }
+    if (!SoakReady(state, s)) return;
     double growth = 0, left = 0;
     for (auto _ : state) {
         std::atomic<int64_t> clock(4102444800000LL);
         XSetTestClock(&clock);
         {
             XFont a, b;
-            a.Create(file, 14, false, false, false, FONT_TYPE_SYSTEM);
-            b.Create(file, 20, false, false, false, FONT_TYPE_SYSTEM);
+            MakeSoakFonts(a, b);
             const WPixel white(255, 255, 255);
             auto frame = [&](int i, bool churn) {
                 engine::Director::getInstance()->beginFrame();
@@ -499,19 +508,14 @@ BENCHMARK(BM_FontCacheSoak)->Apply(PairSetup)->Iterations(1)->Repetitions(3);
 // Counters as the font soak's.
 void BM_NativeChurnSoak(benchmark::State& state) {
     Setup& s = TheSetup();
-    const char* file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (!s.ok || access(file, R_OK) != 0) {
-        state.SkipWithError(s.ok ? "no DejaVuSans.ttf" : s.reason.c_str());
-        return;
-    }
+    if (!SoakReady(state, s)) return;
     double growth = 0, left = 0;
     for (auto _ : state) {
         std::atomic<int64_t> clock(4102444800000LL);
         XSetTestClock(&clock);
         {
             XFont a, b;
-            a.Create(file, 14, false, false, false, FONT_TYPE_SYSTEM);
-            b.Create(file, 20, false, false, false, FONT_TYPE_SYSTEM);
+            MakeSoakFonts(a, b);
             WCanvas screen;
             IPY_GAMEPROCESS process;
             std::vector<boost::shared_ptr<CreatureView>> creatures(50);
